@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// One stored configuration, as loaded into a slot of the main window's table.
+struct CMailConfig {
+    QString Section; // "Configurations\" followed by the configuration's name
+    QString NoMailIconFilename;
+    QString NewMailIconFilename;
+    int DisplayMBox = 0;
+    QString MailBoxName;
+    int RunMailClient = 0;
+    QString SoundFilename;
+    int PlaySound = 0;
+    int FlashWindow = 0;
+    int Beep = 0;
+    int Port = 143;
+    QString Password; // plain text in memory, protected in the store
+    QString Username;
+    QString Server;
+    // Connection security: 0 automatic, 1 implicit TLS, 2 STARTTLS required, 3 none.
+    int Encryption = 0;
+    // SHA-256 of a certificate the user chose to trust, 64 hexadecimal digits, or empty.
+    QString TrustedCertificate;
+
+    // The configuration's name: the section path less its "Configurations\" prefix.
+    QString Name() const { return Section.mid(15); }
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Passwords are stored encrypted with libsodium's secretbox under a per-user 256-bit key.
+// The key lives in the Secret Service, or in a 0600 key file under the XDG data directory
+// where no Secret Service answers.
+enum class KeyBackend { Automatic, SecretService, KeyFile };
+
+// Loads the per-user key, creating it on first use. Must run once before the functions
+// below; returns false when no key could be had (passwords then read and store as empty).
+bool InitPasswordProtection(KeyBackend backend = KeyBackend::Automatic);
+// Which backend holds the key after InitPasswordProtection.
+KeyBackend ActiveKeyBackend();
+
+// Plain password to its stored form ("kerbo1:" + base64 of nonce and ciphertext);
+// empty stays empty.
+QString ProtectPassword(const QString& plain);
+// Stored form back to the plain password; empty, damaged, foreign or undecryptable text
+// reads as an empty password.
+QString UnprotectPassword(const QString& stored);

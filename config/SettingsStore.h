@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The per-user settings store: application values in section "", each configuration in
+// section "Configurations\<name>". Value and key names compare without regard to case.
+class CSettingsStore {
+public:
+    static constexpr int MaxConfigurations = 32;
+    static constexpr int MaxNameLength = 112;
+    static inline const QString ConfigurationsPrefix = QStringLiteral("Configurations\\");
+
+    // The store of organisation "Orvane", application "Kerbo" in its native location.
+    CSettingsStore();
+    // A store kept in the given INI file (tests and the demo).
+    explicit CSettingsStore(const QString& fileName);
+    ~CSettingsStore();
+    CSettingsStore(const CSettingsStore&) = delete;
+    CSettingsStore& operator=(const CSettingsStore&) = delete;
+
+    QString GetProfileString(const QString& section, const QString& name,
+                             const QString& defaultValue = {}) const;
+    int GetProfileInt(const QString& section, const QString& name, int defaultValue) const;
+    // Writes report false when the value could not be stored; the old value then stays.
+    bool WriteProfileString(const QString& section, const QString& name, const QString& value);
+    bool WriteProfileInt(const QString& section, const QString& name, int value);
+
+    // The configuration names in the store's own stable order; nullopt when the
+    // Configurations key does not exist. Names that break the naming rule are skipped.
+    std::optional<QStringList> EnumConfigurations() const;
+    // Removes the configuration's key with all its values; other keys stay.
+    bool DeleteConfiguration(const QString& name);
+
+    // A name is storable when it is not empty, has at most 112 characters and holds
+    // neither "\" nor "/".
+    static bool IsValidConfigurationName(const QString& name);
+
+    // The file could not be read (damaged or unreadable). Such a store reads as empty and
+    // is never written, so the damaged file is kept for the user to look at.
+    bool IsDamaged() const;
+    QString FileName() const;
+
+private:
+    struct Impl;
+    Impl* d;
+};
