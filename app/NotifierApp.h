@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+// The application object: reads the start configuration's name from the command line and
+// runs the main window for the whole life of the program.
+class CNotifierApp : public QApplication {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program name, as given (before Qt took its
+    // own options out of argv).
+    CNotifierApp(int& argc, char** argv, const QStringList& arguments);
+
+    // Runs the main window until it ends; returns the process exit status.
+    int InitInstance();
+
+    QString m_strConfigName;
+};

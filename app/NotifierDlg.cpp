@@ -1,0 +1,279 @@
+#include "app/NotifierDlg.h"
+
+#include "config/SettingsStore.h"
+#include "imap/ImapSession.h"
+#include "platform/DropDownComboBox.h"
+#include "platform/IconFile.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* MakeButton(const QString& caption, int id, bool enabled, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setProperty("commandId", id);
+    button->setEnabled(enabled);
+    return button;
+}
+
+QLabel* MakeCounter(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(60);
+    return label;
+}
+
+QAction* AddItem(QMenu* menu, const QString& caption, int id) {
+    QAction* action = menu->addAction(caption);
+    action->setData(id);
+    return action;
+}
+} // namespace
+
+CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent)
+    : QDialog(parent), m_strConfigName(configName), m_store(store) {
+    setWindowTitle(QStringLiteral("Kerbo"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_pollTimer.setSingleShot(true);
+    m_flashTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Poll); });
+    connect(&m_flashTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Flash); });
+
+    m_hIcon = QIcon(QStringLiteral(":/icons/postbox.svg"));
+    setWindowIcon(m_hIcon);
+    BuildControls();
+    LoadConfigurations();
+    ChooseTrayIcons();
+    m_strTip = QStringLiteral("Kerbo");
+}
+
+CNotifierDlg::~CNotifierDlg() = default;
+
+void CNotifierDlg::BuildControls() {
+    m_btnCheckMail = MakeButton(QStringLiteral("Check &New Mail"), Id::CheckMail, false, this);
+    m_btnResetCounter =
+        MakeButton(QStringLiteral("&Reset Current Counter"), Id::ResetCounter, false, this);
+    m_btnRunMailClient =
+        MakeButton(QStringLiteral("Run &Mail Client"), Id::RunMailClient, true, this);
+    auto* quit = MakeButton(QStringLiteral("&Quit"), Id::Quit, true, this);
+    auto* help = MakeButton(QStringLiteral("&Help"), Id::Help, true, this);
+    m_btnResetAll = MakeButton(QStringLiteral("Reset &All Counters"), Id::ResetAll, false, this);
+
+    m_lblUnread = MakeCounter(this);
+    m_lblTotal = MakeCounter(this);
+    m_lblDeleted = MakeCounter(this);
+    auto* status = new QGroupBox(QStringLiteral("Message Status"), this);
+    auto* counters = new QGridLayout(status);
+    counters->addWidget(new QLabel(QStringLiteral("Unread Messages"), status), 0, 0);
+    counters->addWidget(m_lblUnread, 0, 1);
+    counters->addWidget(new QLabel(QStringLiteral("Total Messages"), status), 1, 0);
+    counters->addWidget(m_lblTotal, 1, 1);
+    counters->addWidget(new QLabel(QStringLiteral("Deleted Messages"), status), 2, 0);
+    counters->addWidget(m_lblDeleted, 2, 1);
+
+    m_cbConfig = new CDropDownComboBox(this);
+    m_cbConfig->setMinimumContentsLength(18);
+    auto* configLabel = new QLabel(QStringLiteral("Configuration:"), this);
+    configLabel->setBuddy(m_cbConfig);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(configLabel);
+    left->addWidget(m_cbConfig);
+    left->addWidget(status);
+    left->addStretch();
+
+    auto* right = new QVBoxLayout;
+    for (QPushButton* button :
+         {m_btnCheckMail, m_btnResetCounter, m_btnResetAll, m_btnRunMailClient})
+        right->addWidget(button);
+    right->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(quit);
+    bottom->addWidget(help);
+    right->addLayout(bottom);
+
+    auto* columns = new QHBoxLayout(this);
+    columns->addLayout(left, 1);
+    columns->addLayout(right);
+
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cbConfig, &CDropDownComboBox::dropDown, this, &CNotifierDlg::RefillConfigCombo);
+    connect(m_cbConfig, &CDropDownComboBox::closeUp, this, &CNotifierDlg::ShowSelectedStatus);
+    // Enter while typing in the combo box ends the program, as in any dialog without a
+    // focused push button.
+    connect(m_cbConfig->lineEdit(), &QLineEdit::returnPressed, this, &QDialog::accept);
+}
+
+void CNotifierDlg::BuildMenus() {
+    m_trayMenu = new QMenu(this);
+    m_pTrayPopup = m_trayMenu;
+    AddItem(m_pTrayPopup, QStringLiteral("&Open"), Id::TrayOpen);
+    AddItem(m_pTrayPopup, QStringLiteral("O&ptions"), Id::TrayOptions);
+    AddItem(m_pTrayPopup, QStringLiteral("&About"), Id::TrayAbout);
+    m_pTrayPopup->addSeparator();
+    AddItem(m_pTrayPopup, QStringLiteral("&Check New Mail"), Id::TrayCheckMail);
+    AddItem(m_pTrayPopup, QStringLiteral("&Reset Counter"), Id::TrayResetCounter);
+    AddItem(m_pTrayPopup, QStringLiteral("Re&set All Counters"), Id::TrayResetAll);
+    m_pTrayPopup->addSeparator();
+    AddItem(m_pTrayPopup, QStringLiteral("Run &Mail Client"), Id::RunMailClient);
+    m_pTrayPopup->addSeparator();
+    AddItem(m_pTrayPopup, QStringLiteral("&Exit"), Id::Exit);
+
+    m_mainMenu = new QMenuBar(this);
+    QMenu* file = m_mainMenu->addMenu(QStringLiteral("&File"));
+    AddItem(file, QStringLiteral("&Exit\tAlt-F4"), Id::Exit);
+    QMenu* mail = m_mainMenu->addMenu(QStringLiteral("&Mail"));
+    AddItem(mail, QStringLiteral("Check For &New Mail"), Id::CheckMail);
+    AddItem(mail, QStringLiteral("Run &Mail Client"), Id::RunMailClient);
+    QMenu* view = m_mainMenu->addMenu(QStringLiteral("&View"));
+    AddItem(view, QStringLiteral("&Options..."), Id::Options);
+    QMenu* help = m_mainMenu->addMenu(QStringLiteral("&Help"));
+    AddItem(help, QStringLiteral("&About..."), Id::About);
+    layout()->setMenuBar(m_mainMenu);
+}
+
+QAction* CNotifierDlg::FindMenuItem(const QWidget* menu, int commandId) {
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = FindMenuItem(action->menu(), commandId))
+                return found;
+        } else if (action->data().toInt() == commandId && !action->isSeparator()) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void CNotifierDlg::ChooseTrayIcons() {
+    // Only slot 0's icon files count; without configurations slot 0 is empty.
+    m_hNoMailIcon =
+        LoadIconFile(m_configs[0].NoMailIconFilename, QIcon(QStringLiteral(":/icons/postbox.svg")));
+    m_hNewMailIcon = LoadIconFile(m_configs[0].NewMailIconFilename,
+                                  QIcon(QStringLiteral(":/icons/envelope.svg")));
+}
+
+void CNotifierDlg::showEvent(QShowEvent* event) {
+    if (!m_bInitialized) {
+        m_bInitialized = true;
+        OnInitDialog();
+        if (const QScreen* screen = this->screen()) {
+            adjustSize();
+            move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void CNotifierDlg::OnInitDialog() {
+    BuildMenus();
+    ShowCounterTexts();
+    m_strTip = Strings::Load(Ids::ProgramName);
+    m_tray.Add(m_hNoMailIcon, m_strTip);
+    if (QAction* item = FindMenuItem(m_mainMenu, Id::RunMailClient))
+        item->setEnabled(false);
+    m_btnCheckMail->setEnabled(true);
+    LoadConfigurations();
+
+    if (!m_store.EnumConfigurations())
+        return; // no Configurations key: neither polling nor flashing in this run
+    FillConfigCombo();
+    const int defaultEntry = m_strDefaultConfiguration.isEmpty()
+                                 ? -1
+                                 : m_cbConfig->FindStringPrefix(m_strDefaultConfiguration);
+    m_cbConfig->setCurrentIndex(defaultEntry >= 0 ? defaultEntry : 0);
+    SetTimer(TimerId::Poll, 100);
+    SetTimer(TimerId::Flash, 1000);
+}
+
+void CNotifierDlg::FillConfigCombo() {
+    const std::optional<QStringList> names = m_store.EnumConfigurations();
+    if (!names)
+        return;
+    m_cbConfig->clear();
+    for (const QString& name : *names)
+        m_cbConfig->AddSorted(name);
+}
+
+void CNotifierDlg::RefillConfigCombo() {
+    if (!m_store.EnumConfigurations())
+        return;
+    FillConfigCombo();
+}
+
+void CNotifierDlg::ShowSelectedStatus() {
+    if (m_cbConfig->currentIndex() < 0)
+        return;
+    const QString selected = m_cbConfig->SelectedText();
+    for (int i = 0; i < m_nConfigCount; ++i) {
+        if (m_status[i].GetName() == selected) {
+            SetDeletedText(QString::number(m_status[i].GetDeleted()));
+            SetTotalText(QString::number(m_status[i].GetTotal()));
+            SetUnreadText(QString::number(m_status[i].GetUnread()));
+            return;
+        }
+    }
+}
+
+void CNotifierDlg::SetTotalText(const QString& text) {
+    m_strTotal = text;
+    ShowCounterTexts();
+}
+
+void CNotifierDlg::SetUnreadText(const QString& text) {
+    m_strUnread = text;
+    ShowCounterTexts();
+}
+
+void CNotifierDlg::SetDeletedText(const QString& text) {
+    m_strDeleted = text;
+    ShowCounterTexts();
+}
+
+void CNotifierDlg::ShowCounterTexts() {
+    m_lblTotal->setText(m_strTotal);
+    m_lblUnread->setText(m_strUnread);
+    m_lblDeleted->setText(m_strDeleted);
+}
+
+const QTimer* CNotifierDlg::TimerFor(int id) const {
+    switch (id) {
+    case TimerId::Poll:
+        return &m_pollTimer;
+    case TimerId::Flash:
+        return &m_flashTimer;
+    default:
+        return nullptr;
+    }
+}
+
+QTimer* CNotifierDlg::TimerFor(int id) {
+    return const_cast<QTimer*>(std::as_const(*this).TimerFor(id));
+}
+
+void CNotifierDlg::SetTimer(int id, int milliseconds) {
+    if (QTimer* timer = TimerFor(id))
+        timer->start(milliseconds);
+}
+
+void CNotifierDlg::KillTimer(int id) {
+    if (QTimer* timer = TimerFor(id))
+        timer->stop();
+}
+
+int CNotifierDlg::TimerInterval(int id) const {
+    const QTimer* timer = TimerFor(id);
+    return timer && timer->isActive() ? timer->interval() : -1;
+}

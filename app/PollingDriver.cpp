@@ -1,0 +1,7 @@
+#include "app/NotifierDlg.h"
+
+#include "res/Resource.h"
+
+void CNotifierDlg::OnTimer(int id) {
+    KillTimer(id);
+}

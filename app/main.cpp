@@ -1,0 +1,29 @@
+#include "app/NotifierApp.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const char* const usage = "Usage: kerbo [/c NAME | -c NAME]\n"
+                          "Watches IMAP mailboxes and announces new mail.\n"
+                          "  /c NAME, -c NAME  the configuration name shown in window titles\n"
+                          "  --version         print the version and exit\n"
+                          "  --help            print this text and exit\n";
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("Kerbo 1.2.9");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    CNotifierApp app(argc, argv, arguments);
+    return app.InitInstance();
+}

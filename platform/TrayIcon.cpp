@@ -1,0 +1,53 @@
+#include "platform/TrayIcon.h"
+
+#include <QSystemTrayIcon>
+
+CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
+
+CTrayIcon::~CTrayIcon() {
+    Delete();
+}
+
+void CTrayIcon::Add(const QIcon& icon, const QString& tip) {
+    m_bAdded = true;
+    if (!m_pIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_pIcon = new QSystemTrayIcon(this);
+        connect(m_pIcon, &QSystemTrayIcon::activated, this, [this](auto reason) {
+            switch (reason) {
+            case QSystemTrayIcon::Trigger:
+                emit leftPressed();
+                break;
+            case QSystemTrayIcon::DoubleClick:
+                emit doubleClicked();
+                break;
+            case QSystemTrayIcon::Context:
+                emit rightPressed();
+                break;
+            default:
+                break;
+            }
+        });
+    }
+    Modify(icon, tip);
+    if (m_pIcon)
+        m_pIcon->show();
+}
+
+void CTrayIcon::Modify(const QIcon& icon, const QString& tip) {
+    m_icon = icon;
+    m_strTip = tip;
+    if (m_pIcon) {
+        m_pIcon->setIcon(icon);
+        m_pIcon->setToolTip(tip);
+    }
+}
+
+void CTrayIcon::Delete() {
+    m_bAdded = false;
+    delete m_pIcon;
+    m_pIcon = nullptr;
+}
+
+bool CTrayIcon::IsShownByHost() const {
+    return m_pIcon && m_pIcon->isVisible();
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts Kerbo. Without a stored configuration Kerbo runs its demo:
+# a private IMAP server on 127.0.0.1 that receives a short message every 30 seconds.
+# Without a display (for example over ssh) Kerbo gets a private X server.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  export DISPLAY=:77
+  Xvfb "$DISPLAY" -screen 0 1280x800x24 >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null' EXIT
+  sleep 1
+  echo "run: no display; Kerbo runs on the private X server $DISPLAY"
+fi
+build/app/kerbo "$@"
