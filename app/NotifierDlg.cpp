@@ -141,6 +141,7 @@ void CNotifierDlg::BuildMenus() {
     QMenu* help = m_mainMenu->addMenu(QStringLiteral("&Help"));
     AddItem(help, QStringLiteral("&About..."), Id::About);
     layout()->setMenuBar(m_mainMenu);
+    ConnectCommands();
 }
 
 QAction* CNotifierDlg::FindMenuItem(const QWidget* menu, int commandId) {

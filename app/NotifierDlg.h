@@ -55,6 +55,22 @@ public:
     int TimerInterval(int id) const;
     void OnTimer(int id);
 
+    // Commands of the buttons, the menu bar and the tray menu, by command id; fromMenu
+    // says whether the menu's enabling rule applies.
+    void OnCommand(int id, bool fromMenu);
+
+    // Commands (app/Commands.cpp dispatches to them).
+    void RequestCheck(); // check all configurations now, or right after a running check
+    void OnResetCurrentCounter();
+    void OnResetAllCounters();
+    void OnRunMailClient();
+    bool OnUpdateRunMailClient() const; // whether "Run Mail Client" may run from a menu
+    void OnTrayOpen();
+    void OnExit();
+    QCoro::Task<> OnOptions();
+    void OnAbout();
+    void OnHelp();
+
     // Read access for the program's own parts and its tests.
     int ConfigCount() const { return m_nConfigCount; }
     const CMailConfig& Config(int slot) const { return m_configs[slot]; }
@@ -74,6 +90,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    void ConnectCommands();
     void ChooseTrayIcons();
     void FillConfigCombo();
     void UpdateRunMailClientAvailability();
