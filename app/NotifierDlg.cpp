@@ -243,6 +243,10 @@ void CNotifierDlg::SetDeletedText(const QString& text) {
     ShowCounterTexts();
 }
 
+QStringList CNotifierDlg::ShownCounters() const {
+    return {m_lblUnread->text(), m_lblTotal->text(), m_lblDeleted->text()};
+}
+
 void CNotifierDlg::ShowCounterTexts() {
     m_lblTotal->setText(m_strTotal);
     m_lblUnread->setText(m_strUnread);

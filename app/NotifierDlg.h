@@ -78,6 +78,8 @@ public:
     const CTrayIcon& Tray() const { return m_tray; }
     const QIcon& NewMailIcon() const { return m_hNewMailIcon; }
     const QIcon& NoMailIcon() const { return m_hNoMailIcon; }
+    // The unread, total and deleted counts as the window shows them.
+    QStringList ShownCounters() const;
     CDropDownComboBox* ConfigCombo() const { return m_cbConfig; }
     QMenuBar* MainMenu() const { return m_mainMenu; }
     QMenu* TrayPopup() const { return m_pTrayPopup; }

@@ -1,0 +1,53 @@
+#include "app/CommandLineInfo.h"
+
+#include <QProcess>
+#include <QTest>
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no arguments") << QStringList{} << "Default";
+        QTest::newRow("slash c") << QStringList{"/c", "Work"} << "Work";
+        QTest::newRow("dash capital C") << QStringList{"-C", "Work"} << "Work";
+        QTest::newRow("last plain argument wins") << QStringList{"/c", "Work", "Home"} << "Home";
+        QTest::newRow("flag last") << QStringList{"/c"} << "Default";
+        QTest::newRow("other flag") << QStringList{"/x", "Work"} << "Default";
+        QTest::newRow("longer flag") << QStringList{"/config", "Work"} << "Default";
+        QTest::newRow("flag replaced by another")
+            << QStringList{"/c", "Work", "-x", "Home"} << "Work";
+        QTest::newRow("leading quote") << QStringList{"/c", "\"Work"} << "Work";
+        QTest::newRow("ends at quote") << QStringList{"/c", "Work\"Home"} << "Work";
+        QTest::newRow("quoted with space") << QStringList{"/c", "\"My Work\" x"} << "My Work";
+        QTest::newRow("empty argument") << QStringList{"/c", ""} << "Default";
+        QTest::newRow("empty after a name") << QStringList{"/c", "Work", ""} << "";
+        QTest::newRow("CR and LF dropped") << QStringList{"-c", "Wo\r\nrk"} << "Work";
+        QTest::newRow("only CR") << QStringList{"-c", "\r"} << "";
+    }
+    void parse() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, name);
+        CNotifierCommandLineInfo info;
+        ParseCommandLine(info, arguments);
+        QCOMPARE(info.m_strConfigName, name);
+    }
+
+    // The application replaces an empty result by "Default"; --version and --help answer
+    // without starting the program.
+    void versionAndHelp() {
+        const QString kerbo = QStringLiteral(KERBO_BINARY);
+        QProcess process;
+        process.start(kerbo, {"--version"});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("Kerbo 1.2.9\n"));
+        process.start(kerbo, {"--help"});
+        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.readAllStandardOutput().startsWith("Usage: kerbo"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"

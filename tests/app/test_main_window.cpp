@@ -1,0 +1,213 @@
+#include "app/NotifierDlg.h"
+#include "config/PasswordProtection.h"
+#include "config/SettingsStore.h"
+#include "platform/DropDownComboBox.h"
+#include "res/Resource.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+QImage Picture(const QIcon& icon) {
+    return icon.pixmap(32, 32).toImage();
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A real settings file with the given INI text, and a shown main window over it.
+    std::unique_ptr<CSettingsStore> m_store;
+    std::unique_ptr<CNotifierDlg> m_dlg;
+
+    CNotifierDlg& Open(const QByteArray& ini) {
+        m_dlg.reset();
+        m_store.reset();
+        const QString fileName = m_dir.filePath(QStringLiteral("Kerbo.conf"));
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the settings file");
+        file.write(ini);
+        file.close();
+        m_store = std::make_unique<CSettingsStore>(fileName);
+        m_dlg = std::make_unique<CNotifierDlg>(QStringLiteral("Default"), *m_store);
+        m_dlg->show();
+        return *m_dlg;
+    }
+
+    QStringList ComboEntries() const {
+        QStringList entries;
+        for (int i = 0; i < m_dlg->ConfigCombo()->count(); ++i)
+            entries << m_dlg->ConfigCombo()->itemText(i);
+        return entries;
+    }
+
+    static QPushButton* Button(const CNotifierDlg& dlg, int id) {
+        for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
+            if (button->property("commandId").toInt() == id)
+                return button;
+        }
+        qFatal("no button %d", id);
+    }
+
+    QString IconFile(const QString& name, Qt::GlobalColor color) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(color);
+        const QString path = m_dir.filePath(name);
+        image.save(path);
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
+    }
+    void cleanup() {
+        m_dlg.reset();
+        m_store.reset();
+    }
+
+    // Without the Configurations key nothing is listed and no timer runs in this run.
+    void withoutConfigurationsKey() {
+        CNotifierDlg& dlg = Open("[General]\nMailClient=\n");
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo"));
+        QVERIFY(dlg.Tray().IsAdded());
+        QCOMPARE(dlg.ConfigCombo()->count(), 0);
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), -1);
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), -1);
+        QVERIFY(Button(dlg, Id::CheckMail)->isEnabled());
+        QVERIFY(!Button(dlg, Id::ResetCounter)->isEnabled());
+        QVERIFY(!Button(dlg, Id::ResetAll)->isEnabled());
+    }
+
+    // An existing, empty Configurations key: nothing listed, both timers armed, built-in icons.
+    void emptyConfigurationsKey() {
+        CNotifierDlg& dlg = Open("[Configurations]\n");
+        QCOMPARE(dlg.ConfigCount(), 0);
+        QCOMPARE(dlg.ConfigCombo()->count(), 0);
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), 100);
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), 1000);
+        QCOMPARE(Picture(dlg.NoMailIcon()), Picture(QIcon(":/icons/postbox.svg")));
+        QCOMPARE(Picture(dlg.NewMailIcon()), Picture(QIcon(":/icons/envelope.svg")));
+        QCOMPARE(Picture(dlg.Tray().Icon()), Picture(dlg.NoMailIcon()));
+    }
+
+    void comboSelection_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("selected");
+        const QByteArray three = "[Configurations/Work]\nServer=w\n"
+                                 "[Configurations/home]\nServer=h\n"
+                                 "[Configurations/Alpha]\nServer=a\n";
+        QTest::newRow("sorted without regard to case, no default")
+            << three << QStringList{"Alpha", "home", "Work"} << "Alpha";
+        QTest::newRow("default names a missing configuration")
+            << QByteArray("[General]\nDefaultConfiguration=Nowhere\n" + three)
+            << QStringList{"Alpha", "home", "Work"} << "Alpha";
+        QTest::newRow("default chosen without regard to case")
+            << QByteArray("[General]\nDefaultConfiguration=HOME\n" + three)
+            << QStringList{"Alpha", "home", "Work"} << "home";
+        QTest::newRow("default is a prefix of two names")
+            << QByteArray("[General]\nDefaultConfiguration=Work\n"
+                          "[Configurations/Workshop]\nServer=s\n"
+                          "[Configurations/Work2]\nServer=2\n"
+                          "[Configurations/Alpha]\nServer=a\n")
+            << QStringList{"Alpha", "Work2", "Workshop"} << "Work2";
+    }
+    void comboSelection() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, selected);
+        CNotifierDlg& dlg = Open(ini);
+        QCOMPARE(ComboEntries(), entries);
+        QCOMPARE(dlg.ConfigCombo()->SelectedText(), selected);
+        QCOMPARE(dlg.ConfigCount(), entries.size());
+        // No counters are shown before a check has named a slot.
+        dlg.ShowSelectedStatus();
+        QCOMPARE(dlg.ShownCounters(), (QStringList{"", "", ""}));
+    }
+
+    // Dropping the list down refills it from the store and loses the selection, so closing
+    // it without a choice leaves the counters as they were.
+    void dropDownRefills() {
+        CNotifierDlg& dlg = Open("[Configurations/Work]\nServer=w\n");
+        QVERIFY(m_store->WriteProfileString("Configurations\\Added", "Server", "x"));
+        emit dlg.ConfigCombo()->dropDown();
+        QCOMPARE(ComboEntries(), (QStringList{"Added", "Work"}));
+        QCOMPARE(dlg.ConfigCombo()->currentIndex(), -1);
+    }
+
+    // The tray icons come from slot 0's icon files only; a file that yields no picture
+    // falls back to the built-in one.
+    void trayIconsFromSlotZero() {
+        const QString red = IconFile("red.png", Qt::red);
+        const QString blue = IconFile("blue.png", Qt::blue);
+        const QString broken = m_dir.filePath("broken.ico");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not an icon");
+        file.close();
+
+        const QStringList names = [&] {
+            CNotifierDlg& probe = Open(QByteArray("[Configurations/First]\nServer=1\n"
+                                                  "[Configurations/Second]\nServer=2\n"));
+            QStringList inOrder;
+            for (int i = 0; i < probe.ConfigCount(); ++i)
+                inOrder << probe.Config(i).Name();
+            return inOrder;
+        }();
+        QCOMPARE(names.size(), 2);
+        const QByteArray slot0 = "[Configurations/" + names[0].toUtf8() + "]\n";
+        const QByteArray slot1 = "[Configurations/" + names[1].toUtf8() + "]\n";
+
+        CNotifierDlg& dlg = Open(slot0 + "NoMailIconFilename=" + red.toUtf8() +
+                                 "\nNewMailIconFilename=" + broken.toUtf8() + "\n" + slot1 +
+                                 "NewMailIconFilename=" + blue.toUtf8() + "\n");
+        QCOMPARE(Picture(dlg.NoMailIcon()), Picture(QIcon(red)));
+        QCOMPARE(Picture(dlg.NewMailIcon()), Picture(QIcon(":/icons/envelope.svg")));
+        QCOMPARE(Picture(dlg.Tray().Icon()), Picture(QIcon(red)));
+    }
+
+    // "Run Mail Client" follows MailClient in the button and both menus.
+    void runMailClientAvailability_data() {
+        QTest::addColumn<QByteArray>("client");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("set") << QByteArray("/usr/bin/true") << true;
+    }
+    void runMailClientAvailability() {
+        QFETCH(QByteArray, client);
+        QFETCH(bool, available);
+        CNotifierDlg& dlg = Open("[General]\nMailClient=" + client + "\n[Configurations]\n");
+        QCOMPARE(Button(dlg, Id::RunMailClient)->isEnabled(), available);
+        QCOMPARE(CNotifierDlg::FindMenuItem(dlg.MainMenu(), Id::RunMailClient)->isEnabled(),
+                 available);
+        QCOMPARE(CNotifierDlg::FindMenuItem(dlg.TrayPopup(), Id::RunMailClient)->isEnabled(),
+                 available);
+    }
+
+    // The menu bar holds File, Mail, View and Help.
+    void menuBar() {
+        CNotifierDlg& dlg = Open("[Configurations]\n");
+        QStringList titles;
+        for (QAction* action : dlg.MainMenu()->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Mail", "&View", "&Help"}));
+        for (int id : {Id::Exit, Id::CheckMail, Id::RunMailClient, Id::Options, Id::About})
+            QVERIFY2(CNotifierDlg::FindMenuItem(dlg.MainMenu(), id),
+                     qPrintable(QString::number(id)));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
