@@ -4,7 +4,6 @@
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
-#include "platform/MessageBox.h"
 #include "res/Strings.h"
 
 CNotifierApp::CNotifierApp(int& argc, char** argv, const QStringList& arguments)
@@ -28,13 +27,6 @@ int CNotifierApp::InitInstance() {
     CNotifierDlg dialog(m_strConfigName, store);
     connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
     dialog.show();
-    if (store.IsDamaged()) {
-        ShowMessageBox(&dialog,
-                       QStringLiteral("The settings file %1 could not be read. Kerbo runs without "
-                                      "configurations and leaves the file as it is.")
-                           .arg(store.FileName()),
-                       QMessageBox::Warning);
-    }
     exec();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "imap/ImapSession.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/IconFile.h"
+#include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 
@@ -187,6 +188,8 @@ void CNotifierDlg::OnInitDialog() {
         item->setEnabled(false);
     m_btnCheckMail->setEnabled(true);
     LoadConfigurations();
+    if (m_store.IsDamaged())
+        ReportDamagedSettings();
 
     if (!m_store.EnumConfigurations())
         return; // no Configurations key: neither polling nor flashing in this run
@@ -197,6 +200,14 @@ void CNotifierDlg::OnInitDialog() {
     m_cbConfig->setCurrentIndex(defaultEntry >= 0 ? defaultEntry : 0);
     SetTimer(TimerId::Poll, 100);
     SetTimer(TimerId::Flash, 1000);
+}
+
+void CNotifierDlg::ReportDamagedSettings() {
+    ShowMessageBox(this,
+                   QStringLiteral("The settings file %1 could not be read. Kerbo runs without "
+                                  "configurations and leaves the file as it is.")
+                       .arg(m_store.FileName()),
+                   QMessageBox::Warning);
 }
 
 void CNotifierDlg::FillConfigCombo() {

@@ -95,6 +95,7 @@ private:
     void ConnectCommands();
     void ChooseTrayIcons();
     void FillConfigCombo();
+    void ReportDamagedSettings();
     void UpdateRunMailClientAvailability();
     void ShowCounterTexts();
     const QTimer* TimerFor(int id) const;

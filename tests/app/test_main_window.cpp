@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +29,9 @@ class TestMainWindow : public QObject {
     std::unique_ptr<CSettingsStore> m_store;
     std::unique_ptr<CNotifierDlg> m_dlg;
 
-    CNotifierDlg& Open(const QByteArray& ini) {
+    enum class Key { AsWritten, CreateConfigurations };
+
+    CNotifierDlg& Open(const QByteArray& ini, Key key = Key::AsWritten) {
         m_dlg.reset();
         m_store.reset();
         const QString fileName = m_dir.filePath(QStringLiteral("Kerbo.conf"));
@@ -38,6 +41,8 @@ class TestMainWindow : public QObject {
         file.write(ini);
         file.close();
         m_store = std::make_unique<CSettingsStore>(fileName);
+        if (key == Key::CreateConfigurations && !m_store->CreateConfigurationsKey())
+            qFatal("cannot create the Configurations key");
         m_dlg = std::make_unique<CNotifierDlg>(QStringLiteral("Default"), *m_store);
         m_dlg->show();
         return *m_dlg;
@@ -90,9 +95,25 @@ private slots:
         QVERIFY(!Button(dlg, Id::ResetAll)->isEnabled());
     }
 
+    // A damaged settings file: no configurations, one message naming the file, and the
+    // file stays as it was.
+    void damagedSettingsFile() {
+        const QByteArray garbage("\x00\x01[Configurations/Work\xff\xfe\n", 24);
+        CNotifierDlg& dlg = Open(garbage);
+        QCOMPARE(dlg.ConfigCount(), 0);
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), -1);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+        QVERIFY(box->text().contains(m_store->FileName()));
+        box->accept();
+        QFile file(m_store->FileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+    }
+
     // An existing, empty Configurations key: nothing listed, both timers armed, built-in icons.
     void emptyConfigurationsKey() {
-        CNotifierDlg& dlg = Open("[Configurations]\n");
+        CNotifierDlg& dlg = Open("", Key::CreateConfigurations);
         QCOMPARE(dlg.ConfigCount(), 0);
         QCOMPARE(dlg.ConfigCombo()->count(), 0);
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 100);
@@ -188,7 +209,8 @@ private slots:
     void runMailClientAvailability() {
         QFETCH(QByteArray, client);
         QFETCH(bool, available);
-        CNotifierDlg& dlg = Open("[General]\nMailClient=" + client + "\n[Configurations]\n");
+        CNotifierDlg& dlg =
+            Open("[General]\nMailClient=" + client + "\n", Key::CreateConfigurations);
         QCOMPARE(Button(dlg, Id::RunMailClient)->isEnabled(), available);
         QCOMPARE(CNotifierDlg::FindMenuItem(dlg.MainMenu(), Id::RunMailClient)->isEnabled(),
                  available);
@@ -198,7 +220,7 @@ private slots:
 
     // The menu bar holds File, Mail, View and Help.
     void menuBar() {
-        CNotifierDlg& dlg = Open("[Configurations]\n");
+        CNotifierDlg& dlg = Open("", Key::CreateConfigurations);
         QStringList titles;
         for (QAction* action : dlg.MainMenu()->actions())
             titles << action->text();
