@@ -68,7 +68,9 @@ QCoro::Task<bool> ImapConnection::Open(QString host, quint16 port, bool implicit
     }
     if (!m_open)
         co_return false;
-    co_return implicitTls ? co_await WaitForEncryption() : true;
+    if (!implicitTls)
+        co_return true;
+    co_return co_await WaitForEncryption();
 }
 
 QCoro::Task<bool> ImapConnection::StartTls() {

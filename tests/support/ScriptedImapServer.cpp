@@ -103,13 +103,14 @@ bool ScriptedImapServer::TakeCommand(QByteArray& command) {
         bool synchronising = false;
         const qsizetype literal = LiteralAnnounced(line, &synchronising);
         m_command.append(line);
-        if (literal < 0) {
+        // Without a go-ahead the client sends no literal: the command ends here.
+        if (literal < 0 || (synchronising && !m_goAhead)) {
             command = std::exchange(m_command, {});
             return true;
         }
         m_command.append("\r\n");
         m_literalLeft = literal;
-        if (synchronising && m_goAhead)
+        if (synchronising)
             m_client->write("+ go ahead\r\n");
     }
 }

@@ -31,7 +31,8 @@ public:
                                   std::chrono::milliseconds pause = std::chrono::milliseconds(5));
     ScriptedImapServer& Pause(std::chrono::milliseconds pause);
     ScriptedImapServer& Close();
-    // Literals that follow get no go-ahead from the server.
+    // Synchronising literals that follow get no go-ahead: the line announcing one counts as the
+    // whole command, which the script can then refuse.
     ScriptedImapServer& WithholdGoAhead();
 
     // The commands received, without their line ends.
