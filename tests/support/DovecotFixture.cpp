@@ -1,0 +1,127 @@
+#include "tests/support/DovecotFixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+constexpr int scriptTimeoutMs = 30'000;
+
+QString Script() {
+    return QStringLiteral(KERBO_DOVECOT_FIXTURE);
+}
+
+} // namespace
+
+DovecotFixture::DovecotFixture(const QList<User>& users) {
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary directory");
+        return;
+    }
+    QFile usersFile(m_dir.filePath("users"));
+    if (!usersFile.open(QIODevice::WriteOnly)) {
+        m_error = usersFile.errorString();
+        return;
+    }
+    for (const User& user : users)
+        usersFile.write(user.name.toUtf8() + '\t' + user.password.toUtf8() + '\n');
+    usersFile.close();
+
+    if (!Run({"start", m_dir.path()}))
+        return;
+    QFile ports(m_dir.filePath("ports"));
+    ports.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : ports.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split('=');
+        if (parts.size() == 2)
+            m_ports.insert(QString::fromLatin1(parts[0]), quint16(parts[1].toUInt()));
+    }
+    m_running = m_ports.size() == 4;
+    if (!m_running)
+        m_error = QStringLiteral("no ports written");
+}
+
+DovecotFixture::~DovecotFixture() {
+    Stop();
+}
+
+QList<QSslCertificate> DovecotFixture::CaCertificates() const {
+    return QSslCertificate::fromPath(m_dir.filePath("ca.crt"));
+}
+
+QSslCertificate DovecotFixture::OtherHostCertificate() const {
+    return QSslCertificate::fromPath(m_dir.filePath("other.crt")).value(0);
+}
+
+QString DovecotFixture::MaildirPath(const QString& user) const {
+    return m_dir.filePath("home/" + user + "/Maildir");
+}
+
+bool DovecotFixture::Deliver(const QString& user, const QByteArray& message,
+                             const QString& mailbox) {
+    const QString file = m_dir.filePath("message.eml");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(message) != message.size()) {
+        m_error = out.errorString();
+        return false;
+    }
+    out.close();
+    return Run({"deliver", m_dir.path(), user, file, mailbox});
+}
+
+bool DovecotFixture::Doveadm(const QStringList& arguments, QByteArray* output) {
+    return Run(QStringList{"doveadm", m_dir.path()} + arguments, {}, output);
+}
+
+bool DovecotFixture::AddFlags(const QString& user, const QString& mailbox, const QString& flags,
+                              const QString& uids) {
+    return Doveadm({"flags", "add", "-u", user, flags, "mailbox", mailbox, "uid", uids});
+}
+
+bool DovecotFixture::Expunge(const QString& user, const QString& mailbox, const QString& uids) {
+    return Doveadm({"expunge", "-u", user, "mailbox", mailbox, "uid", uids});
+}
+
+bool DovecotFixture::Stop() {
+    if (!m_running)
+        return true;
+    m_running = false;
+    return Run({"stop", m_dir.path()});
+}
+
+QByteArray DovecotFixture::Message(const QString& subject) {
+    return "From: Sender <sender@example.org>\r\n"
+           "To: kerbo@example.org\r\n"
+           "Subject: " +
+           subject.toUtf8() +
+           "\r\n"
+           "Date: Thu, 18 Dec 2025 10:00:00 +0000\r\n"
+           "\r\n"
+           "Hello.\r\n";
+}
+
+bool DovecotFixture::Run(const QStringList& arguments, const QByteArray& input,
+                         QByteArray* output) {
+    QProcess process;
+    process.start(Script(), arguments);
+    if (!process.waitForStarted(scriptTimeoutMs)) {
+        m_error = process.errorString();
+        return false;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(scriptTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        m_error = QStringLiteral("%1 did not finish").arg(arguments.join(' '));
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        m_error = QStringLiteral("%1: %2").arg(
+            arguments.join(' '), QString::fromLocal8Bit(process.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
