@@ -1,5 +1,6 @@
 #include "tests/support/DovecotFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -103,6 +104,9 @@ QByteArray DovecotFixture::Message(const QString& subject) {
 bool DovecotFixture::Run(const QStringList& arguments, const QByteArray& input,
                          QByteArray* output) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KERBO_FIXTURE_OWNER", QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
     process.start(Script(), arguments);
     if (!process.waitForStarted(scriptTimeoutMs)) {
         m_error = process.errorString();

@@ -8,6 +8,9 @@
 #   dovecot-fixture.sh doveadm DIR ARGS...
 #                                         run doveadm against this instance
 #
+# With KERBO_FIXTURE_OWNER set to a process id, the instance stops by itself when that process
+# ends.
+#
 # Users come from DIR/users, one "name<TAB>password" a line (the password is the rest of the
 # line); without that file one user "kerbo" with the password "kerbo" is made. Passwords never
 # appear on a command line.
@@ -22,7 +25,7 @@
 set -euo pipefail
 
 usage() {
-    sed -n '2,21p' "$0" >&2
+    sed -n '2,24p' "$0" >&2
     exit 2
 }
 
@@ -167,6 +170,10 @@ start() {
         if dovecot -c "$dir/dovecot.conf" 2>>"$dir/start.log"; then
             printf 'IMAP_PORT=%s\nIMAPS_PORT=%s\nIMAP2_PORT=%s\nOTHER_PORT=%s\n' \
                 "$imap" "$imaps" "$imap2" "$other" >"$dir/ports"
+            if [[ -n ${KERBO_FIXTURE_OWNER:-} ]]; then
+                watch_owner "$dir" "$KERBO_FIXTURE_OWNER" </dev/null >/dev/null 2>&1 &
+                disown
+            fi
             return 0
         fi
     done
@@ -197,6 +204,17 @@ stop() {
         running "$pid" || return 0
         sleep 0.02
     done
+}
+
+# Stops the instance once the process that started it has gone without stopping it, so
+# that a test killed by a time limit leaves no server behind.
+watch_owner() {
+    local dir=$1 owner=$2 pid
+    pid=$(master_pid "$dir") || return 0
+    while running "$owner" && running "$pid"; do
+        sleep 0.5
+    done
+    stop "$dir"
 }
 
 run_doveadm() {
