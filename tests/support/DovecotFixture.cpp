@@ -1,8 +1,12 @@
 #include "tests/support/DovecotFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +72,37 @@ bool DovecotFixture::Deliver(const QString& user, const QByteArray& message,
     }
     out.close();
     return Run({"deliver", m_dir.path(), user, file, mailbox});
+}
+
+bool DovecotFixture::WriteMaildirMessages(const QString& user, int count) {
+    // The files belong to whoever owns the user's home: the mail processes run as that user.
+    const QString home = m_dir.filePath("home/" + user);
+    const QFileInfo owner(home);
+    const QString maildir = MaildirPath(user);
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        const QString path = maildir + '/' + sub;
+        if (!QDir().mkpath(path) ||
+            ::chown(QFile::encodeName(path), owner.ownerId(), owner.groupId()) != 0 ||
+            ::chown(QFile::encodeName(maildir), owner.ownerId(), owner.groupId()) != 0) {
+            m_error = QStringLiteral("cannot prepare %1").arg(path);
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1/cur/1700000000.M%2P1.kerbo:2,").arg(maildir).arg(i);
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(Message(QStringLiteral("message %1").arg(i))) < 0) {
+            m_error = file.errorString();
+            return false;
+        }
+        file.close();
+        if (::chown(QFile::encodeName(name), owner.ownerId(), owner.groupId()) != 0) {
+            m_error = QStringLiteral("cannot hand %1 to the mail user").arg(name);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DovecotFixture::Doveadm(const QStringList& arguments, QByteArray* output) {

@@ -39,6 +39,9 @@ public:
     QString MaildirPath(const QString& user) const;
 
     bool Deliver(const QString& user, const QByteArray& message, const QString& mailbox = "INBOX");
+    // Writes `count` unseen messages straight into the user's INBOX maildir, much faster than
+    // delivering them one by one; Dovecot indexes them when the mailbox is next opened.
+    bool WriteMaildirMessages(const QString& user, int count);
     // Runs doveadm against this instance; its standard output goes to `output`.
     bool Doveadm(const QStringList& arguments, QByteArray* output = nullptr);
     bool AddFlags(const QString& user, const QString& mailbox, const QString& flags,
