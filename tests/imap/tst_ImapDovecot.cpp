@@ -72,7 +72,8 @@ private slots:
             {"tls", "secret"},
         });
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
-        CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
+        // Sessions read this once, when the first of them connects.
+        qputenv("KERBO_EXTRA_CA_FILE", QFile::encodeName(m_dovecot->CaFile()));
     }
     void cleanupTestCase() { m_dovecot.reset(); }
 

@@ -51,7 +51,7 @@ DovecotFixture::~DovecotFixture() {
 }
 
 QList<QSslCertificate> DovecotFixture::CaCertificates() const {
-    return QSslCertificate::fromPath(m_dir.filePath("ca.crt"));
+    return QSslCertificate::fromPath(CaFile());
 }
 
 QSslCertificate DovecotFixture::OtherHostCertificate() const {

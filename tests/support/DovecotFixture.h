@@ -34,6 +34,7 @@ public:
     quint16 OtherHostPort() const { return m_ports.value("OTHER_PORT"); }
 
     QString Directory() const { return m_dir.path(); }
+    QString CaFile() const { return m_dir.filePath("ca.crt"); } // PEM
     QList<QSslCertificate> CaCertificates() const;
     QSslCertificate OtherHostCertificate() const;
     QString MaildirPath(const QString& user) const;

@@ -79,9 +79,11 @@ mail_owner() {
 }
 
 write_config() {
-    local dir=$1 imap=$2 imaps=$3 imap2=$4 other=$5 uid gid user
+    local dir=$1 imap=$2 imaps=$3 imap2=$4 other=$5 uid gid user chroot=""
     IFS=: read -r uid gid <<<"$(mail_owner)"
     user=$(id -un)
+    # Only root may chroot; without root the services run without.
+    (($(id -u) == 0)) || chroot="  chroot ="
     {
         echo "base_dir = $dir/run"
         echo "state_dir = $dir/state"
@@ -100,6 +102,7 @@ write_config() {
         # logins that follow from the same address.
         echo "auth_failure_delay = 0"
         echo "service anvil {"
+        echo "$chroot"
         echo "  unix_listener anvil-auth-penalty {"
         echo "    mode = 0"
         echo "  }"
@@ -120,9 +123,11 @@ write_config() {
         # caller throughout.
         if (($(id -u) != 0)); then
             echo "default_internal_user = $user"
+            echo "default_internal_group = $(id -gn)"
             echo "default_login_user = $user"
         fi
         echo "service imap-login {"
+        echo "$chroot"
         echo "  inet_listener imap {"
         echo "    address = 127.0.0.1"
         echo "    port = $imap"
