@@ -452,10 +452,13 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             closedPort = probe.serverPort();
         }
-        CImapSession session;
-        QCOMPARE(QCoro::waitFor(session.Connect("127.0.0.1", closedPort, Plain())), -1);
-        QCOMPARE(session.LastError(), SessionError::ConnectFailed);
-        QCOMPARE(session.LastSocketErrorCode(), 10061);
+        for (Encryption encryption : {Encryption::None, Encryption::ImplicitTls}) {
+            CImapSession session;
+            QCOMPARE(QCoro::waitFor(session.Connect("127.0.0.1", closedPort, {encryption, {}})),
+                     -1);
+            QCOMPARE(session.LastError(), SessionError::ConnectFailed);
+            QCOMPARE(session.LastSocketErrorCode(), 10061);
+        }
 
         ImapLimits limits = ImapLimits::Current();
         limits.connect = 2s;
@@ -638,6 +641,25 @@ private slots:
         QCOMPARE(QCoro::waitFor(first).TotalCount, 1);
         QCOMPARE(server.Failure(), QString());
         QVERIFY(server.Finished());
+    }
+
+    void refusedSelectIsTriedAgain() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server,
+                    {"{tag} NO Mailbox doesn't exist: Archive\r\n",
+                     "{tag} BAD No mailbox selected\r\n", "{tag} BAD No mailbox selected\r\n",
+                     "{tag} BAD No mailbox selected\r\n"});
+        AnswerCheck(server, {"* 2 EXISTS\r\n"});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Describe(Check(session, "Archive")),
+                 QStringLiteral("new mail 0, deleted 0, total -1, new 0, unseen 0"));
+        QCOMPARE(session.GetStatus(), int(StatusBad));
+        QCOMPARE(Check(session, "Archive").TotalCount, 2);
+        QCOMPARE(server.Failure(), QString());
+        QCOMPARE(server.Received().value(6), QByteArray("a6 SELECT \"Archive\""));
     }
 
     void checkBeforeLoginSendsNothing() {
