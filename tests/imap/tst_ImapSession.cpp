@@ -285,6 +285,22 @@ private slots:
         QCOMPARE(server.Failure(), QString());
     }
 
+    void replyLargerThanTheSocketBuffer() {
+        constexpr int count = 300'000; // about 2 MB, twice what the socket buffers
+        QByteArray unseen = "* SEARCH";
+        for (int n = 1; n <= count; ++n)
+            unseen += ' ' + QByteArray::number(n);
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, {QByteArray("* 300000 EXISTS\r\n"), "", "", unseen + "\r\n"});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        const CheckResult result = Check(session);
+        QCOMPARE(result.UnseenCount, count);
+        QCOMPARE(result.TotalCount, count);
+    }
+
     void lostConnectionDuringACheck_data() {
         QTest::addColumn<QByteArray>("selectReply");
         QTest::addColumn<bool>("closeAfter");
