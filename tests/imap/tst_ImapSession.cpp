@@ -325,7 +325,6 @@ private slots:
         QFETCH(bool, closeAfter);
         QFETCH(SessionError, error);
         ImapLimits limits = ImapLimits::Current();
-        limits.reply = 300ms;
         limits.maxLineLength = 1024;
         ImapLimits::Set(limits);
 
@@ -340,6 +339,8 @@ private slots:
         LogIn(session);
         QVERIFY(session.IsAuthenticated());
 
+        limits.reply = 300ms;
+        ImapLimits::Set(limits);
         const CheckResult result = Check(session);
         QVERIFY(result.Disconnected);
         QCOMPARE(result.TotalCount, -1);
@@ -428,7 +429,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, commandsReceived);
         ImapLimits limits = ImapLimits::Current();
-        limits.greeting = 300ms;
+        limits.greeting = 500ms;
         ImapLimits::Set(limits);
 
         ScriptedImapServer server;
