@@ -1,15 +1,21 @@
 #pragma once
 
 #include "imap/CheckResult.h"
+#include "imap/ImapStatus.h"
 #include "imap/MessageNumberSet.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 
-// Status of a tagged completion.
-enum ImapStatus { StatusOk = 0, StatusBad = 1, StatusNo = 2, StatusBye = 3, StatusOther = 4 };
+#include <optional>
+
+class ImapCommand;
+struct ImapResponseLine;
 
 // Connection security of a configuration, as stored in its "Encryption" value.
 enum class Encryption { Automatic = 0, ImplicitTls = 1, StartTls = 2, None = 3 };
@@ -22,16 +28,17 @@ struct ConnectOptions {
 // Why the last operation of a session failed.
 enum class SessionError {
     None,
-    ConnectFailed,        // refused, unreachable, name not found
+    ConnectFailed,        // refused, unreachable, name not found, not an IMAP server
     Timeout,              // connect, greeting or reply time limit
     ConnectionLost,       // end of stream or socket error
     ServerBye,            // untagged BYE
     LineTooLong,          // a server line exceeded the cap
     TlsHandshake,         // TLS failed for a reason other than the certificate
     CertificateUntrusted, // verification failed and the fingerprint is not trusted
-    NoEncryptionOffered,  // STARTTLS required but not announced
+    NoEncryptionOffered,  // STARTTLS required but not announced, or refused
     LoginDisabled,        // LOGINDISABLED announced: no LOGIN is sent
     NotAuthenticated,     // a check asked for on a session that has not logged in
+    LoginRejected,        // the server refused LOGIN (or it could not be sent)
 };
 
 // The certificate that failed verification, for the user to inspect and trust.
@@ -42,14 +49,22 @@ struct CertificateFailure {
 };
 
 // One IMAP4 conversation with one server for one configuration. Every operation is a
-// coroutine: it waits on the socket without blocking the thread.
+// coroutine: it waits on the socket without blocking the thread, and every wait has a time
+// limit (ImapLimits). Calls made while another runs wait for it and then run in turn.
+// A session must not be deleted while one of its calls runs; after disconnected() it may be.
+//
+// Commands take the tags a0, a1, ... from one counter that starts at 0 with each Connect.
+// Connect itself asks CAPABILITY (and with STARTTLS: CAPABILITY, STARTTLS, CAPABILITY), so
+// with STARTTLS the conversation reads a0 CAPABILITY, a1 STARTTLS, a2 CAPABILITY, a3 LOGIN,
+// a4 SELECT, a5-a7 SEARCH, a8 NOOP, ...; without it a0 CAPABILITY, a1 LOGIN, a2 SELECT, ...
 class CImapSession : public QObject {
     Q_OBJECT
 public:
     explicit CImapSession(QObject* parent = nullptr);
     ~CImapSession() override;
 
-    // 0 when connected (and, as configured, encrypted) and the greeting was read; -1 otherwise.
+    // 0 when connected (and, as configured, encrypted) and the greeting was read; -1 otherwise,
+    // with LastError saying why. Connecting again starts a new conversation.
     QCoro::Task<int> Connect(QString server, quint16 port, ConnectOptions options = {});
     // Sends LOGIN; the outcome is read with GetStatus afterwards (0 success).
     QCoro::Task<void> Login(QString user, QString password);
@@ -64,17 +79,45 @@ public:
 
     bool IsConnected() const;
     bool IsAuthenticated() const;
+    bool IsEncrypted() const;
     SessionError LastError() const;
     QString LastErrorText() const; // a short sentence for the user
     const CertificateFailure& LastCertificateFailure() const;
     // The last socket error in the code table of ReportSocketError (0 when none).
     int LastSocketErrorCode() const;
 
+    // What the server announced, upper case: after Connect, and as LOGIN's reply updated it.
+    const QSet<QByteArray>& Capabilities() const;
+    // The [UIDNEXT n] and [UIDVALIDITY n] codes of the last SELECT reply.
+    std::optional<quint32> UidNext() const;
+    std::optional<quint32> UidValidity() const;
+
+    // Certificate authorities every session trusts besides the system's store. Sessions also
+    // trust those in the PEM file named by the environment variable KERBO_EXTRA_CA_FILE.
+    static void AddTrustedCa(const QList<QSslCertificate>& certificates);
+
 signals:
-    // The connection ended (end of stream, BYE, socket error, time-out).
+    // The connection ended (end of stream, BYE, socket error, time-out). Emitted once per
+    // connection, from the event loop after the call that noticed the end has returned.
     void disconnected();
 
 private:
     struct Impl;
+
+    QCoro::Task<bool> Handshake(bool startTls);
+    QCoro::Task<bool> Select(QString mailbox);
+    QCoro::Task<bool> Noop();
+    QCoro::Task<CheckResult> UpdateMailboxState();
+    // The command exchange: tag, send (literals as the server allows), collect the reply into
+    // the reply lines and read its status. False when the connection ended on the way.
+    QCoro::Task<bool> SendCommand(ImapCommand command);
+    // Waits for the go-ahead of a synchronising literal: true when it came, false when the
+    // command's completion came instead, nothing when the connection ended.
+    QCoro::Task<std::optional<bool>> AwaitGoAhead(QByteArray tag);
+    QCoro::Task<bool> ReadReply(QList<ImapResponseLine>& lines, QByteArray tag);
+    void ParseStatus();
+    void HandleResponse(const ImapResponseLine& response);
+    void NoteLoss();
+
     Impl* d;
 };

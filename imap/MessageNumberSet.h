@@ -16,5 +16,5 @@ public:
     unsigned GetAt(qsizetype i) const { return m_elements.at(i); }
 
 private:
-    QList<unsigned> m_elements;
+    QList<quint8> m_elements;
 };

@@ -1,0 +1,220 @@
+#include "imap/ImapConnection.h"
+
+#include "imap/ImapLimits.h"
+#include "imap/ImapTls.h"
+#include "imap/SocketErrors.h"
+
+#include <QSslConfiguration>
+
+namespace {
+
+// Qt keeps at most this much of what the server sent and leaves the rest to TCP flow control,
+// so a server that talks while nobody listens cannot fill the memory.
+constexpr qint64 socketBufferSize = 1024 * 1024;
+
+QString Reasons(const QList<QSslError>& errors) {
+    QStringList texts;
+    for (const QSslError& error : errors)
+        texts.append(error.errorString());
+    return texts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+ImapConnection::ImapConnection(QObject* parent)
+    : QObject(parent), m_socket(new QSslSocket(this)),
+      m_reader(ImapLimits::Current().maxLineLength) {
+    m_socket->setReadBufferSize(socketBufferSize);
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &ImapConnection::Wake);
+    connect(m_socket, &QSslSocket::readyRead, this, &ImapConnection::Wake);
+    connect(m_socket, &QSslSocket::connected, this, [this] {
+        m_established = true;
+        Wake();
+    });
+    connect(m_socket, &QSslSocket::encrypted, this, &ImapConnection::Wake);
+    connect(m_socket, &QSslSocket::errorOccurred, this, &ImapConnection::OnSocketError);
+    connect(m_socket, &QSslSocket::sslErrors, this, &ImapConnection::OnSslErrors);
+    connect(m_socket, &QSslSocket::disconnected, this,
+            [this] { OnSocketError(QAbstractSocket::RemoteHostClosedError); });
+}
+
+ImapConnection::~ImapConnection() {
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+QCoro::Task<bool> ImapConnection::Open(QString host, quint16 port, bool implicitTls,
+                                       QString trustedFingerprint) {
+    m_host = host;
+    m_port = port;
+    m_trustedFingerprint = trustedFingerprint;
+    UseExtraCaCertificates();
+    m_open = true;
+    if (implicitTls)
+        m_socket->connectToHostEncrypted(host, port);
+    else
+        m_socket->connectToHost(host, port);
+
+    const QDeadlineTimer deadline(ImapLimits::Current().connect);
+    while (m_open && m_socket->state() != QAbstractSocket::ConnectedState) {
+        if (deadline.hasExpired()) {
+            m_socketErrorCode = WinsockCode::TimedOut;
+            Close(SessionError::Timeout,
+                  tr("Connecting to %1 port %2 timed out").arg(host).arg(port));
+            co_return false;
+        }
+        co_await WaitForActivity{this, deadline};
+    }
+    if (!m_open)
+        co_return false;
+    if (!implicitTls)
+        co_return true;
+    co_return co_await WaitForEncryption();
+}
+
+QCoro::Task<bool> ImapConnection::StartTls() {
+    if (!m_open)
+        co_return false;
+    m_socket->startClientEncryption();
+    co_return co_await WaitForEncryption();
+}
+
+QCoro::Task<bool> ImapConnection::WaitForEncryption() {
+    const QDeadlineTimer deadline(ImapLimits::Current().tlsHandshake);
+    while (m_open && !m_socket->isEncrypted()) {
+        if (deadline.hasExpired()) {
+            Close(SessionError::Timeout, tr("The encrypted connection was not set up in time"));
+            co_return false;
+        }
+        co_await WaitForActivity{this, deadline};
+    }
+    co_return m_open;
+}
+
+QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadlineTimer deadline,
+                                                                          QString timeoutText) {
+    for (;;) {
+        Drain();
+        ImapResponseLine response;
+        switch (m_reader.Next(response)) {
+        case ImapLineReader::Result::Response:
+            co_return response;
+        case ImapLineReader::Result::TooLong:
+            Close(SessionError::LineTooLong,
+                  tr("The server sent a response longer than %1 MiB")
+                      .arg(ImapLimits::Current().maxLineLength / (1024.0 * 1024.0)));
+            co_return std::nullopt;
+        case ImapLineReader::Result::NeedMore:
+            break;
+        }
+        if (!m_open)
+            co_return std::nullopt;
+        if (deadline.hasExpired()) {
+            m_socketErrorCode = WinsockCode::TimedOut;
+            Close(SessionError::Timeout, timeoutText);
+            co_return std::nullopt;
+        }
+        co_await WaitForActivity{this, deadline};
+    }
+}
+
+bool ImapConnection::Send(QByteArrayView bytes) {
+    if (!m_open)
+        return false;
+    m_socket->write(bytes.data(), bytes.size());
+    return true;
+}
+
+void ImapConnection::Close(SessionError error, const QString& text) {
+    if (m_error == SessionError::None) {
+        m_error = error;
+        m_errorText = text;
+    }
+    if (!m_open)
+        return;
+    m_open = false;
+    m_socket->abort();
+    Wake();
+    QMetaObject::invokeMethod(this, &ImapConnection::closed, Qt::QueuedConnection);
+}
+
+qsizetype ImapConnection::PendingBytes() const {
+    return m_reader.PendingBytes() + m_socket->bytesAvailable();
+}
+
+void ImapConnection::Suspend(std::coroutine_handle<> waiting, QDeadlineTimer deadline) {
+    Q_ASSERT(!m_waiting);
+    m_waiting = waiting;
+    m_deadlineTimer.start(std::chrono::milliseconds(deadline.remainingTime()));
+}
+
+void ImapConnection::Wake() {
+    if (!m_waiting || m_wakeQueued)
+        return;
+    m_wakeQueued = true;
+    QMetaObject::invokeMethod(this, &ImapConnection::Resume, Qt::QueuedConnection);
+}
+
+void ImapConnection::Resume() {
+    m_wakeQueued = false;
+    m_deadlineTimer.stop();
+    if (auto waiting = std::exchange(m_waiting, {}))
+        waiting.resume();
+}
+
+void ImapConnection::Drain() {
+    if (m_socket->bytesAvailable() > 0)
+        m_reader.Append(m_socket->readAll());
+}
+
+void ImapConnection::OnSocketError(QAbstractSocket::SocketError error) {
+    if (!m_open)
+        return;
+    // What arrived before the end is still handed out: a BYE the server sent before closing
+    // explains the end better than the end itself.
+    Drain();
+    m_socketErrorCode = ::SocketErrorCode(error);
+    const bool handshaking =
+        m_socket->mode() != QSslSocket::UnencryptedMode && !m_socket->isEncrypted();
+    if (!m_certificateFailure.fingerprint.isEmpty() && handshaking) {
+        Close(SessionError::CertificateUntrusted,
+              tr("The server's certificate is not trusted: %1").arg(m_certificateFailure.reason));
+    } else if (handshaking) {
+        Close(SessionError::TlsHandshake,
+              tr("The encrypted connection failed: %1").arg(m_socket->errorString()));
+    } else if (!m_established) {
+        Close(SessionError::ConnectFailed, tr("Could not connect to %1 port %2: %3")
+                                               .arg(m_host)
+                                               .arg(m_port)
+                                               .arg(m_socket->errorString()));
+    } else if (error == QAbstractSocket::RemoteHostClosedError) {
+        Close(SessionError::ConnectionLost, tr("The server closed the connection"));
+    } else {
+        Close(SessionError::ConnectionLost,
+              tr("The connection failed: %1").arg(m_socket->errorString()));
+    }
+}
+
+void ImapConnection::OnSslErrors(const QList<QSslError>& errors) {
+    QSslCertificate certificate = m_socket->peerCertificate();
+    if (certificate.isNull() && !errors.isEmpty())
+        certificate = errors.first().certificate();
+    const QString fingerprint = CertificateFingerprint(certificate);
+    if (!certificate.isNull() && SameFingerprint(fingerprint, m_trustedFingerprint)) {
+        m_socket->ignoreSslErrors();
+        return;
+    }
+    m_certificateFailure = {certificate, fingerprint, Reasons(errors)};
+}
+
+void ImapConnection::UseExtraCaCertificates() {
+    const QList<QSslCertificate> extra = ExtraCaCertificates();
+    if (extra.isEmpty())
+        return;
+    // Setting any CA list replaces the system's store, so it goes in explicitly.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QSslConfiguration configuration = m_socket->sslConfiguration();
+    configuration.setCaCertificates(system + extra);
+    m_socket->setSslConfiguration(configuration);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "imap/ImapLineReader.h"
+#include "imap/ImapSession.h"
+
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <coroutine>
+#include <optional>
+
+// The transport of a session: the socket, TLS, and the reader that cuts what arrives into
+// responses. Every wait is a coroutine suspension with a deadline that resumes from the event
+// loop, never from inside a socket signal, so whoever is resumed may close or delete freely.
+// One coroutine at a time waits on a connection; the session sees to that.
+class ImapConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit ImapConnection(QObject* parent = nullptr);
+    ~ImapConnection() override;
+
+    // Connects within the connect limit, and with implicit TLS also completes the handshake.
+    // A certificate that fails verification is accepted only when its SHA-256 fingerprint is
+    // `trustedFingerprint`.
+    QCoro::Task<bool> Open(QString host, quint16 port, bool implicitTls,
+                           QString trustedFingerprint);
+    // Upgrades an open plain connection, after the server agreed to STARTTLS.
+    QCoro::Task<bool> StartTls();
+    // The next response, or nothing when the connection ends, a response exceeds the cap or the
+    // deadline passes first; the connection is then closed and Error() says why.
+    QCoro::Task<std::optional<ImapResponseLine>> NextResponse(QDeadlineTimer deadline,
+                                                              QString timeoutText);
+    // Queues bytes for sending; false (and nothing sent) when the connection is closed.
+    bool Send(QByteArrayView bytes);
+    // Ends the connection, keeping the first reason given; `closed` follows from the event loop.
+    void Close(SessionError error, const QString& text);
+
+    bool IsOpen() const { return m_open; }
+    bool IsEncrypted() const { return m_socket->isEncrypted(); }
+    // Bytes received that no response handed out so far contains.
+    qsizetype PendingBytes() const;
+    SessionError Error() const { return m_error; }
+    QString ErrorText() const { return m_errorText; }
+    int SocketErrorCode() const { return m_socketErrorCode; }
+    const CertificateFailure& LastCertificateFailure() const { return m_certificateFailure; }
+
+signals:
+    void closed();
+
+private:
+    struct WaitForActivity {
+        ImapConnection* connection;
+        QDeadlineTimer deadline;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) {
+            connection->Suspend(waiting, deadline);
+        }
+        void await_resume() const noexcept {}
+    };
+
+    QCoro::Task<bool> WaitForEncryption();
+    void Suspend(std::coroutine_handle<> waiting, QDeadlineTimer deadline);
+    void Wake();
+    void Resume();
+    void Drain();
+    void OnSocketError(QAbstractSocket::SocketError error);
+    void OnSslErrors(const QList<QSslError>& errors);
+    void UseExtraCaCertificates();
+
+    QSslSocket* m_socket;
+    QTimer m_deadlineTimer;
+    ImapLineReader m_reader;
+    std::coroutine_handle<> m_waiting;
+    bool m_wakeQueued = false;
+    bool m_open = false;
+    bool m_established = false; // the TCP connection was made
+    QString m_host;
+    quint16 m_port = 0;
+    QString m_trustedFingerprint;
+    SessionError m_error = SessionError::None;
+    QString m_errorText;
+    int m_socketErrorCode = 0;
+    CertificateFailure m_certificateFailure;
+};

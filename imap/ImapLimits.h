@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+// How long a session waits for each step, and how much a server may send in one line.
+// A session reads the values when a step starts, so a test can shorten them with Set.
+struct ImapLimits {
+    std::chrono::milliseconds connect{30'000};      // name lookup and TCP connection
+    std::chrono::milliseconds tlsHandshake{30'000}; // implicit TLS or STARTTLS
+    std::chrono::milliseconds greeting{30'000};     // the server's first line
+    std::chrono::milliseconds reply{60'000};        // a command's whole reply
+    qsizetype maxLineLength = 32 * 1024 * 1024;     // one response, literals included
+
+    // Message sequence numbers above this are taken for garbage, not grown into a set.
+    static constexpr unsigned maxMessageNumber = 1u << 24;
+
+    static const ImapLimits& Current();
+    static void Set(const ImapLimits& limits);
+    static void Reset() { Set(ImapLimits{}); }
+};

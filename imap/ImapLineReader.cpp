@@ -1,0 +1,109 @@
+#include "imap/ImapLineReader.h"
+
+#include <limits>
+
+namespace {
+
+// The length n of a literal marker "{n}" that ends `line`, or -1 when it ends otherwise.
+qsizetype LiteralLength(QByteArrayView line) {
+    if (!line.endsWith('}'))
+        return -1;
+    const qsizetype open = line.lastIndexOf('{');
+    if (open < 0 || open + 2 > line.size() - 1)
+        return -1;
+    const QByteArrayView digits = line.sliced(open + 1, line.size() - open - 2);
+    if (digits.size() > 18)
+        return std::numeric_limits<qsizetype>::max();
+    qsizetype n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+ImapLineReader::ImapLineReader(qsizetype maxResponseLength)
+    : m_maxResponseLength(maxResponseLength) {}
+
+void ImapLineReader::Append(QByteArrayView bytes) {
+    Compact();
+    m_buffer.append(bytes);
+}
+
+ImapLineReader::Result ImapLineReader::Next(ImapResponseLine& response) {
+    for (;;) {
+        if (m_literalLength >= 0 && !TakeLiteral())
+            return Result::NeedMore;
+        const Result result = NextText(response);
+        // After a literal marker the response goes on behind the literal.
+        if (result != Result::Response || m_literalLength < 0)
+            return result;
+    }
+}
+
+ImapLineReader::Result ImapLineReader::NextText(ImapResponseLine& response) {
+    const qsizetype lf = m_buffer.indexOf('\n', m_scan);
+    if (lf < 0) {
+        m_scan = m_buffer.size();
+        // A CR at the end may be the start of the line end.
+        const qsizetype waiting = m_buffer.size() - m_start - (m_buffer.endsWith('\r') ? 1 : 0);
+        return TooLong(waiting) ? Result::TooLong : Result::NeedMore;
+    }
+    qsizetype end = lf;
+    if (end > m_start && m_buffer[end - 1] == '\r')
+        --end;
+    if (TooLong(end - m_start))
+        return Result::TooLong;
+    const QByteArrayView line(m_buffer.constData() + m_start, end - m_start);
+    m_partial.text.append(line);
+    m_partialSize += line.size();
+    m_start = m_scan = lf + 1;
+
+    const qsizetype literal = LiteralLength(line);
+    if (literal >= 0) {
+        if (TooLong(literal))
+            return Result::TooLong;
+        m_literalLength = literal;
+        return Result::Response;
+    }
+    response = std::move(m_partial);
+    m_partial = {};
+    m_partialSize = 0;
+    return Result::Response;
+}
+
+bool ImapLineReader::TakeLiteral() {
+    if (m_buffer.size() - m_start < m_literalLength)
+        return false;
+    m_partial.literals.append(m_buffer.sliced(m_start, m_literalLength));
+    m_partialSize += m_literalLength;
+    m_start = m_scan = m_start + m_literalLength;
+    m_literalLength = -1;
+    return true;
+}
+
+void ImapLineReader::Compact() {
+    if (m_start == 0)
+        return;
+    // Dropping the taken bytes only once they are at least half the buffer keeps the copying
+    // linear in what arrives.
+    if (m_start == m_buffer.size())
+        m_buffer.clear();
+    else if (m_start * 2 >= m_buffer.size())
+        m_buffer.remove(0, m_start);
+    else
+        return;
+    m_scan -= m_start;
+    m_start = 0;
+}
+
+void ImapLineReader::Clear() {
+    m_buffer.clear();
+    m_start = m_scan = 0;
+    m_partial = {};
+    m_partialSize = 0;
+    m_literalLength = -1;
+}

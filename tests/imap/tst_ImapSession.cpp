@@ -1,0 +1,630 @@
+// The session against a scripted server: the conversation, the state built from the replies,
+// and every way a server or the path to it can go wrong.
+#include "imap/ImapLimits.h"
+#include "imap/ImapSession.h"
+#include "tests/support/ScriptedImapServer.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Replies = QList<QByteArray>; // the replies to the four commands of one check
+
+Q_DECLARE_METATYPE(Encryption)
+Q_DECLARE_METATYPE(SessionError)
+
+namespace {
+
+const QByteArray greeting = "* OK IMAP4rev1 ready\r\n";
+
+// Plays `reply` to the last command received. "\x01" marks a pause; a reply that does not
+// bring its own completion gets "{tag} OK done".
+void Answer(ScriptedImapServer& server, QByteArray reply) {
+    if (!reply.startsWith("{tag} ") && !reply.contains("\n{tag} "))
+        reply += "{tag} OK done\r\n";
+    QList<qsizetype> cuts;
+    QByteArray bytes;
+    for (char c : reply) {
+        if (c == '\x01')
+            cuts.append(bytes.size());
+        else
+            bytes.append(c);
+    }
+    server.SendSplit(bytes, cuts);
+}
+
+void Greet(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
+    server.Send(greeting).Expect("^a0 CAPABILITY$");
+    Answer(server, "* CAPABILITY " + capabilities + "\r\n");
+}
+
+void GreetAndLogIn(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
+    Greet(server, capabilities);
+    server.Expect("^a1 LOGIN ");
+    Answer(server, "{tag} OK Logged in\r\n");
+}
+
+void AnswerCheck(ScriptedImapServer& server, const Replies& replies) {
+    const QStringList commands{"^a\\d+ (SELECT|NOOP)", "^a\\d+ SEARCH new$",
+                               "^a\\d+ SEARCH Deleted$", "^a\\d+ SEARCH UNSEEN$"};
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        server.Expect(commands[i]);
+        Answer(server, replies.value(i));
+    }
+}
+
+QString Describe(const CheckResult& r) {
+    if (r.Disconnected)
+        return QStringLiteral("disconnected, total %1").arg(r.TotalCount);
+    return QStringLiteral("new mail %1, deleted %2, total %3, new %4, unseen %5")
+        .arg(r.NewMail)
+        .arg(r.DeletedCount)
+        .arg(r.TotalCount)
+        .arg(r.NewCount)
+        .arg(r.UnseenCount);
+}
+
+QString Elements(const MessageNumberSet& set) {
+    QStringList elements;
+    for (qsizetype i = 0; i < set.GetSize(); ++i)
+        elements.append(QString::number(set.GetAt(i)));
+    return elements.join(' ');
+}
+
+ConnectOptions Plain() {
+    return {Encryption::None, {}};
+}
+
+int Connect(CImapSession& session, const ScriptedImapServer& server,
+            ConnectOptions options = Plain()) {
+    return QCoro::waitFor(session.Connect(QStringLiteral("127.0.0.1"), server.Port(), options));
+}
+
+void LogIn(CImapSession& session, const QString& user = "joe", const QString& password = "secret") {
+    QCoro::waitFor(session.Login(user, password));
+}
+
+CheckResult Check(CImapSession& session, const QString& mailbox = "INBOX") {
+    return QCoro::waitFor(session.CheckMailbox(mailbox));
+}
+
+} // namespace
+
+class TestImapSession : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        ImapLimits limits;
+        limits.connect = limits.greeting = limits.reply = limits.tlsHandshake = 5s;
+        ImapLimits::Set(limits);
+    }
+    void cleanupTestCase() { ImapLimits::Reset(); }
+
+    void conversationTagsAndCommandTexts() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, {"* 2 EXISTS\r\n"});
+        AnswerCheck(server, {});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(session.GetStatus(), int(StatusOk));
+        QVERIFY(!Check(session).Disconnected);
+        QVERIFY(!Check(session).Disconnected);
+        QCOMPARE(server.Failure(), QString());
+        QCOMPARE(server.Received(), (QList<QByteArray>{
+                                        "a0 CAPABILITY",
+                                        "a1 LOGIN \"joe\" \"secret\"",
+                                        "a2 SELECT \"INBOX\"",
+                                        "a3 SEARCH new",
+                                        "a4 SEARCH Deleted",
+                                        "a5 SEARCH UNSEEN",
+                                        "a6 NOOP",
+                                        "a7 SEARCH new",
+                                        "a8 SEARCH Deleted",
+                                        "a9 SEARCH UNSEEN",
+                                    }));
+    }
+
+    void mailboxStateFromTheReplies_data() {
+        QTest::addColumn<Replies>("first");
+        QTest::addColumn<Replies>("second");
+        QTest::addColumn<QString>("firstResult");
+        QTest::addColumn<QString>("secondResult");
+        QTest::addColumn<QString>("newMessages"); // elements after the second check
+
+        const QByteArray none = "* SEARCH\r\n";
+        QTest::newRow("two EXISTS, then a NOOP without")
+            << Replies{"* 3 EXISTS\r\n* 5 EXISTS\r\n", none, none, none}
+            << Replies{"", none, none, none} << "new mail 0, deleted 0, total 5, new 0, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 0, unseen 0"
+            << "";
+        QTest::newRow("expunge of 3 with members 3 and 5")
+            << Replies{"* 6 EXISTS\r\n", "* SEARCH 3 5\r\n", none, "* SEARCH 3 5\r\n"}
+            << Replies{"* 3 EXPUNGE\r\n* 5 EXISTS\r\n", "* SEARCH 4\r\n", none, "* SEARCH 4\r\n"}
+            << "new mail 1, deleted 0, total 6, new 2, unseen 2"
+            << "new mail 0, deleted 0, total 5, new 1, unseen 1"
+            << "0 0 0 0 1";
+        QTest::newRow("empty search empties the set")
+            << Replies{"* 2 EXISTS\r\n", "* SEARCH 2\r\n", none, none}
+            << Replies{"", none, none, none} << "new mail 1, deleted 0, total 2, new 1, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 0, unseen 0"
+            << "";
+        QTest::newRow("numbers all known")
+            << Replies{"* 3 EXISTS\r\n", "* SEARCH 2 3\r\n", none, none}
+            << Replies{"", "* SEARCH 3 2\r\n", none, none}
+            << "new mail 1, deleted 0, total 3, new 2, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 2, unseen 0"
+            << "0 0 1 1";
+        QTest::newRow("one new, one known")
+            << Replies{"* 3 EXISTS\r\n", "* SEARCH 2 3\r\n", none, none}
+            << Replies{"* 4 EXISTS\r\n", "* SEARCH 3 4\r\n", none, none}
+            << "new mail 1, deleted 0, total 3, new 2, unseen 0"
+            << "new mail 1, deleted 0, total 4, new 3, unseen 0"
+            << "0 0 1 1 1";
+        QTest::newRow("deleted three, then one")
+            << Replies{"* 3 EXISTS\r\n", none, "* SEARCH 1 2 3\r\n", none}
+            << Replies{"", none, "* SEARCH 2\r\n", "* SEARCH 1 3\r\n"}
+            << "new mail 0, deleted 3, total 3, new 0, unseen 0"
+            << "new mail 0, deleted 1, total -1, new 0, unseen 2"
+            << "";
+        QTest::newRow("completion mentioning SEARCH and digits adds nothing")
+            << Replies{"* 3 EXISTS\r\n", "{tag} OK SEARCH completed (0.001 + 0.000 secs) 17\r\n",
+                       "{tag} OK SEARCH 1 2\r\n", "* SEARCH\r\n{tag} OK SEARCH 3 done\r\n"}
+            << Replies{"", none, none, none} << "new mail 0, deleted 0, total 3, new 0, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 0, unseen 0"
+            << "";
+        QTest::newRow("numbers counted over several lines, not spaces")
+            << Replies{"* 9 EXISTS\r\n", none, "* SEARCH 1  2 \r\n* SEARCH 3\r\n",
+                       "* SEARCH 4 5\r\n"}
+            << Replies{"", none, none, none} << "new mail 0, deleted 3, total 9, new 0, unseen 2"
+            << "new mail 0, deleted 0, total -1, new 0, unseen 0"
+            << "";
+        QTest::newRow("literal in a reply is not read as responses")
+            << Replies{"* 4 EXISTS\r\n* 1 FETCH (BODY[] {13}\r\n* 99 EXISTS\r\n)\r\n", none, none,
+                       none}
+            << Replies{"", "* 1 FETCH (BODY[] {12}\r\n* SEARCH 3\r\n)\r\n* SEARCH\r\n", none, none}
+            << "new mail 0, deleted 0, total 4, new 0, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 0, unseen 0"
+            << "";
+        QTest::newRow("untagged line mentioning the tag is not the completion")
+            << Replies{"* OK {tag} OK not yet\r\n* 2 EXISTS\r\n", "* OK {tag} OK\r\n* SEARCH 1\r\n",
+                       none, none}
+            << Replies{"", "* SEARCH 1\r\n", none, none}
+            << "new mail 1, deleted 0, total 2, new 1, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 1, unseen 0"
+            << "0 1";
+        QTest::newRow("reply split exactly at line ends stays one reply")
+            << Replies{"* 3 EXISTS\r\n\x01* 4 EXISTS\r\n\x01", "\x01* SEARCH 1\r\n\x01", none, none}
+            << Replies{"\x01", none, none, "* SEARCH 1\r\n\x01"}
+            << "new mail 1, deleted 0, total 4, new 1, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 0, unseen 1"
+            << "";
+        QTest::newRow("EXISTS arriving with a search counts")
+            << Replies{"* 1 EXISTS\r\n", none, none, none}
+            << Replies{"", "* 2 EXISTS\r\n* SEARCH 2\r\n", none, none}
+            << "new mail 0, deleted 0, total 1, new 0, unseen 0"
+            << "new mail 1, deleted 0, total 2, new 1, unseen 0"
+            << "0 0 1";
+        QTest::newRow("absurd message numbers are ignored")
+            << Replies{"* 1 EXISTS\r\n", "* SEARCH 0 4294967295 99999999999\r\n", none, none}
+            << Replies{"", none, none, none} << "new mail 0, deleted 0, total 1, new 0, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 0, unseen 0"
+            << "";
+    }
+    void mailboxStateFromTheReplies() {
+        QFETCH(Replies, first);
+        QFETCH(Replies, second);
+        QFETCH(QString, firstResult);
+        QFETCH(QString, secondResult);
+        QFETCH(QString, newMessages);
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, first);
+        AnswerCheck(server, second);
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Describe(Check(session)), firstResult);
+        QCOMPARE(Describe(Check(session)), secondResult);
+        QCOMPARE(Elements(session.GetNewMessages()), newMessages);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
+    void repliesSplitAnywhere_data() {
+        QTest::addColumn<bool>("everyByte");
+        QTest::newRow("at line ends") << false;
+        QTest::newRow("at every byte") << true;
+    }
+    void repliesSplitAnywhere() {
+        QFETCH(bool, everyByte);
+        const Replies replies{"* FLAGS (\\Seen)\r\n* 4 EXISTS\r\n* OK [UIDNEXT 7] next\r\n"
+                              "* 1 FETCH (BODY[] {13}\r\n* 99 EXISTS\r\n)\r\n{tag} OK done\r\n",
+                              "* SEARCH 2 4\r\n{tag} OK done\n", "* SEARCH 3\r\n{tag} OK\r\n",
+                              "* SEARCH 1 2 3\r\n{tag} OK done\r\n"};
+        Replies split;
+        for (const QByteArray& reply : replies) {
+            QByteArray marked;
+            for (char c : reply) {
+                marked.append(c);
+                if (everyByte || c == '\n')
+                    marked.append('\x01');
+            }
+            split.append(marked);
+        }
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, split);
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 1, deleted 1, total 4, new 2, unseen 3"));
+        QCOMPARE(session.UidNext(), std::optional<quint32>(7));
+        QCOMPARE(server.Failure(), QString());
+    }
+
+    void lostConnectionDuringACheck_data() {
+        QTest::addColumn<QByteArray>("selectReply");
+        QTest::addColumn<bool>("closeAfter");
+        QTest::addColumn<SessionError>("error");
+        QTest::newRow("reply never completes")
+            << QByteArray("* 5 EXISTS\r\n") << false << SessionError::Timeout;
+        QTest::newRow("server closes mid-reply")
+            << QByteArray("* 5 EXI") << true << SessionError::ConnectionLost;
+        QTest::newRow("BYE") << QByteArray("* 5 EXISTS\r\n* BYE Server shutting down\r\n") << false
+                             << SessionError::ServerBye;
+        QTest::newRow("BYE and close")
+            << QByteArray("* BYE Server shutting down\r\n") << true << SessionError::ServerBye;
+        QTest::newRow("line over the cap") << "* OK " + QByteArray(2000, 'x') + "\r\n"
+                                           << false << SessionError::LineTooLong;
+        QTest::newRow("line over the cap that never ends")
+            << "* OK " + QByteArray(2000, 'x') << false << SessionError::LineTooLong;
+        QTest::newRow("literal over the cap")
+            << QByteArray("* 1 FETCH (BODY[] {50000000}\r\n") << false << SessionError::LineTooLong;
+    }
+    void lostConnectionDuringACheck() {
+        QFETCH(QByteArray, selectReply);
+        QFETCH(bool, closeAfter);
+        QFETCH(SessionError, error);
+        ImapLimits limits = ImapLimits::Current();
+        limits.reply = 300ms;
+        limits.maxLineLength = 1024;
+        ImapLimits::Set(limits);
+
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        server.Expect("^a2 SELECT").Send(selectReply);
+        if (closeAfter)
+            server.Close();
+        CImapSession session;
+        QSignalSpy lost(&session, &CImapSession::disconnected);
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QVERIFY(session.IsAuthenticated());
+
+        const CheckResult result = Check(session);
+        QVERIFY(result.Disconnected);
+        QCOMPARE(result.TotalCount, -1);
+        QVERIFY(!session.IsConnected());
+        QCOMPARE(session.LastError(), error);
+        QVERIFY(!session.LastErrorText().isEmpty());
+        QTRY_COMPARE(lost.count(), 1);
+
+        // A dead session sends nothing more and never reports counts as fresh.
+        const qsizetype received = server.Received().size();
+        QVERIFY(Check(session).Disconnected);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(server.Received().size(), received);
+    }
+
+    void connectionLostBetweenChecks() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        server.Close();
+        CImapSession session;
+        QSignalSpy lost(&session, &CImapSession::disconnected);
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY(!session.IsConnected());
+        QCOMPARE(session.LastError(), SessionError::ConnectionLost);
+        QVERIFY(Check(session).Disconnected);
+        QCOMPARE(server.Received().size(), 2);
+    }
+
+    void connectFails_data() {
+        QTest::addColumn<QByteArray>("greeting");
+        QTest::addColumn<QByteArray>("capabilities"); // empty: the server never gets that far
+        QTest::addColumn<QByteArray>("startTlsReply");
+        QTest::addColumn<Encryption>("encryption");
+        QTest::addColumn<SessionError>("error");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("commandsReceived");
+
+        QTest::newRow("greeting never sent")
+            << QByteArray() << QByteArray() << QByteArray() << Encryption::None
+            << SessionError::Timeout << "The server sent no greeting" << 0;
+        QTest::newRow("greeting is BYE")
+            << QByteArray("* BYE Too many connections\r\n") << QByteArray() << QByteArray()
+            << Encryption::None << SessionError::ServerBye
+            << "The server refused the connection: Too many connections" << 0;
+        QTest::newRow("not an IMAP server")
+            << QByteArray("220 mail.example.org ESMTP\r\n") << QByteArray() << QByteArray()
+            << Encryption::None << SessionError::ConnectFailed
+            << "The server did not answer as an IMAP server" << 0;
+        QTest::newRow("STARTTLS not offered")
+            << greeting << QByteArray("IMAP4rev1") << QByteArray() << Encryption::StartTls
+            << SessionError::NoEncryptionOffered << "The server offers no encryption" << 1;
+        QTest::newRow("automatic on port 143 style requires STARTTLS")
+            << greeting << QByteArray("IMAP4rev1 LOGIN-REFERRALS") << QByteArray()
+            << Encryption::Automatic << SessionError::NoEncryptionOffered
+            << "The server offers no encryption" << 1;
+        QTest::newRow("STARTTLS refused")
+            << greeting << QByteArray("IMAP4rev1 STARTTLS") << QByteArray("{tag} NO Not now\r\n")
+            << Encryption::StartTls << SessionError::NoEncryptionOffered
+            << "The server refused to start encryption" << 2;
+        QTest::newRow("STARTTLS answered BAD")
+            << greeting << QByteArray("IMAP4rev1 STARTTLS") << QByteArray("{tag} BAD What\r\n")
+            << Encryption::StartTls << SessionError::NoEncryptionOffered
+            << "The server refused to start encryption" << 2;
+        QTest::newRow("data after the go-ahead for TLS")
+            << greeting << QByteArray("IMAP4rev1 STARTTLS")
+            << QByteArray("{tag} OK Begin TLS\r\n* CAPABILITY IMAP4rev1\r\n")
+            << Encryption::StartTls << SessionError::TlsHandshake
+            << "The server sent data before encryption began" << 2;
+        QTest::newRow("PREAUTH where STARTTLS is required")
+            << QByteArray("* PREAUTH Welcome\r\n") << QByteArray() << QByteArray()
+            << Encryption::StartTls << SessionError::NoEncryptionOffered
+            << "The server offers no encryption" << 0;
+    }
+    void connectFails() {
+        QFETCH(QByteArray, greeting);
+        QFETCH(QByteArray, capabilities);
+        QFETCH(QByteArray, startTlsReply);
+        QFETCH(Encryption, encryption);
+        QFETCH(SessionError, error);
+        QFETCH(QString, text);
+        QFETCH(int, commandsReceived);
+        ImapLimits limits = ImapLimits::Current();
+        limits.greeting = 300ms;
+        ImapLimits::Set(limits);
+
+        ScriptedImapServer server;
+        if (!greeting.isEmpty())
+            server.Send(greeting);
+        if (!capabilities.isEmpty()) {
+            server.Expect("^a0 CAPABILITY$");
+            Answer(server, "* CAPABILITY " + capabilities + "\r\n");
+        }
+        if (!startTlsReply.isEmpty()) {
+            server.Expect("^a1 STARTTLS$");
+            Answer(server, startTlsReply);
+        }
+        CImapSession session;
+        QSignalSpy lost(&session, &CImapSession::disconnected);
+        QCOMPARE(Connect(session, server, {encryption, {}}), -1);
+        QCOMPARE(session.LastError(), error);
+        QCOMPARE(session.LastErrorText(), text);
+        QVERIFY(!session.IsConnected());
+
+        LogIn(session);
+        QVERIFY(session.GetStatus() != StatusOk);
+        QVERIFY(Check(session).Disconnected);
+        QCOMPARE(server.Failure(), QString());
+        QCOMPARE(server.Received().size(), commandsReceived);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(lost.count(), 0);
+    }
+
+    void connectToNothing() {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        CImapSession session;
+        QCOMPARE(QCoro::waitFor(session.Connect("127.0.0.1", closedPort, Plain())), -1);
+        QCOMPARE(session.LastError(), SessionError::ConnectFailed);
+        QCOMPARE(session.LastSocketErrorCode(), 10061);
+
+        ImapLimits limits = ImapLimits::Current();
+        limits.connect = 2s;
+        ImapLimits::Set(limits);
+        CImapSession unresolvable;
+        QCOMPARE(QCoro::waitFor(unresolvable.Connect("no-such-host.invalid", 143, Plain())), -1);
+        QVERIFY(unresolvable.LastError() == SessionError::ConnectFailed ||
+                unresolvable.LastError() == SessionError::Timeout);
+    }
+
+    void argumentsAsTheServerReceivesThem_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("mailbox");
+        QTest::addColumn<QByteArray>("capabilities");
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<QByteArray>("select");
+
+        QTest::newRow("plain") << "joe"
+                               << "secret"
+                               << "INBOX" << QByteArray("IMAP4rev1")
+                               << QByteArray("a1 LOGIN \"joe\" \"secret\"")
+                               << QByteArray("a2 SELECT \"INBOX\"");
+        QTest::newRow("quote and backslash in the password")
+            << "joe"
+            << "pa\"ss\\word"
+            << "INBOX" << QByteArray("IMAP4rev1")
+            << QByteArray("a1 LOGIN \"joe\" \"pa\\\"ss\\\\word\"")
+            << QByteArray("a2 SELECT \"INBOX\"");
+        QTest::newRow("empty password")
+            << "joe"
+            << ""
+            << "INBOX" << QByteArray("IMAP4rev1") << QByteArray("a1 LOGIN \"joe\" \"\"")
+            << QByteArray("a2 SELECT \"INBOX\"");
+        QTest::newRow("long password")
+            << "joe" << QString(200, 'p') << "INBOX" << QByteArray("IMAP4rev1")
+            << "a1 LOGIN \"joe\" \"" + QByteArray(200, 'p') + '"'
+            << QByteArray("a2 SELECT \"INBOX\"");
+        QTest::newRow("user name that would add a command")
+            << "joe\r\na9 DELETE INBOX"
+            << "pw"
+            << "INBOX" << QByteArray("IMAP4rev1")
+            << QByteArray("a1 LOGIN {20}\r\njoe\r\na9 DELETE INBOX \"pw\"")
+            << QByteArray("a2 SELECT \"INBOX\"");
+        QTest::newRow("8-bit password as a literal")
+            << "joe" << QStringLiteral("pässwörd") << "INBOX" << QByteArray("IMAP4rev1")
+            << QByteArray("a1 LOGIN \"joe\" {10}\r\np\xc3\xa4ssw\xc3\xb6rd")
+            << QByteArray("a2 SELECT \"INBOX\"");
+        QTest::newRow("non-synchronising literal where LITERAL+ is offered")
+            << QStringLiteral("jöe") << QStringLiteral("pä") << "INBOX"
+            << QByteArray("IMAP4rev1 LITERAL+")
+            << QByteArray("a1 LOGIN {4+}\r\nj\xc3\xb6"
+                          "e {3+}\r\np\xc3\xa4")
+            << QByteArray("a2 SELECT \"INBOX\"");
+        QTest::newRow("mailbox with a space")
+            << "joe"
+            << "pw"
+            << "Sent Items" << QByteArray("IMAP4rev1") << QByteArray("a1 LOGIN \"joe\" \"pw\"")
+            << QByteArray("a2 SELECT \"Sent Items\"");
+        QTest::newRow("mailbox with non-ASCII letters")
+            << "joe"
+            << "pw" << QStringLiteral("Boîte reçue") << QByteArray("IMAP4rev1")
+            << QByteArray("a1 LOGIN \"joe\" \"pw\"")
+            << QByteArray("a2 SELECT \"Bo&AO4-te re&AOc-ue\"");
+        QTest::newRow("mailbox with a quote and a line end")
+            << "joe"
+            << "pw"
+            << "My \"box\"\r\na9 LOGOUT" << QByteArray("IMAP4rev1")
+            << QByteArray("a1 LOGIN \"joe\" \"pw\"")
+            << QByteArray("a2 SELECT \"My \\\"box\\\"&AA0ACg-a9 LOGOUT\"");
+    }
+    void argumentsAsTheServerReceivesThem() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, mailbox);
+        QFETCH(QByteArray, capabilities);
+        QFETCH(QByteArray, login);
+        QFETCH(QByteArray, select);
+        ScriptedImapServer server;
+        GreetAndLogIn(server, capabilities);
+        AnswerCheck(server, {"* 1 EXISTS\r\n"});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session, user, password);
+        QCOMPARE(session.GetStatus(), int(StatusOk));
+        QVERIFY(!Check(session, mailbox).Disconnected);
+        QCOMPARE(server.Failure(), QString());
+        QCOMPARE(server.Received().value(1), login);
+        QCOMPARE(server.Received().value(2), select);
+        QCOMPARE(server.Received().size(), 6);
+    }
+
+    void loginOutcome_data() {
+        QTest::addColumn<QByteArray>("greeting");
+        QTest::addColumn<QByteArray>("capabilities");
+        QTest::addColumn<QByteArray>("loginReply"); // empty: no LOGIN may be sent
+        QTest::addColumn<int>("status");
+        QTest::addColumn<SessionError>("error");
+
+        QTest::newRow("accepted") << greeting << QByteArray("IMAP4rev1")
+                                  << QByteArray(
+                                         "{tag} OK [CAPABILITY IMAP4rev1 IDLE] Logged in\r\n")
+                                  << int(StatusOk) << SessionError::None;
+        QTest::newRow("refused")
+            << greeting << QByteArray("IMAP4rev1")
+            << QByteArray("{tag} NO [AUTHENTICATIONFAILED] Authentication failed.\r\n")
+            << int(StatusNo) << SessionError::LoginRejected;
+        QTest::newRow("a10 is not the completion of a1")
+            << greeting << QByteArray("IMAP4rev1")
+            << QByteArray("a10 NO not yours\r\n* OK a1 NO fake\r\n{tag} OK Logged in\r\n")
+            << int(StatusOk) << SessionError::None;
+        QTest::newRow("LOGINDISABLED")
+            << greeting << QByteArray("IMAP4rev1 LOGINDISABLED") << QByteArray() << int(StatusOther)
+            << SessionError::LoginDisabled;
+        QTest::newRow("PREAUTH needs no LOGIN")
+            << QByteArray("* PREAUTH Welcome\r\n") << QByteArray("IMAP4rev1") << QByteArray()
+            << int(StatusOk) << SessionError::None;
+    }
+    void loginOutcome() {
+        QFETCH(QByteArray, greeting);
+        QFETCH(QByteArray, capabilities);
+        QFETCH(QByteArray, loginReply);
+        QFETCH(int, status);
+        QFETCH(SessionError, error);
+        ScriptedImapServer server;
+        server.Send(greeting).Expect("^a0 CAPABILITY$");
+        Answer(server, "* CAPABILITY " + capabilities + "\r\n");
+        if (!loginReply.isEmpty()) {
+            server.Expect("^a1 LOGIN ");
+            Answer(server, loginReply);
+        }
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(session.GetStatus(), status);
+        QCOMPARE(session.LastError(), error);
+        QCOMPARE(session.IsAuthenticated(), status == StatusOk);
+        QVERIFY(session.IsConnected());
+        QCOMPARE(server.Received().size(), loginReply.isEmpty() ? 1 : 2);
+        if (loginReply.contains("IDLE"))
+            QVERIFY(session.Capabilities().contains("IDLE"));
+        if (status != StatusOk) {
+            QVERIFY(Check(session).Disconnected);
+            QCOMPARE(session.LastError(), SessionError::NotAuthenticated);
+            QCOMPARE(server.Received().size(), loginReply.isEmpty() ? 1 : 2);
+        }
+        QCOMPARE(server.Failure(), QString());
+    }
+
+    void literalRefusedInsteadOfGoAhead() {
+        ScriptedImapServer server;
+        Greet(server);
+        server.WithholdGoAhead().Expect("^a1 LOGIN \\{4\\}$");
+        Answer(server, "{tag} NO No literals here\r\n");
+        server.Expect("^a2 LOGIN \"joe\" \"secret\"$");
+        Answer(server, "{tag} OK Logged in\r\n");
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session, QStringLiteral("jöe"));
+        QCOMPARE(session.GetStatus(), int(StatusNo));
+        QVERIFY(session.IsConnected());
+        // The literal was never sent, so the next command is read as one.
+        LogIn(session);
+        QCOMPARE(session.GetStatus(), int(StatusOk));
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
+    void callsWaitTheirTurn() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, {"* 1 EXISTS\r\n"});
+        AnswerCheck(server, {"* 2 EXISTS\r\n"});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCoro::Task<CheckResult> first = session.CheckMailbox("INBOX");
+        QCoro::Task<CheckResult> second = session.CheckMailbox("INBOX");
+        QCOMPARE(QCoro::waitFor(second).TotalCount, 2);
+        QCOMPARE(QCoro::waitFor(first).TotalCount, 1);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
+    void checkBeforeLoginSendsNothing() {
+        ScriptedImapServer server;
+        Greet(server);
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        QVERIFY(Check(session).Disconnected);
+        QCOMPARE(session.LastError(), SessionError::NotAuthenticated);
+        QCOMPARE(server.Received().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImapSession)
+#include "tst_ImapSession.moc"

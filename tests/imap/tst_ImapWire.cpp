@@ -1,0 +1,330 @@
+// The wire format without a network: cutting responses, reading them, and writing arguments.
+#include "imap/ImapLineReader.h"
+#include "imap/ImapQuoting.h"
+#include "imap/ImapResponse.h"
+#include "imap/ImapTls.h"
+#include "imap/SocketErrors.h"
+
+#include <QTest>
+
+using Responses = QList<ImapResponseLine>;
+Q_DECLARE_METATYPE(ImapResponseLine)
+
+bool operator==(const ImapResponseLine& a, const ImapResponseLine& b) {
+    return a.text == b.text && a.literals == b.literals;
+}
+
+namespace {
+
+ImapResponseLine Line(QByteArray text, QList<QByteArray> literals = {}) {
+    return {std::move(text), std::move(literals)};
+}
+
+// Feeds the pieces one after the other and takes every response that is complete.
+Responses Cut(const QList<QByteArray>& pieces, qsizetype cap = 1 << 20,
+              ImapLineReader::Result* last = nullptr) {
+    ImapLineReader reader(cap);
+    Responses responses;
+    ImapLineReader::Result result = ImapLineReader::Result::NeedMore;
+    for (const QByteArray& piece : pieces) {
+        reader.Append(piece);
+        ImapResponseLine response;
+        while ((result = reader.Next(response)) == ImapLineReader::Result::Response)
+            responses.append(response);
+        if (result == ImapLineReader::Result::TooLong)
+            break;
+    }
+    if (last)
+        *last = result;
+    return responses;
+}
+
+QList<QByteArray> Bytewise(const QByteArray& bytes) {
+    QList<QByteArray> pieces;
+    for (char c : bytes)
+        pieces.append(QByteArray(1, c));
+    return pieces;
+}
+
+QList<quint64> SearchNumbers(const QByteArray& text, bool* isSearch) {
+    QList<quint64> numbers;
+    *isSearch = ImapResponse::ForEachSearchNumber(text, [&](quint64 n) { numbers.append(n); });
+    return numbers;
+}
+
+} // namespace
+
+class TestImapWire : public QObject {
+    Q_OBJECT
+private slots:
+    void cutsResponsesWhereverTheBytesSplit_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Responses>("expected");
+        QTest::newRow("CRLF") << QByteArray("* OK ready\r\n* 3 EXISTS\r\n")
+                              << Responses{Line("* OK ready"), Line("* 3 EXISTS")};
+        QTest::newRow("bare LF") << QByteArray("* OK ready\n* 3 EXISTS\n")
+                                 << Responses{Line("* OK ready"), Line("* 3 EXISTS")};
+        QTest::newRow("CR inside a line")
+            << QByteArray("* OK a\rb\r\n") << Responses{Line("* OK a\rb")};
+        QTest::newRow("empty line")
+            << QByteArray("\r\na1 OK\r\n") << Responses{Line(""), Line("a1 OK")};
+        QTest::newRow("incomplete last line waits")
+            << QByteArray("* OK ready\r\n* 3 EXI") << Responses{Line("* OK ready")};
+        QTest::newRow("literal that looks like responses")
+            << QByteArray("* 1 FETCH (BODY[] {13}\r\n* 99 EXISTS\r\n)\r\na1 OK\r\n")
+            << Responses{Line("* 1 FETCH (BODY[] {13})", {"* 99 EXISTS\r\n"}), Line("a1 OK")};
+        QTest::newRow("two literals, one empty")
+            << QByteArray("* LIST () \"/\" {3}\r\nabc {0}\r\n\r\n")
+            << Responses{Line("* LIST () \"/\" {3} {0}", {"abc", ""})};
+        QTest::newRow("literal ending the stream waits")
+            << QByteArray("* 1 FETCH (BODY[] {10}\r\nabc") << Responses{};
+    }
+    void cutsResponsesWhereverTheBytesSplit() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Responses, expected);
+        QCOMPARE(Cut({bytes}), expected);
+        QCOMPARE(Cut(Bytewise(bytes)), expected);
+        for (qsizetype at = 1; at < bytes.size(); ++at)
+            QCOMPARE(Cut({bytes.first(at), bytes.sliced(at)}), expected);
+    }
+
+    void refusesResponsesOverTheCap_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("at the cap") << QByteArray("* OK 0123456789\r\n") << false;
+        QTest::newRow("over the cap") << QByteArray("* OK 0123456789a\r\n") << true;
+        QTest::newRow("over the cap before its end came")
+            << QByteArray("* OK 0123456789abc") << true;
+        QTest::newRow("literal over the cap") << QByteArray("* 1 FETCH {12}\r\n") << true;
+        QTest::newRow("text and literal over the cap") << QByteArray("* 1 FETCH {7}\r\n") << true;
+        QTest::newRow("absurd literal") << QByteArray("* {99999999999999999999}\r\n") << true;
+    }
+    void refusesResponsesOverTheCap() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, tooLong);
+        constexpr qsizetype cap = 15;
+        ImapLineReader::Result last;
+        Cut({bytes}, cap, &last);
+        QCOMPARE(last == ImapLineReader::Result::TooLong, tooLong);
+        Cut(Bytewise(bytes), cap, &last);
+        QCOMPARE(last == ImapLineReader::Result::TooLong, tooLong);
+    }
+
+    void completionIsTheLineWhoseFirstTokenIsTheTag_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("tag");
+        QTest::addColumn<bool>("completion");
+        QTest::newRow("own tag") << QByteArray("a1 OK done") << QByteArray("a1") << true;
+        QTest::newRow("tag alone") << QByteArray("a1") << QByteArray("a1") << true;
+        QTest::newRow("a10 is not a1") << QByteArray("a10 OK done") << QByteArray("a1") << false;
+        QTest::newRow("a1 is not a10") << QByteArray("a1 OK done") << QByteArray("a10") << false;
+        QTest::newRow("untagged mentioning the tag")
+            << QByteArray("* OK a1 OK done") << QByteArray("a1") << false;
+        QTest::newRow("tag later in the line")
+            << QByteArray("a2 NO a1") << QByteArray("a1") << false;
+    }
+    void completionIsTheLineWhoseFirstTokenIsTheTag() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, tag);
+        QFETCH(bool, completion);
+        QCOMPARE(ImapResponse::IsCompletionOf(text, tag), completion);
+    }
+
+    void statusWord_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("status");
+        QTest::newRow("OK alone") << QByteArray("a1 OK") << int(StatusOk);
+        QTest::newRow("OK with text") << QByteArray("a1 OK [READ-WRITE] done") << int(StatusOk);
+        QTest::newRow("lower case") << QByteArray("a1 ok done") << int(StatusOk);
+        QTest::newRow("NO") << QByteArray("a1 NO [AUTHENTICATIONFAILED] no") << int(StatusNo);
+        QTest::newRow("BAD") << QByteArray("a1 BAD what") << int(StatusBad);
+        QTest::newRow("BYE") << QByteArray("a1 BYE") << int(StatusBye);
+        QTest::newRow("OKAY") << QByteArray("a1 OKAY") << int(StatusOther);
+        QTest::newRow("no status word") << QByteArray("a1") << int(StatusOther);
+    }
+    void statusWord() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, status);
+        QCOMPARE(int(ImapResponse::StatusOf(text)), status);
+    }
+
+    void numberedResponses_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("keyword");
+        QTest::addColumn<qint64>("number"); // -1: not such a response
+        QTest::newRow("EXISTS") << QByteArray("* 23 EXISTS") << QByteArray("EXISTS") << qint64(23);
+        QTest::newRow("EXPUNGE") << QByteArray("* 3 EXPUNGE") << QByteArray("EXPUNGE") << qint64(3);
+        QTest::newRow("lower case")
+            << QByteArray("* 7 exists") << QByteArray("EXISTS") << qint64(7);
+        QTest::newRow("largest") << QByteArray("* 4294967295 EXISTS") << QByteArray("EXISTS")
+                                 << qint64(4294967295);
+        QTest::newRow("too large")
+            << QByteArray("* 4294967296 EXISTS") << QByteArray("EXISTS") << qint64(-1);
+        QTest::newRow("in text") << QByteArray("* OK 5 EXISTS") << QByteArray("EXISTS")
+                                 << qint64(-1);
+        QTest::newRow("tagged") << QByteArray("a1 5 EXISTS") << QByteArray("EXISTS") << qint64(-1);
+        QTest::newRow("longer word")
+            << QByteArray("* 5 EXISTSX") << QByteArray("EXISTS") << qint64(-1);
+        QTest::newRow("other keyword")
+            << QByteArray("* 5 RECENT") << QByteArray("EXISTS") << qint64(-1);
+    }
+    void numberedResponses() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, keyword);
+        QFETCH(qint64, number);
+        const auto found = ImapResponse::NumberedResponse(text, keyword);
+        QCOMPARE(found ? qint64(*found) : -1, number);
+    }
+
+    void searchNumbers_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("isSearch");
+        QTest::addColumn<QList<quint64>>("numbers");
+        QTest::newRow("empty") << QByteArray("* SEARCH") << true << QList<quint64>{};
+        QTest::newRow("empty with space") << QByteArray("* SEARCH ") << true << QList<quint64>{};
+        QTest::newRow("three") << QByteArray("* SEARCH 2 84 882") << true
+                               << QList<quint64>{2, 84, 882};
+        QTest::newRow("lower case") << QByteArray("* search 7") << true << QList<quint64>{7};
+        QTest::newRow("MODSEQ addition")
+            << QByteArray("* SEARCH 2 4 (MODSEQ 917162500)") << true << QList<quint64>{2, 4};
+        QTest::newRow("garbage token") << QByteArray("* SEARCH 1x 2") << true << QList<quint64>{2};
+        QTest::newRow("tagged completion with digits")
+            << QByteArray("a2 OK SEARCH completed (0.001 + 0.000 secs) 12") << false
+            << QList<quint64>{};
+        QTest::newRow("longer word") << QByteArray("* SEARCHING 1") << false << QList<quint64>{};
+        QTest::newRow("untagged text mentioning SEARCH")
+            << QByteArray("* OK SEARCH 5 done") << false << QList<quint64>{};
+    }
+    void searchNumbers() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, isSearch);
+        QFETCH(QList<quint64>, numbers);
+        bool search = false;
+        QCOMPARE(SearchNumbers(text, &search), numbers);
+        QCOMPARE(search, isSearch);
+    }
+
+    void responseCodesAndCapabilities() {
+        const auto uidNext = ImapResponse::ResponseCode("* OK [UIDNEXT 4392] Predicted next UID");
+        QVERIFY(uidNext);
+        QCOMPARE(uidNext->name, QByteArray("UIDNEXT"));
+        QCOMPARE(uidNext->arguments, QByteArray("4392"));
+        QVERIFY(!ImapResponse::ResponseCode("* OK no code [HERE]"));
+
+        const auto fromCode = ImapResponse::Capabilities(
+            {"a1 OK [CAPABILITY IMAP4rev1 idle LITERAL+] Logged in", {}});
+        QCOMPARE(fromCode, (QSet<QByteArray>{"IMAP4REV1", "IDLE", "LITERAL+"}));
+        const auto listed = ImapResponse::Capabilities({"* CAPABILITY IMAP4rev1 STARTTLS", {}});
+        QCOMPARE(listed, (QSet<QByteArray>{"IMAP4REV1", "STARTTLS"}));
+        QVERIFY(!ImapResponse::Capabilities({"* OK [ALERT] CAPABILITY STARTTLS", {}}));
+        QCOMPARE(ImapResponse::HumanText("a1 NO [AUTHENTICATIONFAILED] Authentication failed."),
+                 QStringLiteral("Authentication failed."));
+    }
+
+    void stringArguments_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("onTheWire"); // empty: cannot be sent
+        QTest::newRow("plain") << QByteArray("joe") << QByteArray(" \"joe\"");
+        QTest::newRow("empty") << QByteArray("") << QByteArray(" \"\"");
+        QTest::newRow("space") << QByteArray("Sent Items") << QByteArray(" \"Sent Items\"");
+        QTest::newRow("quote and backslash")
+            << QByteArray("a\"b\\c") << QByteArray(" \"a\\\"b\\\\c\"");
+        QTest::newRow("long") << QByteArray(300, 'p') << " \"" + QByteArray(300, 'p') + '"';
+        QTest::newRow("8-bit") << QByteArray("p\xc3\xa4ss") << QByteArray(" {5}\r\np\xc3\xa4ss");
+        QTest::newRow("line end that would start a command")
+            << QByteArray("x\r\na9 DELETE INBOX") << QByteArray(" {18}\r\nx\r\na9 DELETE INBOX");
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray();
+    }
+    void stringArguments() {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, onTheWire);
+        ImapCommand command("LOGIN");
+        command.String(value);
+        QCOMPARE(command.IsValid(), !onTheWire.isEmpty());
+        if (command.IsValid())
+            QCOMPARE(command.Flattened(false), "LOGIN" + onTheWire);
+    }
+
+    void commandWithLiteralsInPieces() {
+        ImapCommand login("LOGIN");
+        login.String("j\xc3\xb6").String("pw");
+        QCOMPARE(login.Pieces().size(), 2);
+        QCOMPARE(login.Pieces()[0].text, QByteArray("LOGIN "));
+        QCOMPARE(login.Pieces()[0].literal, QByteArray("j\xc3\xb6"));
+        QCOMPARE(login.Pieces()[1].text, QByteArray(" \"pw\""));
+        QCOMPARE(login.Flattened(true), QByteArray("LOGIN {3+}\r\nj\xc3\xb6 \"pw\""));
+    }
+
+    void mailboxNamesInModifiedUtf7_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("ASCII") << QStringLiteral("INBOX") << QByteArray("INBOX");
+        QTest::newRow("French") << QStringLiteral("Boîte reçue")
+                                << QByteArray("Bo&AO4-te re&AOc-ue");
+        QTest::newRow("ampersand") << QStringLiteral("R&D") << QByteArray("R&-D");
+        QTest::newRow("hierarchy of CJK names") << QStringLiteral("~peter/mail/台北/日本語")
+                                                << QByteArray("~peter/mail/&U,BTFw-/&ZeVnLIqe-");
+        QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600") << QByteArray("&2D3eAA-");
+        QTest::newRow("control characters") << QStringLiteral("a\r\nb") << QByteArray("a&AA0ACg-b");
+    }
+    void mailboxNamesInModifiedUtf7() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(EncodeMailboxName(name), encoded);
+    }
+
+    void socketErrorTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<int, const char*>> table{
+            {10014, "nSockAddrLen is incorrect"},
+            {10022, "Socket not bound"},
+            {10024, "No more file descriptors available"},
+            {10035, "Would block"},
+            {10036, "Blocking Operation in progress"},
+            {10038, "Not a socket"},
+            {10039, "Destination address required"},
+            {10041, "Port type wrong"},
+            {10043, "Port not supported"},
+            {10044, "Socket type not supported"},
+            {10047, "Address Family Not Sopported"},
+            {10048, "Address in use"},
+            {10049, "No addresses available"},
+            {10050, "Network Failure"},
+            {10051, "Network unreachable"},
+            {10055, "No buffer space available"},
+            {10056, "Socket already connected"},
+            {10060, "Timeout"},
+            {10061, "Connection refused"},
+            {10093, "AfxSocketInit function not called"},
+            {0, "Unknown Error"},
+            {10040, "Unknown Error"},
+            {-1, "Unknown Error"},
+        };
+        for (const auto& [code, text] : table)
+            QTest::addRow("%d", code) << code << QString::fromLatin1(text);
+    }
+    void socketErrorTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(SocketErrorText(code), text);
+    }
+
+    void socketErrorsMapToCodes() {
+        QCOMPARE(SocketErrorCode(QAbstractSocket::ConnectionRefusedError), 10061);
+        QCOMPARE(SocketErrorCode(QAbstractSocket::SocketTimeoutError), 10060);
+        QCOMPARE(SocketErrorCode(QAbstractSocket::UnsupportedSocketOperationError), 10047);
+        QCOMPARE(SocketErrorCode(QAbstractSocket::AddressInUseError), 10048);
+        QCOMPARE(SocketErrorText(SocketErrorCode(QAbstractSocket::UnknownSocketError)),
+                 QStringLiteral("Unknown Error"));
+    }
+
+    void fingerprintsCompareWithoutCaseOrColons() {
+        QVERIFY(SameFingerprint(QStringLiteral("AB:CD:ef"), QStringLiteral("abcdEF")));
+        QVERIFY(!SameFingerprint(QStringLiteral("abcd"), QStringLiteral("abce")));
+        QVERIFY(!SameFingerprint(QString(), QString()));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestImapWire)
+#include "tst_ImapWire.moc"
