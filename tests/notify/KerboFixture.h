@@ -21,6 +21,7 @@
 
 // One configuration as the tests store it; flags follow the store's value names.
 struct TestConfig {
+    TestConfig(const QString& name, quint16 port) : name(name), port(port) {}
     QString name;
     quint16 port = 0;
     QString server = QStringLiteral("127.0.0.1");
@@ -38,6 +39,9 @@ struct TestConfig {
 
 // What a mailbox check finds: EXISTS (-1: the reply has none) and the three searches.
 struct MailboxState {
+    MailboxState(int exists = -1, const QByteArray& recent = {}, const QByteArray& deleted = {},
+                 const QByteArray& unseen = {})
+        : exists(exists), recent(recent), deleted(deleted), unseen(unseen) {}
     int exists = -1;
     QByteArray recent;
     QByteArray deleted;
@@ -172,7 +176,7 @@ public:
     // The message box that opens next (or is open), within the time limit; null if none.
     static QMessageBox* WaitForMessageBox(int timeout = 10000) {
         QMessageBox* found = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (QWidget* widget : QApplication::topLevelWidgets()) {
                     auto* box = qobject_cast<QMessageBox*>(widget);
@@ -194,7 +198,7 @@ public:
     void Close() {
         if (!dlg)
             return;
-        QTest::qWaitFor([this] { return !dlg->IsPolling() && !dlg->IsChecking(); }, 10000);
+        (void)QTest::qWaitFor([this] { return !dlg->IsPolling() && !dlg->IsChecking(); }, 10000);
         dlg.reset();
     }
 };

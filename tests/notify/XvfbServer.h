@@ -19,8 +19,8 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             const QByteArray fd = QByteArray::number(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen",
-                   "0", "800x600x24", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen", "0",
+                   "800x600x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

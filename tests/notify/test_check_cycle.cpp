@@ -27,7 +27,7 @@ const QString LoginFailureText =
     QStringLiteral("Unable to login.  Please check your user name and password.");
 
 TestConfig Announcing(const QString& name, quint16 port) {
-    TestConfig c{.name = name, .port = port};
+    TestConfig c(name, port);
     c.beep = c.flashWindow = c.playSound = c.runMailClient = c.displayMBox = 1;
     c.soundFilename = QStringLiteral("/sounds/") + name + QStringLiteral(".wav");
     return c;
@@ -50,10 +50,12 @@ class TestCheckCycle : public QObject {
     }
 
     static QStringList Announcements(const QString& name) {
-        return {QStringLiteral("beep 400 400"), QStringLiteral("flash on"),
+        return {QStringLiteral("beep 400 400"),
+                QStringLiteral("flash on"),
                 QStringLiteral("flash off"),
                 QStringLiteral("play /sounds/") + name + QStringLiteral(".wav"),
-                QStringLiteral("find Mailer"), QStringLiteral("open /usr/bin/mailer in /srv/mail")};
+                QStringLiteral("find Mailer"),
+                QStringLiteral("open /usr/bin/mailer in /srv/mail")};
     }
 
     void ResetCurrent(const QString& editText) {
@@ -76,7 +78,7 @@ private slots:
     // beep, flash, sound, mail client, message window, and the state shows it.
     void firstPollAnnouncesNewMail() {
         ScriptedImapServer server;
-        Dialogue::Session(server, {.exists = 3, .recent = "2 3", .deleted = "1", .unseen = "2 3"});
+        Dialogue::Session(server, {3, "2 3", "1", "2 3"});
         k->AddConfig(Announcing(QStringLiteral("Home"), server.Port()));
         UseMailClient();
         CNotifierDlg& dlg = k->Open();
@@ -112,8 +114,8 @@ private slots:
     // resets acknowledge without touching the counts; only mail not seen before is new.
     void laterPollsAndResets() {
         ScriptedImapServer server;
-        Dialogue::Session(server, {.exists = 3, .recent = "2 3", .unseen = "2 3"});
-        TestConfig config{.name = QStringLiteral("Home"), .port = server.Port()};
+        Dialogue::Session(server, {3, "2 3", "", "2 3"});
+        TestConfig config(QStringLiteral("Home"), server.Port());
         config.beep = config.displayMBox = 1;
         k->AddConfig(config);
         CNotifierDlg& dlg = k->Open();
@@ -121,7 +123,7 @@ private slots:
         QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
 
         // Still pending, nothing new; a reply without EXISTS keeps the total.
-        Dialogue::Check(server, false, {.recent = "2 3", .deleted = "3", .unseen = "2"});
+        Dialogue::Check(server, false, {-1, "2 3", "3", "2"});
         QVERIFY(k->Poll());
         QCOMPARE(k->desktop->Take(), QStringList());
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
@@ -137,7 +139,7 @@ private slots:
         QCOMPARE(dlg.Status(0).GetTotal(), 3);
 
         // The same new messages after the reset: no announcement, nothing pending.
-        Dialogue::Check(server, false, {.exists = 4, .recent = "2 3", .unseen = "2 3 4"});
+        Dialogue::Check(server, false, {4, "2 3", "", "2 3 4"});
         QVERIFY(k->Poll());
         QCOMPARE(k->desktop->Take(), QStringList());
         QVERIFY(!dlg.Status(0).HasNewMail());
@@ -145,7 +147,7 @@ private slots:
         QCOMPARE(dlg.Status(0).GetTotal(), 4);
 
         // Message 4 is new: announced, but the open message window is not doubled.
-        Dialogue::Check(server, false, {.exists = 4, .recent = "2 3 4", .unseen = "2 3 4"});
+        Dialogue::Check(server, false, {4, "2 3 4", "", "2 3 4"});
         QVERIFY(k->Poll());
         QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
         QVERIFY(dlg.Status(0).HasNewMail());
@@ -155,7 +157,7 @@ private slots:
         dlg.NewMailWindows().first()->OnOK();
         QVERIFY(!dlg.IsMessageWindowShown());
         QVERIFY(dlg.NewMailWindows().isEmpty());
-        Dialogue::Check(server, false, {.exists = 5, .recent = "2 3 4 5", .unseen = "2 3 4 5"});
+        Dialogue::Check(server, false, {5, "2 3 4 5", "", "2 3 4 5"});
         QVERIFY(k->Poll());
         QCOMPARE(dlg.NewMailWindows().size(), 1);
         QVERIFY(dlg.NewMailWindows().first()->isVisible());
@@ -188,9 +190,9 @@ private slots:
     // ended, and the first is tried again then.
     void firstUnreachableSecondChecked() {
         ScriptedImapServer server;
-        Dialogue::Session(server, {.exists = 1, .unseen = "1"});
-        k->AddConfig({.name = QStringLiteral("A-down"), .port = RefusingPort()});
-        k->AddConfig({.name = QStringLiteral("B-up"), .port = server.Port()});
+        Dialogue::Session(server, {1, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A-down"), RefusingPort()));
+        k->AddConfig(TestConfig(QStringLiteral("B-up"), server.Port()));
         k->SetApp(QStringLiteral("Query Time"), 1);
         CNotifierDlg& dlg = k->Open();
         QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
@@ -213,7 +215,7 @@ private slots:
         QCOMPARE(dlg.Status(1).GetTotal(), 1);
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 60000);
 
-        Dialogue::Check(server, false, {.exists = 2, .unseen = "1 2"});
+        Dialogue::Check(server, false, {2, "", "", "1 2"});
         dlg.OnTimer(TimerId::Poll);
         box = KerboFixture::WaitForMessageBox();
         QVERIFY(box);
@@ -248,8 +250,8 @@ private slots:
     // the mail client; only the first opens the message window.
     void notificationsBeforeTheNextSlot() {
         ScriptedImapServer first, second;
-        Dialogue::Session(first, {.exists = 1, .recent = "1", .unseen = "1"});
-        Dialogue::Session(second, {.exists = 1, .recent = "1", .unseen = "1"});
+        Dialogue::Session(first, {1, "1", "", "1"});
+        Dialogue::Session(second, {1, "1", "", "1"});
         k->AddConfig(Announcing(QStringLiteral("A"), first.Port()));
         TestConfig work = Announcing(QStringLiteral("B"), second.Port());
         work.mailbox = QStringLiteral("Work");
@@ -268,10 +270,9 @@ private slots:
         events.removeIf([](const QString& e) {
             return e.contains(QLatin1String("CAPABILITY")) || e.contains(QLatin1String("LOGIN"));
         });
-        const QStringList secondCheck = {"second server: SELECT \"Work\"",
-                                         "second server: SEARCH new",
-                                         "second server: SEARCH Deleted",
-                                         "second server: SEARCH UNSEEN"};
+        const QStringList secondCheck = {
+            "second server: SELECT \"Work\"", "second server: SEARCH new",
+            "second server: SEARCH Deleted", "second server: SEARCH UNSEEN"};
         QCOMPARE(events, Announcements("A") + secondCheck + Announcements("B"));
         QCOMPARE(dlg.NewMailWindows().size(), 1);
         QCOMPARE(dlg.NewMailWindows().first()->ShownMessage(),
@@ -282,10 +283,10 @@ private slots:
     // mail elsewhere does not flash; a reset in the on phase turns the flash off once.
     void flashingFollowsPendingMail() {
         ScriptedImapServer quiet, flashing;
-        Dialogue::Session(quiet, {.exists = 1, .recent = "1", .unseen = "1"});
-        Dialogue::Session(flashing, {.exists = 1, .recent = "1", .unseen = "1"});
-        k->AddConfig({.name = QStringLiteral("A"), .port = quiet.Port()});
-        TestConfig b{.name = QStringLiteral("B"), .port = flashing.Port()};
+        Dialogue::Session(quiet, {1, "1", "", "1"});
+        Dialogue::Session(flashing, {1, "1", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A"), quiet.Port()));
+        TestConfig b(QStringLiteral("B"), flashing.Port());
         b.flashWindow = 1;
         k->AddConfig(b);
         CNotifierDlg& dlg = k->Open();
@@ -322,10 +323,10 @@ private slots:
         QFETCH(QString, editText);
         QFETCH(bool, resetsHome);
         ScriptedImapServer home, work;
-        Dialogue::Session(home, {.exists = 1, .recent = "1", .unseen = "1"});
-        Dialogue::Session(work, {.exists = 1, .recent = "1", .unseen = "1"});
-        k->AddConfig({.name = QStringLiteral("Home"), .port = home.Port()});
-        k->AddConfig({.name = QStringLiteral("Work"), .port = work.Port()});
+        Dialogue::Session(home, {1, "1", "", "1"});
+        Dialogue::Session(work, {1, "1", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), home.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("Work"), work.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
 
@@ -341,11 +342,11 @@ private slots:
     // check follows after the box; the server sees whole checks, one after the other.
     void trayClickDuringPoll() {
         ScriptedImapServer server;
-        Dialogue::Session(server, {.exists = 1, .unseen = "1"});
-        Dialogue::Check(server, false, {.exists = 2, .recent = "2", .unseen = "1 2"});
-        Dialogue::Check(server, false, {.exists = 3, .recent = "2 3", .unseen = "1 2 3"});
-        k->AddConfig({.name = QStringLiteral("A-down"), .port = RefusingPort()});
-        k->AddConfig({.name = QStringLiteral("B-up"), .port = server.Port()});
+        Dialogue::Session(server, {1, "", "", "1"});
+        Dialogue::Check(server, false, {2, "2", "", "1 2"});
+        Dialogue::Check(server, false, {3, "2 3", "", "1 2 3"});
+        k->AddConfig(TestConfig(QStringLiteral("A-down"), RefusingPort()));
+        k->AddConfig(TestConfig(QStringLiteral("B-up"), server.Port()));
         CNotifierDlg& dlg = k->Open();
         QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
         KerboFixture::Answer(KerboFixture::WaitForMessageBox(), QMessageBox::Ok);
@@ -372,10 +373,10 @@ private slots:
     // Checks asked for while one runs (button, menu, tray) fold into one run after it.
     void checksDuringACheckAreFolded() {
         ScriptedImapServer server;
-        Dialogue::Session(server, {.exists = 1, .unseen = "1"});
-        Dialogue::Check(server, false, {.exists = 2, .unseen = "1"}, 200ms);
-        Dialogue::Check(server, false, {.exists = 3, .unseen = "1"});
-        k->AddConfig({.name = QStringLiteral("Home"), .port = server.Port()});
+        Dialogue::Session(server, {1, "", "", "1"});
+        Dialogue::Check(server, false, {2, "", "", "1"}, 200ms);
+        Dialogue::Check(server, false, {3, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
 
@@ -396,7 +397,7 @@ private slots:
     void loginTitles() {
         ScriptedImapServer server;
         Dialogue::Session(server, {});
-        k->AddConfig({.name = QStringLiteral("Home"), .port = server.Port()});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
         k->Open(QStringLiteral("Work"));
         QVERIFY(k->WaitForPoll());
         QCOMPARE(k->titles.mid(0, 4),
@@ -412,9 +413,9 @@ private slots:
         Dialogue::Greet(refusing);
         Dialogue::Login(refusing, false);
         Dialogue::Login(refusing, false);
-        Dialogue::Session(other, {.exists = 1, .unseen = "1"});
-        k->AddConfig({.name = QStringLiteral("A"), .port = refusing.Port()});
-        k->AddConfig({.name = QStringLiteral("B"), .port = other.Port()});
+        Dialogue::Session(other, {1, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A"), refusing.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("B"), other.Port()));
         CNotifierDlg& dlg = k->Open();
         QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
         QSignalSpy finished(&dlg, &QDialog::finished);
@@ -428,7 +429,8 @@ private slots:
         KerboFixture::Answer(box, QMessageBox::Retry);
 
         box = KerboFixture::WaitForMessageBox();
-        QVERIFY(box);
+        QVERIFY2(box, qPrintable(k->titles.join(" | ") +
+                                 QString::fromLatin1(refusing.Received().join(" | "))));
         QCOMPARE(box->text(), LoginFailureText);
         KerboFixture::Answer(box, QMessageBox::Cancel);
         QVERIFY(polls.wait());
@@ -457,12 +459,12 @@ private slots:
         Dialogue::Greet(first);
         Dialogue::Login(first, false);
         if (serverChanged) {
-            Dialogue::Session(moved, {.exists = 4, .unseen = "1"});
+            Dialogue::Session(moved, {4, "", "", "1"});
         } else {
             Dialogue::Login(first, true);
-            Dialogue::Check(first, true, {.exists = 4, .unseen = "1"});
+            Dialogue::Check(first, true, {4, "", "", "1"});
         }
-        k->AddConfig({.name = QStringLiteral("Home"), .port = first.Port()});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), first.Port()));
         CNotifierDlg& dlg = k->Open();
         QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
         QSignalSpy finished(&dlg, &QDialog::finished);
@@ -493,12 +495,12 @@ private slots:
     void lostConnectionReconnects() {
         QFETCH(bool, duringCheck);
         ScriptedImapServer lost, replacement;
-        Dialogue::Session(lost, {.exists = 3, .recent = "3", .deleted = "1", .unseen = "2 3"});
+        Dialogue::Session(lost, {3, "3", "1", "2 3"});
         if (duringCheck)
             lost.Expect(QStringLiteral("^a\\d+ NOOP$"));
         lost.Close();
-        Dialogue::Session(replacement, {.exists = 5, .recent = "", .unseen = "5"});
-        k->AddConfig({.name = QStringLiteral("Home"), .port = lost.Port()});
+        Dialogue::Session(replacement, {5, "", "", "5"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), lost.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
         if (duringCheck)

@@ -38,8 +38,8 @@ xcb_atom_t Atom(const char* name) {
 
 void SetProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, int format,
                  const void* data, int count) {
-    xcb_change_property(Connection(), XCB_PROP_MODE_REPLACE, window, property, type, format,
-                        count, data);
+    xcb_change_property(Connection(), XCB_PROP_MODE_REPLACE, window, property, type, format, count,
+                        data);
 }
 
 // A top-level window of "another program": created on the test's connection with the
@@ -53,8 +53,8 @@ xcb_window_t ForeignWindow(const QByteArray& wmNameLatin1, const QByteArray& net
         SetProperty(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, wmNameLatin1.constData(),
                     wmNameLatin1.size());
     if (!netWmNameUtf8.isEmpty())
-        SetProperty(window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
-                    netWmNameUtf8.constData(), netWmNameUtf8.size());
+        SetProperty(window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8, netWmNameUtf8.constData(),
+                    netWmNameUtf8.size());
     xcb_flush(c);
     return window;
 }
@@ -152,20 +152,20 @@ private slots:
         QTest::addColumn<QByteArray>("netWmName");
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("found");
-        QTest::newRow("same title") << QByteArray("Inbox - Mail") << QByteArray() << "Inbox - Mail"
-                                    << true;
-        QTest::newRow("case differs") << QByteArray("Inbox - Mail") << QByteArray()
-                                      << "inbox - mail" << false;
-        QTest::newRow("prefix only") << QByteArray("Inbox - Mail") << QByteArray() << "Inbox"
-                                     << false;
-        QTest::newRow("trailing blank") << QByteArray("Inbox - Mail") << QByteArray()
-                                        << "Inbox - Mail " << false;
-        QTest::newRow("latin-1 WM_NAME") << QByteArray("Caf\xe9 Post") << QByteArray()
-                                         << QString::fromUtf8("Café Post") << true;
-        QTest::newRow("utf-8 _NET_WM_NAME") << QByteArray() << QByteArray("Почта") << "Почта"
-                                            << true;
-        QTest::newRow("_NET_WM_NAME wins") << QByteArray("Old name") << QByteArray("New name")
-                                           << "Old name" << false;
+        QTest::newRow("same title")
+            << QByteArray("Inbox - Mail") << QByteArray() << "Inbox - Mail" << true;
+        QTest::newRow("case differs")
+            << QByteArray("Inbox - Mail") << QByteArray() << "inbox - mail" << false;
+        QTest::newRow("prefix only")
+            << QByteArray("Inbox - Mail") << QByteArray() << "Inbox" << false;
+        QTest::newRow("trailing blank")
+            << QByteArray("Inbox - Mail") << QByteArray() << "Inbox - Mail " << false;
+        QTest::newRow("latin-1 WM_NAME")
+            << QByteArray("Caf\xe9 Post") << QByteArray() << QString::fromUtf8("Café Post") << true;
+        QTest::newRow("utf-8 _NET_WM_NAME")
+            << QByteArray() << QByteArray("Почта") << "Почта" << true;
+        QTest::newRow("_NET_WM_NAME wins")
+            << QByteArray("Old name") << QByteArray("New name") << "Old name" << false;
     }
     void findByExactTitle() {
         QFETCH(QByteArray, wmName);
@@ -227,10 +227,14 @@ private slots:
     void startsProgramInWorkingDirectory_data() {
         QTest::addColumn<QString>("scriptName");
         QTest::addColumn<QString>("file"); // as configured; %1 is the script's path
-        QTest::newRow("absolute path") << "client" << "%1";
-        QTest::newRow("shell syntax in the name") << "mail; touch hacked $(id)" << "%1";
-        QTest::newRow("relative to the working directory") << "client" << "./client";
-        QTest::newRow("name found in PATH") << "kerbo-test-client" << "kerbo-test-client";
+        QTest::newRow("absolute path") << "client"
+                                       << "%1";
+        QTest::newRow("shell syntax in the name") << "mail; touch hacked $(id)"
+                                                  << "%1";
+        QTest::newRow("relative to the working directory") << "client"
+                                                           << "./client";
+        QTest::newRow("name found in PATH") << "kerbo-test-client"
+                                            << "kerbo-test-client";
     }
     void startsProgramInWorkingDirectory() {
         QFETCH(QString, scriptName);

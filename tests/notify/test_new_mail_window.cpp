@@ -73,15 +73,20 @@ private slots:
         QTest::addColumn<QStringList>("events");
         const QString open = QStringLiteral("open /usr/bin/mail client in /home/u");
         QTest::newRow("running, to the front")
-            << "Inbox" << "Inbox" << true << QStringList{"find Inbox", "raise Inbox"};
-        QTest::newRow("running, left alone")
-            << "Inbox" << "Inbox" << false << QStringList{"find Inbox"};
-        QTest::newRow("not running") << "" << "Inbox" << true << QStringList{"find Inbox", open};
+            << "Inbox"
+            << "Inbox" << true << QStringList{"find Inbox", "raise Inbox"};
+        QTest::newRow("running, left alone") << "Inbox"
+                                             << "Inbox" << false << QStringList{"find Inbox"};
+        QTest::newRow("not running") << ""
+                                     << "Inbox" << true << QStringList{"find Inbox", open};
         QTest::newRow("not running, no foreground")
-            << "" << "Inbox" << false << QStringList{"find Inbox", open};
+            << ""
+            << "Inbox" << false << QStringList{"find Inbox", open};
         QTest::newRow("title differs in case")
-            << "inbox" << "Inbox" << true << QStringList{"find Inbox", open};
-        QTest::newRow("empty title looks for no window") << "" << "" << true << QStringList{open};
+            << "inbox"
+            << "Inbox" << true << QStringList{"find Inbox", open};
+        QTest::newRow("empty title looks for no window") << ""
+                                                         << "" << true << QStringList{open};
     }
     void launchesOrRaises() {
         QFETCH(QString, runningTitle);

@@ -61,8 +61,8 @@ private slots:
             MenuItem(dlg.TrayPopup(), id)->setEnabled(false);
         QCOMPARE(dlg.OnTrayNotify(CNotifierDlg::TrayMouse::RightPress), 1);
         QVERIFY(dlg.TrayPopup()->isVisible());
-        for (int id : {Id::TrayOpen, Id::TrayCheckMail, Id::TrayResetCounter, Id::TrayResetAll,
-                       Id::Exit})
+        for (int id :
+             {Id::TrayOpen, Id::TrayCheckMail, Id::TrayResetCounter, Id::TrayResetAll, Id::Exit})
             QVERIFY2(MenuItem(dlg.TrayPopup(), id)->isEnabled(), qPrintable(QString::number(id)));
         dlg.TrayPopup()->close();
     }
@@ -113,7 +113,7 @@ private slots:
         QFETCH(int, result);
         ScriptedImapServer server;
         Dialogue::Session(server, {});
-        k->AddConfig({.name = QStringLiteral("Home"), .port = server.Port()});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
         QVERIFY(dlg.Session(0));
@@ -130,7 +130,7 @@ private slots:
         else if (how == QLatin1String("tray exit"))
             MenuItem(dlg.TrayPopup(), Id::Exit)->trigger();
         else
-            QTest::keyClick(dlg.ConfigCombo()->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(dlg.ConfigCombo(), Qt::Key_Return);
 
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), result);
