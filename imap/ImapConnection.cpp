@@ -59,9 +59,7 @@ QCoro::Task<bool> ImapConnection::Open(QString host, quint16 port, bool implicit
     const QDeadlineTimer deadline(ImapLimits::Current().connect);
     while (m_open && m_socket->state() != QAbstractSocket::ConnectedState) {
         if (deadline.hasExpired()) {
-            m_socketErrorCode = WinsockCode::TimedOut;
-            Close(SessionError::Timeout,
-                  tr("Connecting to %1 port %2 timed out").arg(host).arg(port));
+            TimeOut(tr("Connecting to %1 port %2 timed out").arg(host).arg(port));
             co_return false;
         }
         co_await WaitForActivity{this, deadline};
@@ -84,7 +82,7 @@ QCoro::Task<bool> ImapConnection::WaitForEncryption() {
     const QDeadlineTimer deadline(ImapLimits::Current().tlsHandshake);
     while (m_open && !m_socket->isEncrypted()) {
         if (deadline.hasExpired()) {
-            Close(SessionError::Timeout, tr("The encrypted connection was not set up in time"));
+            TimeOut(tr("The encrypted connection was not set up in time"));
             co_return false;
         }
         co_await WaitForActivity{this, deadline};
@@ -92,8 +90,7 @@ QCoro::Task<bool> ImapConnection::WaitForEncryption() {
     co_return m_open;
 }
 
-QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadlineTimer deadline,
-                                                                          QString timeoutText) {
+QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadlineTimer deadline) {
     for (;;) {
         Drain();
         ImapResponseLine response;
@@ -108,13 +105,8 @@ QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadl
         case ImapLineReader::Result::NeedMore:
             break;
         }
-        if (!m_open)
+        if (!m_open || deadline.hasExpired())
             co_return std::nullopt;
-        if (deadline.hasExpired()) {
-            m_socketErrorCode = WinsockCode::TimedOut;
-            Close(SessionError::Timeout, timeoutText);
-            co_return std::nullopt;
-        }
         co_await WaitForActivity{this, deadline};
     }
 }
@@ -137,6 +129,12 @@ void ImapConnection::Close(SessionError error, const QString& text) {
     m_socket->abort();
     Wake();
     QMetaObject::invokeMethod(this, &ImapConnection::closed, Qt::QueuedConnection);
+}
+
+void ImapConnection::TimeOut(const QString& text) {
+    if (m_open)
+        m_socketErrorCode = WinsockCode::TimedOut;
+    Close(SessionError::Timeout, text);
 }
 
 qsizetype ImapConnection::PendingBytes() const {

@@ -29,14 +29,16 @@ public:
                            QString trustedFingerprint);
     // Upgrades an open plain connection, after the server agreed to STARTTLS.
     QCoro::Task<bool> StartTls();
-    // The next response, or nothing when the connection ends, a response exceeds the cap or the
-    // deadline passes first; the connection is then closed and Error() says why.
-    QCoro::Task<std::optional<ImapResponseLine>> NextResponse(QDeadlineTimer deadline,
-                                                              QString timeoutText);
+    // The next response, or nothing when the connection ends, a response exceeds the cap (the
+    // connection is then closed and Error() says why) or the deadline passes first (the
+    // connection stays open: whether that is a fault is for the caller to say).
+    QCoro::Task<std::optional<ImapResponseLine>> NextResponse(QDeadlineTimer deadline);
     // Queues bytes for sending; false (and nothing sent) when the connection is closed.
     bool Send(QByteArrayView bytes);
     // Ends the connection, keeping the first reason given; `closed` follows from the event loop.
     void Close(SessionError error, const QString& text);
+    // Ends it because the server took too long.
+    void TimeOut(const QString& text);
 
     bool IsOpen() const { return m_open; }
     bool IsEncrypted() const { return m_socket->isEncrypted(); }

@@ -4,8 +4,9 @@
 
 #include <chrono>
 
-// How long a session waits for each step, and how much a server may send in one line.
-// A session reads the values when a step starts, so a test can shorten them with Set.
+// How long a session waits for each step, and how much a server may send in one response.
+// A session reads the time limits when a step starts and the cap when it connects, so a test
+// can change them with Set.
 struct ImapLimits {
     std::chrono::milliseconds connect{30'000};      // name lookup and TCP connection
     std::chrono::milliseconds tlsHandshake{30'000}; // implicit TLS or STARTTLS

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -19,6 +20,9 @@ struct ImapResponseLine;
 
 // Connection security of a configuration, as stored in its "Encryption" value.
 enum class Encryption { Automatic = 0, ImplicitTls = 1, StartTls = 2, None = 3 };
+
+// What a connection to `port` gets: Automatic is implicit TLS on port 993, STARTTLS elsewhere.
+Encryption EffectiveEncryption(Encryption configured, quint16 port);
 
 struct ConnectOptions {
     Encryption encryption = Encryption::Automatic;
@@ -115,6 +119,9 @@ private:
     // command's completion came instead, nothing when the connection ended.
     QCoro::Task<std::optional<bool>> AwaitGoAhead(QByteArray tag);
     QCoro::Task<bool> ReadReply(QList<ImapResponseLine>& lines, QByteArray tag);
+    // The next response; a deadline that passes first ends the connection with `timeoutText`.
+    QCoro::Task<std::optional<ImapResponseLine>> ReadResponse(QDeadlineTimer deadline,
+                                                              QString timeoutText);
     void ParseStatus();
     void HandleResponse(const ImapResponseLine& response);
     void NoteLoss();

@@ -101,6 +101,25 @@ private slots:
     }
     void cleanupTestCase() { ImapLimits::Reset(); }
 
+    void automaticEncryptionByPort_data() {
+        QTest::addColumn<Encryption>("configured");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<Encryption>("effective");
+        QTest::newRow("automatic, 993") << Encryption::Automatic << 993 << Encryption::ImplicitTls;
+        QTest::newRow("automatic, 143") << Encryption::Automatic << 143 << Encryption::StartTls;
+        QTest::newRow("automatic, other") << Encryption::Automatic << 1143 << Encryption::StartTls;
+        QTest::newRow("implicit on 143")
+            << Encryption::ImplicitTls << 143 << Encryption::ImplicitTls;
+        QTest::newRow("STARTTLS on 993") << Encryption::StartTls << 993 << Encryption::StartTls;
+        QTest::newRow("none") << Encryption::None << 993 << Encryption::None;
+    }
+    void automaticEncryptionByPort() {
+        QFETCH(Encryption, configured);
+        QFETCH(int, port);
+        QFETCH(Encryption, effective);
+        QCOMPARE(EffectiveEncryption(configured, quint16(port)), effective);
+    }
+
     void conversationTagsAndCommandTexts() {
         ScriptedImapServer server;
         GreetAndLogIn(server);
@@ -342,8 +361,8 @@ private slots:
         QTest::addColumn<QByteArray>("startTlsReply");
         QTest::addColumn<Encryption>("encryption");
         QTest::addColumn<SessionError>("error");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("commandsReceived");
+        QTest::addColumn<QString>("text");         // how the error text begins
+        QTest::addColumn<int>("commandsReceived"); // -1: whatever, as long as no LOGIN
 
         QTest::newRow("greeting never sent")
             << QByteArray() << QByteArray() << QByteArray() << Encryption::None
@@ -376,6 +395,9 @@ private slots:
             << QByteArray("{tag} OK Begin TLS\r\n* CAPABILITY IMAP4rev1\r\n")
             << Encryption::StartTls << SessionError::TlsHandshake
             << "The server sent data before encryption began" << 2;
+        QTest::newRow("implicit TLS to a server that speaks plain text")
+            << greeting << QByteArray() << QByteArray() << Encryption::ImplicitTls
+            << SessionError::TlsHandshake << "The encrypted connection failed: " << -1;
         QTest::newRow("PREAUTH where STARTTLS is required")
             << QByteArray("* PREAUTH Welcome\r\n") << QByteArray() << QByteArray()
             << Encryption::StartTls << SessionError::NoEncryptionOffered
@@ -408,14 +430,17 @@ private slots:
         QSignalSpy lost(&session, &CImapSession::disconnected);
         QCOMPARE(Connect(session, server, {encryption, {}}), -1);
         QCOMPARE(session.LastError(), error);
-        QCOMPARE(session.LastErrorText(), text);
+        QVERIFY2(session.LastErrorText().startsWith(text), qPrintable(session.LastErrorText()));
         QVERIFY(!session.IsConnected());
 
         LogIn(session);
         QVERIFY(session.GetStatus() != StatusOk);
         QVERIFY(Check(session).Disconnected);
         QCOMPARE(server.Failure(), QString());
-        QCOMPARE(server.Received().size(), commandsReceived);
+        for (const QByteArray& command : server.Received())
+            QVERIFY(!command.contains("LOGIN"));
+        if (commandsReceived >= 0)
+            QCOMPARE(server.Received().size(), commandsReceived);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(lost.count(), 0);
     }

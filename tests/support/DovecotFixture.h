@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A private Dovecot in a temporary directory, run by dovecot-fixture.sh: started by the
+// constructor, stopped by the destructor (so also when a test fails). Mail reaches it through
+// doveadm, never through the code under test.
+class DovecotFixture {
+public:
+    struct User {
+        QString name;
+        QString password;
+    };
+
+    explicit DovecotFixture(const QList<User>& users = {{"kerbo", "kerbo"}});
+    ~DovecotFixture();
+    DovecotFixture(const DovecotFixture&) = delete;
+    DovecotFixture& operator=(const DovecotFixture&) = delete;
+
+    bool IsRunning() const { return m_running; }
+    // What went wrong, for a test's failure message.
+    const QString& Error() const { return m_error; }
+
+    quint16 ImapPort() const { return m_ports.value("IMAP_PORT"); }   // 127.0.0.1, STARTTLS
+    quint16 ImapsPort() const { return m_ports.value("IMAPS_PORT"); } // 127.0.0.1, implicit TLS
+    // 127.0.0.2, plain; the server announces LOGINDISABLED there.
+    quint16 LoginDisabledPort() const { return m_ports.value("IMAP2_PORT"); }
+    // 127.0.0.3, implicit TLS with a certificate for "mail.other.example".
+    quint16 OtherHostPort() const { return m_ports.value("OTHER_PORT"); }
+
+    QString Directory() const { return m_dir.path(); }
+    QString CaFile() const { return m_dir.filePath("ca.crt"); } // PEM
+    QList<QSslCertificate> CaCertificates() const;
+    QSslCertificate OtherHostCertificate() const;
+    QString MaildirPath(const QString& user) const;
+
+    bool Deliver(const QString& user, const QByteArray& message, const QString& mailbox = "INBOX");
+    // Writes `count` unseen messages straight into the user's INBOX maildir, much faster than
+    // delivering them one by one; Dovecot indexes them when the mailbox is next opened.
+    bool WriteMaildirMessages(const QString& user, int count);
+    // Runs doveadm against this instance; its standard output goes to `output`.
+    bool Doveadm(const QStringList& arguments, QByteArray* output = nullptr);
+    bool AddFlags(const QString& user, const QString& mailbox, const QString& flags,
+                  const QString& uids);
+    bool Expunge(const QString& user, const QString& mailbox, const QString& uids);
+    bool Stop();
+
+    // A small message with the subject given.
+    static QByteArray Message(const QString& subject);
+
+private:
+    bool Run(const QStringList& arguments, const QByteArray& input = {},
+             QByteArray* output = nullptr);
+
+    QTemporaryDir m_dir;
+    QHash<QString, quint16> m_ports;
+    bool m_running = false;
+    QString m_error;
+};
