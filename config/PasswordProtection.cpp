@@ -72,22 +72,28 @@ QByteArray NewKey() {
     return key;
 }
 
+// Empty when the user has no data directory (no HOME and no XDG_DATA_HOME).
 QString KeyDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Orvane/Kerbo");
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Orvane/Kerbo");
+}
+
+QString InKeyDirectory(const QString& name) {
+    const QString directory = KeyDirectory();
+    return directory.isEmpty() ? QString() : directory + QLatin1Char('/') + name;
 }
 
 QString KeyFilePath() {
-    return KeyDirectory() + QStringLiteral("/password.key");
+    return InKeyDirectory(QStringLiteral("password.key"));
 }
 
 QString SecretServiceMarkerPath() {
-    return KeyDirectory() + QStringLiteral("/password.key-in-secret-service");
+    return InKeyDirectory(QStringLiteral("password.key-in-secret-service"));
 }
 
 bool MakeKeyDirectory() {
     const QString directory = KeyDirectory();
-    if (!QDir().mkpath(directory))
+    if (directory.isEmpty() || !QDir().mkpath(directory))
         return false;
     return QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
+#include <map>
 #include <sys/stat.h>
 
 // How the store keeps its file:
@@ -30,6 +30,54 @@ namespace {
 
 const QString KeyMarker = QStringLiteral(".exists");
 constexpr int LockWaitMs = 5000;
+
+// One key of the parsed file: its values and child keys by name as spelt in the file, in the
+// order QSettings lists them.
+struct KeyNode {
+    std::map<QString, KeyNode> children;
+    std::map<QString, QVariant> values;
+};
+
+// The name in names that is wanted: the same spelling if there is one, else one that differs
+// only in case.
+template <typename Entry>
+std::optional<QString> FindName(const std::map<QString, Entry>& names, const QString& wanted) {
+    if (names.count(wanted))
+        return wanted;
+    for (const auto& [name, entry] : names) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return std::nullopt;
+}
+
+KeyNode TreeOf(const QSettings& settings) {
+    KeyNode root;
+    for (const QString& key : settings.allKeys()) {
+        const QStringList path = key.split(QLatin1Char('/'));
+        KeyNode* node = &root;
+        for (qsizetype i = 0; i + 1 < path.size(); ++i)
+            node = &node->children[path[i]];
+        node->values[path.last()] = settings.value(key);
+    }
+    return root;
+}
+
+bool SameValue(const QVariant& a, const QVariant& b) {
+    // A number set as int reads back as the text of that number.
+    return a.metaType() == b.metaType() ? a == b : a.toString() == b.toString();
+}
+
+bool SameTree(const KeyNode& a, const KeyNode& b) {
+    return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first == y.first && SameValue(x.second, y.second);
+                      }) &&
+           std::equal(a.children.begin(), a.children.end(), b.children.begin(), b.children.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first == y.first && SameTree(x.second, y.second);
+                      });
+}
 
 // One version of the file on disk; a rewrite gives a new inode, an edit in place new times.
 struct FileStamp {
@@ -76,7 +124,7 @@ bool IsText(const QByteArray& bytes) {
     if (bytes.contains('\0'))
         return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
+    const QString text = decoder(bytes); // decoding is what finds broken sequences
     return !decoder.hasError();
 }
 
@@ -86,43 +134,23 @@ QString PrivateTempDirectory() {
     return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
 }
 
-// The parsed contents of non-empty INI text, or null when QSettings finds it malformed (or no
-// private copy could be made to parse, which is taken the same way: such a store is not written).
-std::unique_ptr<QSettings> ParseIni(const QByteArray& bytes) {
+// The contents of INI text, or nullopt when it is not text or QSettings finds it malformed (or
+// no private copy could be made to parse, which is taken the same way: such a store is not
+// written).
+std::optional<KeyNode> ParseIni(const QByteArray& bytes) {
+    if (!IsText(bytes))
+        return std::nullopt;
+    if (bytes.isEmpty())
+        return KeyNode{};
     QTemporaryFile copy(PrivateTempDirectory() + QStringLiteral("/kerbo-settings-XXXXXX"));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        return nullptr;
+        return std::nullopt;
     copy.close();
-    auto settings = std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
-    settings->allKeys(); // parses every section now, so that a format error shows in status()
-    if (settings->status() != QSettings::NoError)
-        return nullptr;
-    return settings;
-}
-
-// QSettings misses a short write (a disk that fills up in the middle of a long value) and
-// reports success for a cut-off file, so what it wrote is read back and compared with what it
-// was meant to write.
-bool HoldsExactly(const QString& path, const QSettings& intended) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || !IsText(bytes))
-        return false;
-    const QStringList keys = intended.allKeys();
-    if (bytes.isEmpty())
-        return keys.isEmpty();
-    const std::unique_ptr<QSettings> written = ParseIni(bytes);
-    if (!written || written->allKeys() != keys)
-        return false;
-    return std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
-        const QVariant back = written->value(key);
-        const QVariant meant = intended.value(key);
-        // A number set as int comes back as the text of that number.
-        return back.metaType() == meant.metaType() ? back == meant
-                                                   : back.toString() == meant.toString();
-    });
+    const QSettings settings(copy.fileName(), QSettings::IniFormat);
+    KeyNode tree = TreeOf(settings); // parses every section, so that errors show in status()
+    if (settings.status() != QSettings::NoError)
+        return std::nullopt;
+    return tree;
 }
 
 // The QSettings group names of a section ("Configurations\Work" is Configurations, Work), or
@@ -142,18 +170,6 @@ bool IsValidValueName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-// The entry of names that is wanted: the same spelling if there is one, else one that
-// differs only in case.
-std::optional<QString> FindName(const QStringList& names, const QString& wanted) {
-    if (names.contains(wanted))
-        return wanted;
-    for (const QString& name : names) {
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    return std::nullopt;
-}
-
 QString JoinPath(const QString& group, const QString& name) {
     return group.isEmpty() ? name : group + QLatin1Char('/') + name;
 }
@@ -165,22 +181,45 @@ QString ValueText(const QVariant& value) {
     return value.toString();
 }
 
+// Where a section is in the file: the key if it exists, and the QSettings group path a write
+// goes to (existing keys spelt as in the file, new ones as given).
+struct SectionPlace {
+    const KeyNode* node = nullptr;
+    QString group;
+};
+
+SectionPlace Locate(const KeyNode& root, const QStringList& components) {
+    SectionPlace place{&root, QString()};
+    for (const QString& component : components) {
+        std::optional<QString> name;
+        if (place.node) {
+            name = FindName(place.node->children, component);
+            place.node = name ? &place.node->children.at(*name) : nullptr;
+        }
+        place.group = JoinPath(place.group, name.value_or(component));
+    }
+    return place;
+}
+
+// Makes the section's key exist in copy even when it loses its last value or child.
+void KeepKey(QSettings& copy, const KeyNode& root, const QStringList& components) {
+    const SectionPlace place = Locate(root, components);
+    if (!place.node || !FindName(place.node->values, KeyMarker))
+        copy.setValue(JoinPath(place.group, KeyMarker), 1);
+}
+
 } // namespace
 
 struct CSettingsStore::Impl {
     QString fileName;
     bool loaded = false;
-    FileStamp stamp;                     // the version of the file that bytes came from
-    QByteArray bytes;                    // the file as read
-    std::unique_ptr<QSettings> contents; // bytes parsed; null when empty or damaged
+    FileStamp stamp;  // the version of the file that bytes came from
+    QByteArray bytes; // the file as read
+    KeyNode root;     // bytes parsed; empty when damaged
     bool damaged = false;
 
     void Refresh();
     void Load();
-    QStringList ChildGroups(const QString& group) const;
-    QStringList ChildKeys(const QString& group) const;
-    std::optional<QString> FindGroup(const QStringList& components) const;
-    QString GroupForWrite(const QStringList& components) const;
     std::optional<QVariant> Read(const QString& section, const QString& name);
     bool Write(const QString& section, const QString& name, const QVariant& value);
     bool Edit(const std::function<bool(QSettings& copy)>& change);
@@ -195,7 +234,7 @@ void CSettingsStore::Impl::Load() {
     loaded = true;
     stamp = StampOfPath(fileName);
     bytes.clear();
-    contents.reset();
+    root = {};
     damaged = false;
     if (!stamp.exists)
         return;
@@ -207,75 +246,24 @@ void CSettingsStore::Impl::Load() {
     }
     stamp = StampOfOpenFile(file.handle());
     bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || !IsText(bytes)) {
-        damaged = true;
-        return;
-    }
-    if (bytes.isEmpty())
-        return;
-    contents = ParseIni(bytes);
-    damaged = !contents;
-}
-
-QStringList CSettingsStore::Impl::ChildGroups(const QString& group) const {
-    if (!contents)
-        return {};
-    contents->beginGroup(group);
-    QStringList groups = contents->childGroups();
-    contents->endGroup();
-    return groups;
-}
-
-QStringList CSettingsStore::Impl::ChildKeys(const QString& group) const {
-    if (!contents)
-        return {};
-    contents->beginGroup(group);
-    QStringList keys = contents->childKeys();
-    contents->endGroup();
-    return keys;
-}
-
-// The group path of an existing key, spelt as in the file.
-std::optional<QString> CSettingsStore::Impl::FindGroup(const QStringList& components) const {
-    QString group;
-    for (const QString& component : components) {
-        const std::optional<QString> found = FindName(ChildGroups(group), component);
-        if (!found)
-            return std::nullopt;
-        group = JoinPath(group, *found);
-    }
-    return group;
-}
-
-// The group path a write goes to: existing keys spelt as in the file, new ones as given.
-QString CSettingsStore::Impl::GroupForWrite(const QStringList& components) const {
-    QString group;
-    bool exists = true;
-    for (const QString& component : components) {
-        std::optional<QString> found;
-        if (exists)
-            found = FindName(ChildGroups(group), component);
-        exists = found.has_value();
-        group = JoinPath(group, found.value_or(component));
-    }
-    return group;
+    std::optional<KeyNode> contents = ParseIni(bytes);
+    damaged = file.error() != QFileDevice::NoError || !contents;
+    if (!damaged)
+        root = std::move(*contents);
 }
 
 std::optional<QVariant> CSettingsStore::Impl::Read(const QString& section, const QString& name) {
     Refresh();
     const std::optional<QStringList> components = SectionComponents(section);
-    if (!contents || !components || !IsValidValueName(name))
+    if (!components || !IsValidValueName(name))
         return std::nullopt;
-    const std::optional<QString> group = FindGroup(*components);
-    if (!group)
+    const KeyNode* node = Locate(root, *components).node;
+    if (!node)
         return std::nullopt;
-    const std::optional<QString> key = FindName(ChildKeys(*group), name);
-    if (!key)
+    const std::optional<QString> key = FindName(node->values, name);
+    if (!key || !node->values.at(*key).isValid())
         return std::nullopt;
-    const QVariant value = contents->value(JoinPath(*group, *key));
-    if (!value.isValid())
-        return std::nullopt;
-    return value;
+    return node->values.at(*key);
 }
 
 bool CSettingsStore::Impl::Write(const QString& section, const QString& name,
@@ -284,15 +272,14 @@ bool CSettingsStore::Impl::Write(const QString& section, const QString& name,
     if (!components || !IsValidValueName(name))
         return false;
     return Edit([&](QSettings& copy) {
-        // Every key above the section keeps existing when its last child goes.
-        for (qsizetype depth = 1; depth < components->size(); ++depth) {
-            const QString ancestor = GroupForWrite(components->first(depth));
-            if (!FindName(ChildKeys(ancestor), KeyMarker))
-                copy.setValue(JoinPath(ancestor, KeyMarker), 1);
-        }
-        const QString group = GroupForWrite(*components);
-        const QString key = FindName(ChildKeys(group), name).value_or(name);
-        copy.setValue(JoinPath(group, key), value);
+        // Every key above the section outlives its last child, as a registry key does.
+        for (qsizetype depth = 1; depth < components->size(); ++depth)
+            KeepKey(copy, root, components->first(depth));
+        const SectionPlace place = Locate(root, *components);
+        std::optional<QString> key;
+        if (place.node)
+            key = FindName(place.node->values, name);
+        copy.setValue(JoinPath(place.group, key.value_or(name)), value);
         return true;
     });
 }
@@ -300,8 +287,7 @@ bool CSettingsStore::Impl::Write(const QString& section, const QString& name,
 // Applies change to a copy of the file and puts the copy in the file's place. change reads
 // the current contents through this object and returns false when there is nothing to write.
 bool CSettingsStore::Impl::Edit(const std::function<bool(QSettings& copy)>& change) {
-    const QString directory = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(directory))
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
     // The lock QSettings itself takes, so that writers in other programs wait for this one.
     QLockFile lock(fileName + QStringLiteral(".lock"));
@@ -315,22 +301,36 @@ bool CSettingsStore::Impl::Edit(const std::function<bool(QSettings& copy)>& chan
     if (!edited.open() || edited.write(bytes) != bytes.size() || !edited.flush())
         return false;
     edited.close();
+    KeyNode intended;
     {
         // QSettings saves the copy through QSaveFile, which keeps the copy's 0600 mode.
         QSettings copy(edited.fileName(), QSettings::IniFormat);
         if (!change(copy))
             return false;
         copy.sync();
-        if (copy.status() != QSettings::NoError || !HoldsExactly(edited.fileName(), copy))
+        if (copy.status() != QSettings::NoError)
             return false;
+        intended = TreeOf(copy);
     }
-    if (!QFile::setPermissions(edited.fileName(), QFile::ReadOwner | QFile::WriteOwner))
+    // QSettings misses a short write (a disk that fills up in the middle of a long value) and
+    // reports success for a cut-off file, so the copy is read back and compared.
+    QFile written(edited.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray writtenBytes = written.readAll();
+    std::optional<KeyNode> contents = ParseIni(writtenBytes);
+    if (written.error() != QFileDevice::NoError || !contents || !SameTree(*contents, intended))
+        return false;
+
+    if (!written.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
     if (std::rename(QFile::encodeName(edited.fileName()).constData(),
                     QFile::encodeName(fileName).constData()) != 0)
         return false;
     edited.setAutoRemove(false);
-    Load();
+    stamp = StampOfOpenFile(written.handle());
+    bytes = writtenBytes;
+    root = std::move(*contents);
     return true;
 }
 
@@ -374,11 +374,14 @@ bool CSettingsStore::WriteProfileInt(const QString& section, const QString& name
 
 std::optional<QStringList> CSettingsStore::EnumConfigurations() const {
     d->Refresh();
-    const std::optional<QString> group = d->FindGroup({QStringLiteral("Configurations")});
-    if (!group)
+    const KeyNode* configurations = Locate(d->root, {QStringLiteral("Configurations")}).node;
+    if (!configurations)
         return std::nullopt;
-    QStringList names = d->ChildGroups(*group);
-    names.removeIf([](const QString& name) { return !IsValidConfigurationName(name); });
+    QStringList names;
+    for (const auto& [name, key] : configurations->children) {
+        if (IsValidConfigurationName(name))
+            names << name;
+    }
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
@@ -390,14 +393,11 @@ bool CSettingsStore::DeleteConfiguration(const QString& name) {
     if (!components)
         return false;
     return d->Edit([&](QSettings& copy) {
-        const std::optional<QString> group = d->FindGroup(*components);
-        if (!group)
+        const SectionPlace place = Locate(d->root, *components);
+        if (!place.node)
             return false;
-        copy.remove(*group);
-        // The Configurations key stays when its last configuration goes.
-        const QString parent = d->GroupForWrite(components->first(components->size() - 1));
-        if (!FindName(d->ChildKeys(parent), KeyMarker))
-            copy.setValue(JoinPath(parent, KeyMarker), 1);
+        copy.remove(place.group);
+        KeepKey(copy, d->root, components->first(components->size() - 1));
         return true;
     });
 }
@@ -406,11 +406,11 @@ bool CSettingsStore::CreateKey(const QString& section) {
     const std::optional<QStringList> components = SectionComponents(section);
     if (!components)
         return false;
-    if (components->isEmpty())
-        return true; // the application key always exists
     d->Refresh();
-    if (d->FindGroup(*components))
-        return true;
+    if (d->damaged)
+        return false;
+    if (Locate(d->root, *components).node)
+        return true; // also the application key, which always exists
     return d->Write(section, KeyMarker, 1);
 }
 

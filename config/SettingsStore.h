@@ -27,8 +27,9 @@ public:
     bool WriteProfileString(const QString& section, const QString& name, const QString& value);
     bool WriteProfileInt(const QString& section, const QString& name, int value);
 
-    // The configuration names in the store's own stable order; nullopt when the
-    // Configurations key does not exist. Names that break the naming rule are skipped.
+    // The configuration names in the store's own stable order (alphabetical without regard
+    // to case, as the registry lists keys); nullopt when the Configurations key does not
+    // exist. Names that break the naming rule are skipped; the caller takes at most 32.
     std::optional<QStringList> EnumConfigurations() const;
     // Removes the configuration's key with all its values; other keys stay. False when no
     // such configuration exists or the store could not be written.

@@ -49,6 +49,7 @@ class SettingsStoreTest : public QObject {
 
 private slots:
     void init();
+    void defaultStoreLivesInTheUserConfigDirectory();
     void configurationsKeyExistsOnlyWhenCreated();
     void configurationWithoutValuesReadsDefaults();
     void stringsSurviveTheFile_data();
@@ -74,6 +75,19 @@ private:
 void SettingsStoreTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+}
+
+void SettingsStoreTest::defaultStoreLivesInTheUserConfigDirectory() {
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        QSKIP("Runs under CTest, which gives the test a private XDG_CONFIG_HOME.");
+    const QString path = configHome + QStringLiteral("/Orvane/Kerbo.conf");
+    QFile::remove(path);
+    CSettingsStore store;
+    QCOMPARE(store.FileName(), path);
+    QVERIFY(store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 5));
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Query Time")).toInt(), 5);
+    QVERIFY(QFile::remove(path));
 }
 
 void SettingsStoreTest::configurationsKeyExistsOnlyWhenCreated() {
