@@ -1,6 +1,7 @@
 #include "app/NotifierApp.h"
 
 #include "app/CommandLineInfo.h"
+#include "app/Demo.h"
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
@@ -25,9 +26,19 @@ int CNotifierApp::InitInstance() {
     InitPasswordProtection();
 
     CSettingsStore store;
-    CNotifierDlg dialog(m_strConfigName, store);
+    // Without a configuration of the user's own, Kerbo shows what it does on a demo account.
+    const std::optional<QStringList> stored = store.EnumConfigurations();
+    CDemo demo;
+    const bool demoWanted = m_bDemo || !stored || stored->isEmpty();
+    const bool demoRuns = demoWanted && demo.Start();
+    CNotifierDlg dialog(m_strConfigName, demoRuns ? demo.Store() : store);
     connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
     dialog.show();
+    if (demoWanted && !demoRuns) {
+        ShowMessageBox(&dialog,
+                       QStringLiteral("The demo could not be started: %1.").arg(demo.Error()),
+                       QMessageBox::Warning);
+    }
     if (store.IsDamaged()) {
         ShowMessageBox(&dialog,
                        QStringLiteral("The settings file %1 could not be read. Kerbo runs without "

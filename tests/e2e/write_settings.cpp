@@ -1,0 +1,40 @@
+// Writes the settings an end-to-end run of Kerbo starts with, into the store Kerbo itself
+// reads (the XDG config location of this environment), with the password protected as
+// Kerbo protects it. The password comes on standard input, never on the command line.
+//
+//   kerbo_e2e_settings PORT USER
+#include "config/PasswordProtection.h"
+#include "config/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kerbo"));
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fputs("usage: kerbo_e2e_settings PORT USER < password\n", stderr);
+        return 2;
+    }
+    if (!InitPasswordProtection()) {
+        std::fputs("kerbo_e2e_settings: no password key\n", stderr);
+        return 1;
+    }
+    const QString password = QTextStream(stdin).readLine();
+    CSettingsStore store;
+    const QString s = CSettingsStore::ConfigurationsPrefix + QStringLiteral("E2E");
+    bool written = true;
+    written &= store.WriteProfileString(s, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    written &= store.WriteProfileInt(s, QStringLiteral("Port"), args[1].toInt());
+    written &= store.WriteProfileInt(s, QStringLiteral("Encryption"), 2); // STARTTLS
+    written &= store.WriteProfileString(s, QStringLiteral("Username"), args[2]);
+    written &= store.WriteProfileString(s, QStringLiteral("Password"), ProtectPassword(password));
+    written &= store.WriteProfileString(s, QStringLiteral("MailBoxName"), QStringLiteral("INBOX"));
+    written &= store.WriteProfileInt(s, QStringLiteral("FlashWindow"), 1);
+    written &= store.WriteProfileInt(s, QStringLiteral("DisplayMBox"), 1);
+    written &= store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 1);
+    return written ? 0 : 1;
+}
