@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QSslCertificate>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +51,28 @@ quint16 StartTlsPort(const QString& serverDir) {
             return quint16(line.mid(10).toUInt());
     }
     return 0;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void WriteSignalByte(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
+}
+
+// Interrupt and termination end the event loop, so the demo is cleaned up as on any other
+// end of the program (the signal handler only writes a byte; the loop does the rest).
+void QuitOnTerminationSignals() {
+    if (g_signalPipe[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = WriteSignalByte;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace
@@ -92,6 +118,10 @@ bool CDemo::Start() {
         m_strError = QStringLiteral("the demo settings could not be written");
         return false;
     }
+    QuitOnTerminationSignals();
+    // A first message before the window opens, so the first poll has one to announce.
+    if (const QStringList first = NextDelivery(); !first.isEmpty())
+        RunFixture(first);
     m_deliveries.start();
     return true;
 }
@@ -131,9 +161,9 @@ bool CDemo::WriteSettings(quint16 port, const QString& password) {
     return written;
 }
 
-void CDemo::DeliverMessage() {
+QStringList CDemo::NextDelivery() {
     ++m_nDelivered;
-    const QString file = m_dir.filePath(QStringLiteral("message.eml"));
+    const QString file = m_dir.filePath(QStringLiteral("message-%1.eml").arg(m_nDelivered));
     const QByteArray message =
         "From: Kerbo Demo <demo@kerbo.invalid>\r\n"
         "To: demo@kerbo.invalid\r\n"
@@ -146,11 +176,17 @@ void CDemo::DeliverMessage() {
         "\r\n"
         "Kerbo's demo delivers a message like this one every 30 seconds.\r\n";
     if (!WriteFile(file, message))
+        return {};
+    return {QStringLiteral("deliver"), m_strServerDir, DemoUser, file};
+}
+
+void CDemo::DeliverMessage() {
+    const QStringList arguments = NextDelivery();
+    if (arguments.isEmpty())
         return;
     // In the background: the window goes on working while the server stores it.
     auto* delivery = new QProcess(&m_deliveries); // ended with the demo
     QObject::connect(delivery, &QProcess::finished, delivery, &QObject::deleteLater);
     QObject::connect(delivery, &QProcess::errorOccurred, delivery, &QObject::deleteLater);
-    delivery->start(QStringLiteral("/bin/bash"),
-                    {FixtureScript(), QStringLiteral("deliver"), m_strServerDir, DemoUser, file});
+    delivery->start(QStringLiteral("/bin/bash"), QStringList{FixtureScript()} + arguments);
 }

@@ -32,6 +32,8 @@ public:
 private:
     bool RunFixture(const QStringList& arguments);
     bool WriteSettings(quint16 port, const QString& password);
+    // Writes the next message; the fixture's arguments that deliver it, or none.
+    QStringList NextDelivery();
     void DeliverMessage();
 
     QTemporaryDir m_dir;
