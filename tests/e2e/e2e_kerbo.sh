@@ -17,30 +17,16 @@ if [[ ${1:-} != --inner ]]; then
     mkdir -p "$artifacts"
     work=$(mktemp -d)
     chmod 0755 "$work"
-    xvfb=
+    # shellcheck source=x11-session.sh
+    source "$(dirname "$0")/x11-session.sh"
     cleanup() {
         bash "$fixture" stop "$work/dovecot" 2>/dev/null || true
-        if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+        stop_private_session
         rm -rf "$work"
     }
     trap cleanup EXIT
-
-    export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-    export XDG_RUNTIME_DIR=$work/run
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$work/dovecot"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-    export QT_QPA_PLATFORM=xcb
-
-    # A private X server; it tells its display number when it is ready.
-    Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$work/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.05
-    done
-    [[ -s $work/display ]] || { echo "e2e: Xvfb did not start"; exit 1; }
-    export DISPLAY=:$(head -n1 "$work/display")
+    start_private_session "$work" || { echo "e2e: Xvfb did not start"; exit 1; }
+    mkdir -p "$work/dovecot"
 
     password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
     printf 'kerbo\t%s\n' "$password" >"$work/dovecot/users"
@@ -56,9 +42,11 @@ fi
 
 shift
 kerbo=$1 settings_tool=$2 fixture=$3 artifacts=$4 work=$5 port=$6
+# shellcheck source=x11-session.sh
+source "$(dirname "$0")/x11-session.sh"
 read -r password
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
 fail() {
     echo "e2e: FAILED: $*"
@@ -66,34 +54,6 @@ fail() {
     echo "0 passed, 1 failed"
     exit 1
 }
-
-# Waits until the command succeeds, for at most the given seconds.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-title_is() { [[ $(xdotool getwindowname "$1" 2>/dev/null) == "$2" ]]; }
-
-# The first visible window of Kerbo whose title is exactly the text (xdotool's own search
-# ignores case, and Kerbo's titles differ only in case).
-window_titled() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$kerbo_pid" 2>/dev/null); do
-        if title_is "$w" "$1"; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
-has_window_titled() { window_titled "$1" >/dev/null; }
 
 tooltip_shown() {
     local w
@@ -105,10 +65,8 @@ tooltip_shown() {
 
 printf '%s\n' "$password" | "$settings_tool" "$port" kerbo || fail "settings not written"
 
-trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
-    --height 32 --transparent false --tint 0x404040 >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --name '^panel$' >/dev/null || fail "the tray host did not start"
+start_tray_host || fail "the tray host did not start"
+pids+=("$trayer_pid")
 
 "$kerbo" >"$artifacts/kerbo.log" 2>&1 &
 kerbo_pid=$!
