@@ -1,6 +1,7 @@
 #include "app/NotifierDlg.h"
 
 #include "imap/ImapSession.h"
+#include "imap/dialogs/ImapErrorDlg.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -97,18 +98,17 @@ QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
 
 QCoro::Task<> CNotifierDlg::ReportConnectFailure(int slot) {
     const CImapSession* session = m_pSessions[slot].get();
+    if (session->LastError() == SessionError::TlsHandshake) {
+        // The server was reached but encryption could not be set up.
+        co_await ShowImapError(session->LastErrorText(), this);
+        co_return;
+    }
     QString text = QStringLiteral("Unable to Connect to Host ") + m_configs[slot].Server +
                    QStringLiteral(".\nPlease check server options.");
-    switch (session->LastError()) {
-    case SessionError::CertificateUntrusted:
-    case SessionError::TlsHandshake:
-    case SessionError::NoEncryptionOffered:
-        // The server was reached; say why the connection was not trusted.
+    // Say why a server that was reached is not trusted.
+    if (session->LastError() == SessionError::CertificateUntrusted ||
+        session->LastError() == SessionError::NoEncryptionOffered)
         text += QStringLiteral("\n\n") + session->LastErrorText();
-        break;
-    default:
-        break;
-    }
     co_await ShowMessageBox(this, text, QMessageBox::Critical);
 }
 

@@ -2,8 +2,11 @@
 // announced once, resets acknowledge it, and a wrong password asks Retry or Cancel.
 #include "KerboFixture.h"
 #include "imap/ImapSession.h"
+#include "imap/dialogs/ImapErrorDlg.h"
 #include "notify/NewMailDlg.h"
 #include "tests/support/DovecotFixture.h"
+
+#include <QCryptographicHash>
 
 class TestDovecotCycle : public QObject {
     Q_OBJECT
@@ -99,6 +102,62 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), -4);
         QCOMPARE(dlg.Status(0).GetName(), QString());
+    }
+
+    // The configuration's encryption and trusted certificate reach the connection: a
+    // certificate for another host is refused with the reason in the box unless the user
+    // trusted it; TLS that cannot start gets the IMAP error box.
+    void connectionSecurity_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<bool>("trustOtherCertificate");
+        QTest::addColumn<QString>("outcome"); // "logged in", "untrusted" or "imap error"
+        QTest::newRow("STARTTLS, the test CA") << "127.0.0.1" << 2 << false << "logged in";
+        QTest::newRow("another host's certificate") << "127.0.0.3" << 1 << false << "untrusted";
+        QTest::newRow("another host's certificate, trusted")
+            << "127.0.0.3" << 1 << true << "logged in";
+        QTest::newRow("implicit TLS on the STARTTLS port")
+            << "127.0.0.1" << 1 << false << "imap error";
+    }
+    void connectionSecurity() {
+        QFETCH(QString, server);
+        QFETCH(int, encryption);
+        QFETCH(bool, trustOtherCertificate);
+        QFETCH(QString, outcome);
+        TestConfig config = Account(QStringLiteral("p\"w d"));
+        config.server = server;
+        config.encryption = encryption;
+        config.port = server == QLatin1String("127.0.0.3") ? m_dovecot->OtherHostPort()
+                                                           : m_dovecot->ImapPort();
+        k->AddConfig(config);
+        if (trustOtherCertificate) {
+            const QByteArray fingerprint =
+                m_dovecot->OtherHostCertificate().digest(QCryptographicHash::Sha256).toHex();
+            k->store->WriteProfileString(CSettingsStore::ConfigurationsPrefix + config.name,
+                                         QStringLiteral("TrustedCertificate"),
+                                         QString::fromLatin1(fingerprint));
+        }
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        if (outcome == QLatin1String("untrusted")) {
+            QMessageBox* box = KerboFixture::WaitForMessageBox();
+            QVERIFY(box);
+            const QString failure = QStringLiteral(
+                "Unable to Connect to Host 127.0.0.3.\nPlease check server options.\n\n");
+            QVERIFY2(box->text().startsWith(failure) && box->text().size() > failure.size(),
+                     qPrintable(box->text()));
+            KerboFixture::Answer(box, QMessageBox::Ok);
+        } else if (outcome == QLatin1String("imap error")) {
+            CImapErrorDlg* error = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                error = dlg.findChild<CImapErrorDlg*>();
+                return error && error->isVisible();
+            }));
+            QVERIFY(!error->Text().isEmpty());
+            error->accept();
+        }
+        QVERIFY(polls.wait());
+        QCOMPARE(dlg.Status(0).IsLoggedIn(), outcome == QLatin1String("logged in"));
     }
 };
 
