@@ -64,9 +64,10 @@ done
 start_kerbo 1
 printf 'From: bench@kerbo.invalid\r\nSubject: bench\r\n\r\nhello\r\n' >"$work/message.eml"
 bash "$fixture" deliver "$work/dovecot" user1 "$work/message.eml"
-delivered=$(date +%s.%N)
+delivered=$(date +%s%N)
 main=$(window_titled "Kerbo - NO NEW Mail")
 wait_for 90 title_is "$main" "Kerbo - NEW Mail"
-echo "poll path, Query Time 1: delivery to \"Kerbo - NEW Mail\" in" \
-    "$(echo "$(date +%s.%N) - $delivered" | bc) s"
+announced=$(date +%s%N)
+awk -v ns=$((announced - delivered)) \
+    'BEGIN { printf "poll path, Query Time 1: delivery to \"Kerbo - NEW Mail\" in %.2f s\n", ns / 1e9 }'
 stop_kerbo
