@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <QtMath>
+#include <algorithm>
 #include <chrono>
 
 namespace {

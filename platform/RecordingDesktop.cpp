@@ -1,5 +1,7 @@
 #include "platform/RecordingDesktop.h"
 
+#include <utility>
+
 CRecordingDesktop::CRecordingDesktop() {
     InstallDesktop(this);
 }

@@ -1,6 +1,7 @@
 #include "platform/X11Windows.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>

@@ -55,6 +55,22 @@ fail() {
     exit 1
 }
 
+# How many top-level windows of any program have exactly this title.
+windows_titled() {
+    local w count=0
+    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        title_is "$w" "$1" && count=$((count + 1))
+    done
+    echo "$count"
+}
+
+client_started() { (($(windows_titled xlogo) == 1)); }
+
+deliver() {
+    printf 'From: e2e@kerbo.invalid\r\nSubject: %s\r\n\r\nhello\r\n' "$1" >"$work/message.eml"
+    bash "$fixture" deliver "$work/dovecot" kerbo "$work/message.eml" || fail "delivery failed"
+}
+
 tooltip_shown() {
     local w
     for w in $(xdotool search --onlyvisible --pid "$kerbo_pid" 2>/dev/null); do
@@ -63,7 +79,11 @@ tooltip_shown() {
     return 1
 }
 
-printf '%s\n' "$password" | "$settings_tool" "$port" kerbo || fail "settings not written"
+# The mail client is xlogo, recognised by its window title.
+printf '%s\n' "$password" |
+    "$settings_tool" "$port" kerbo 0 MailClient=xlogo MailClientWindowName=xlogo \
+        MailClientForeground=1 "MailClientWorkingDirectory=$work" ||
+    fail "settings not written"
 
 start_tray_host || fail "the tray host did not start"
 pids+=("$trayer_pid")
@@ -77,14 +97,14 @@ wait_for 15 has_window_titled "Kerbo - NO NEW Mail" || fail "no first poll"
 main=$(window_titled "Kerbo - NO NEW Mail")
 icon=$(window_titled "Kerbo") || fail "no tray icon embedded in the tray host"
 
-printf 'From: e2e@kerbo.invalid\r\nSubject: e2e\r\n\r\nhello\r\n' >"$work/message.eml"
-bash "$fixture" deliver "$work/dovecot" kerbo "$work/message.eml" || fail "delivery failed"
+deliver first
 
 # A left click on the tray icon checks at once.
 xdotool mousemove --window "$icon" 8 8 click 1
 wait_for 15 title_is "$main" "Kerbo - NEW Mail" ||
     fail "title is \"$(xdotool getwindowname "$main")\", not \"Kerbo - NEW Mail\""
 wait_for 10 has_window_titled "Kerbo - New Mail" || fail "no new-mail message window"
+wait_for 10 client_started || fail "the mail client was not started"
 # Resting on the icon shows its tip; the screenshot shows it when the tooltip came.
 xdotool mousemove --window "$icon" 10 10
 wait_for 5 tooltip_shown || echo "e2e: the tray tip did not show"
@@ -96,6 +116,14 @@ xdotool key alt+a
 wait_for 10 title_is "$main" "Kerbo - No New Mail" ||
     fail "after Reset All the title is \"$(xdotool getwindowname "$main")\""
 import -window root "$artifacts/e2e-reset.png"
+
+# More mail: announced again; the running client is raised, not started a second time, and
+# the open message window is not doubled.
+deliver second
+xdotool mousemove --window "$icon" 8 8 click 1
+wait_for 15 title_is "$main" "Kerbo - NEW Mail" || fail "the second message was not announced"
+(($(windows_titled xlogo) == 1)) || fail "$(windows_titled xlogo) mail client windows"
+(($(windows_titled "Kerbo - New Mail") == 1)) || fail "the message window was doubled"
 
 # Escape in the main window ends the program.
 xdotool windowfocus --sync "$main"
