@@ -26,6 +26,8 @@ public:
     const QString& Error() const { return m_strError; }
     // The demo's settings; valid after a successful Start.
     CSettingsStore& Store() { return *m_store; }
+    // The directory that holds everything of the demo.
+    QString Directory() const { return m_dir.path(); }
 
     static constexpr int DeliveryInterval = 30000;
 

@@ -8,6 +8,8 @@
 #include "platform/MessageBox.h"
 #include "res/Strings.h"
 
+#include <memory>
+
 CNotifierApp::CNotifierApp(int& argc, char** argv, const QStringList& arguments)
     : QApplication(argc, argv) {
     CNotifierCommandLineInfo info;
@@ -28,15 +30,16 @@ int CNotifierApp::InitInstance() {
     CSettingsStore store;
     // Without a configuration of the user's own, Kerbo shows what it does on a demo account.
     const std::optional<QStringList> stored = store.EnumConfigurations();
-    CDemo demo;
-    const bool demoWanted = m_bDemo || !stored || stored->isEmpty();
-    const bool demoRuns = demoWanted && demo.Start();
-    CNotifierDlg dialog(m_strConfigName, demoRuns ? demo.Store() : store);
+    std::unique_ptr<CDemo> demo;
+    if (m_bDemo || !stored || stored->isEmpty())
+        demo = std::make_unique<CDemo>();
+    const bool demoRuns = demo && demo->Start();
+    CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
     connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
     dialog.show();
-    if (demoWanted && !demoRuns) {
+    if (demo && !demoRuns) {
         ShowMessageBox(&dialog,
-                       QStringLiteral("The demo could not be started: %1.").arg(demo.Error()),
+                       QStringLiteral("The demo could not be started: %1.").arg(demo->Error()),
                        QMessageBox::Warning);
     }
     if (store.IsDamaged()) {
