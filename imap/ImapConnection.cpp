@@ -173,8 +173,8 @@ void ImapConnection::OnSocketError(QAbstractSocket::SocketError error) {
     // explains the end better than the end itself.
     Drain();
     m_socketErrorCode = ::SocketErrorCode(error);
-    const bool handshaking =
-        m_socket->mode() != QSslSocket::UnencryptedMode && !m_socket->isEncrypted();
+    const bool handshaking = m_established && m_socket->mode() != QSslSocket::UnencryptedMode &&
+                             !m_socket->isEncrypted();
     if (!m_certificateFailure.fingerprint.isEmpty() && handshaking) {
         Close(SessionError::CertificateUntrusted,
               tr("The server's certificate is not trusted: %1").arg(m_certificateFailure.reason));

@@ -285,6 +285,22 @@ private slots:
         QCOMPARE(server.Failure(), QString());
     }
 
+    void replyLargerThanTheSocketBuffer() {
+        constexpr int count = 300'000; // about 2 MB, twice what the socket buffers
+        QByteArray unseen = "* SEARCH";
+        for (int n = 1; n <= count; ++n)
+            unseen += ' ' + QByteArray::number(n);
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, {QByteArray("* 300000 EXISTS\r\n"), "", "", unseen + "\r\n"});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        const CheckResult result = Check(session);
+        QCOMPARE(result.UnseenCount, count);
+        QCOMPARE(result.TotalCount, count);
+    }
+
     void lostConnectionDuringACheck_data() {
         QTest::addColumn<QByteArray>("selectReply");
         QTest::addColumn<bool>("closeAfter");
@@ -309,7 +325,6 @@ private slots:
         QFETCH(bool, closeAfter);
         QFETCH(SessionError, error);
         ImapLimits limits = ImapLimits::Current();
-        limits.reply = 300ms;
         limits.maxLineLength = 1024;
         ImapLimits::Set(limits);
 
@@ -324,6 +339,8 @@ private slots:
         LogIn(session);
         QVERIFY(session.IsAuthenticated());
 
+        limits.reply = 300ms;
+        ImapLimits::Set(limits);
         const CheckResult result = Check(session);
         QVERIFY(result.Disconnected);
         QCOMPARE(result.TotalCount, -1);
@@ -412,7 +429,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, commandsReceived);
         ImapLimits limits = ImapLimits::Current();
-        limits.greeting = 300ms;
+        limits.greeting = 500ms;
         ImapLimits::Set(limits);
 
         ScriptedImapServer server;
@@ -452,10 +469,13 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             closedPort = probe.serverPort();
         }
-        CImapSession session;
-        QCOMPARE(QCoro::waitFor(session.Connect("127.0.0.1", closedPort, Plain())), -1);
-        QCOMPARE(session.LastError(), SessionError::ConnectFailed);
-        QCOMPARE(session.LastSocketErrorCode(), 10061);
+        for (Encryption encryption : {Encryption::None, Encryption::ImplicitTls}) {
+            CImapSession session;
+            QCOMPARE(QCoro::waitFor(session.Connect("127.0.0.1", closedPort, {encryption, {}})),
+                     -1);
+            QCOMPARE(session.LastError(), SessionError::ConnectFailed);
+            QCOMPARE(session.LastSocketErrorCode(), 10061);
+        }
 
         ImapLimits limits = ImapLimits::Current();
         limits.connect = 2s;
@@ -638,6 +658,25 @@ private slots:
         QCOMPARE(QCoro::waitFor(first).TotalCount, 1);
         QCOMPARE(server.Failure(), QString());
         QVERIFY(server.Finished());
+    }
+
+    void refusedSelectIsTriedAgain() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server,
+                    {"{tag} NO Mailbox doesn't exist: Archive\r\n",
+                     "{tag} BAD No mailbox selected\r\n", "{tag} BAD No mailbox selected\r\n",
+                     "{tag} BAD No mailbox selected\r\n"});
+        AnswerCheck(server, {"* 2 EXISTS\r\n"});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Describe(Check(session, "Archive")),
+                 QStringLiteral("new mail 0, deleted 0, total -1, new 0, unseen 0"));
+        QCOMPARE(session.GetStatus(), int(StatusBad));
+        QCOMPARE(Check(session, "Archive").TotalCount, 2);
+        QCOMPARE(server.Failure(), QString());
+        QCOMPARE(server.Received().value(6), QByteArray("a6 SELECT \"Archive\""));
     }
 
     void checkBeforeLoginSendsNothing() {

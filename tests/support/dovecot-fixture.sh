@@ -198,17 +198,23 @@ running() {
 stop() {
     local dir=$1 pid i
     pid=$(master_pid "$dir") || return 0
-    running "$pid" || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for i in 1 2 3 4 5; do
-        running "$pid" || return 0
-        sleep 0.02
-    done
-    kill -KILL -- "-$pid" 2>/dev/null || true
-    for i in $(seq 50); do
-        running "$pid" || return 0
-        sleep 0.02
-    done
+    if running "$pid"; then
+        kill -TERM "$pid" 2>/dev/null || true
+        for i in 1 2 3 4 5; do
+            running "$pid" || break
+            sleep 0.02
+        done
+    fi
+    if running "$pid"; then
+        kill -KILL -- "-$pid" 2>/dev/null || true
+        for i in $(seq 50); do
+            running "$pid" || break
+            sleep 0.02
+        done
+    fi
+    # Dovecot takes a pid file whose process still exists, an unreaped zombie included, for a
+    # running instance and would not start again here.
+    running "$pid" || rm -f "$dir/run/master.pid"
 }
 
 # Stops the instance once the process that started it has gone without stopping it, so
