@@ -17,6 +17,11 @@ void CNotifierDlg::ConnectCommands() {
             [this](QAction* action) { OnCommand(action->data().toInt(), true); });
     connect(m_pTrayPopup, &QMenu::triggered, this,
             [this](QAction* action) { OnCommand(action->data().toInt(), true); });
+    connect(&m_tray, &CTrayIcon::leftPressed, this, [this] { OnTrayNotify(TrayMouse::LeftPress); });
+    connect(&m_tray, &CTrayIcon::doubleClicked, this,
+            [this] { OnTrayNotify(TrayMouse::DoubleClick); });
+    connect(&m_tray, &CTrayIcon::rightPressed, this,
+            [this] { OnTrayNotify(TrayMouse::RightPress); });
 }
 
 void CNotifierDlg::OnCommand(int id, bool fromMenu) {

@@ -1,10 +1,14 @@
 #include "app/NotifierApp.h"
 
 #include "app/CommandLineInfo.h"
+#include "app/Demo.h"
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "platform/MessageBox.h"
 #include "res/Strings.h"
+
+#include <memory>
 
 CNotifierApp::CNotifierApp(int& argc, char** argv, const QStringList& arguments)
     : QApplication(argc, argv) {
@@ -24,9 +28,21 @@ int CNotifierApp::InitInstance() {
     InitPasswordProtection();
 
     CSettingsStore store;
-    CNotifierDlg dialog(m_strConfigName, store);
+    // Without a configuration of the user's own, Kerbo shows what it does on a demo account.
+    // A damaged settings file is reported instead, so the user learns of it.
+    const std::optional<QStringList> stored = store.EnumConfigurations();
+    std::unique_ptr<CDemo> demo;
+    if (m_bDemo || (!store.IsDamaged() && (!stored || stored->isEmpty())))
+        demo = std::make_unique<CDemo>();
+    const bool demoRuns = demo && demo->Start();
+    CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
     connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
     dialog.show();
+    if (demo && !demoRuns) {
+        ShowMessageBox(&dialog,
+                       QStringLiteral("The demo could not be started: %1.").arg(demo->Error()),
+                       QMessageBox::Warning);
+    }
     exec();
     return 0;
 }

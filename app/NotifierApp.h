@@ -17,4 +17,7 @@ public:
     int InitInstance();
 
     QString m_strConfigName;
+    // Run the demo (a private IMAP server and settings of its own) even when configurations
+    // are stored.
+    bool m_bDemo = false;
 };

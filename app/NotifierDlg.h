@@ -2,6 +2,7 @@
 
 #include "app/MailboxStatus.h"
 #include "config/MailConfig.h"
+#include "notify/MailClientLauncher.h"
 #include "platform/TrayIcon.h"
 
 #include <QCoroTask>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 class CDropDownComboBox;
 class CImapSession;
@@ -86,10 +88,68 @@ public:
     // The item with the given command id in a menu or its sub-menus, or null.
     static QAction* FindMenuItem(const QWidget* menu, int commandId);
 
+    // The check cycle and what it shows (notify/). Checks never overlap: one asked for
+    // while another runs is folded into a single run right after it, and the caller
+    // resumes when that run has ended.
+    QCoro::Task<> CheckAllMailboxes();
+    bool AnyNewMail() const;
+    void ShowMailState();
+    QCoro::Task<> NotifyNewMail(int slot);
+    int LaunchMailClient(bool bringToForeground);
+    void OnNewMailWindowClosed(CNewMailDlg* window);
+
+    // The poll cycle's login step for a connected slot (app/LoginStep.cpp).
+    QCoro::Task<> LoginSlot(int slot);
+    // Ends the window with the result once the running poll cycle is over, at once when
+    // none runs.
+    void EndAfterCycle(int result);
+
+    // The tray icon's mouse messages; always 1.
+    enum class TrayMouse { LeftPress, DoubleClick, RightPress };
+    int OnTrayNotify(TrayMouse message);
+
+    bool IsConnected(int slot) const { return m_bConnected[slot]; }
+    CImapSession* Session(int slot) const { return m_pSessions[slot].get(); }
+    const QList<CNewMailDlg*>& NewMailWindows() const { return m_newMailWindows; }
+    bool IsMessageWindowShown() const { return m_bMessageWindowShown; }
+    bool IsPolling() const { return m_bPolling; }
+    bool IsChecking() const { return m_bChecking; }
+
+    // Every end of the window (Quit, Escape, Exit, the close box, Enter in the combo box,
+    // a cancelled login) passes here: the sessions close and the tray icon goes at once.
+    void done(int result) override;
+
+signals:
+    void checkFinished(); // one run of the check cycle has ended
+    void checkIdle();     // the last asked-for check has ended; none runs
+    void pollFinished();  // one poll cycle has ended, its timer armed again
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The server settings a slot's session was connected with.
+    struct ConnectionSettings {
+        QString server;
+        int port = 0;
+        int encryption = 0;
+        QString trustedCertificate;
+        bool operator==(const ConnectionSettings&) const = default;
+    };
+    static ConnectionSettings ConnectionSettingsOf(const CMailConfig& config);
+
+    QCoro::Task<> PollCycle();
+    QCoro::Task<> CheckEachMailbox();
+    QCoro::Task<> WaitUntilCheckIdle();
+    QCoro::Task<bool> ConnectSlot(int slot);
+    QCoro::Task<> ReportConnectFailure(int slot);
+    QCoro::Task<bool> TryLogin(int slot);
+    void MarkNotConnected(const CImapSession* session);
+    void FlashWhileNewMail();
+    int PollInterval() const;
+    void ShowProvisionalState();
+    void OnDestroy();
     void BuildControls();
     void BuildMenus();
     void ConnectCommands();
@@ -123,6 +183,7 @@ private:
     QString m_strMailClientWorkingDirectory;
     QString m_strMailClientWindowName;
     QString m_strMailClient;
+    CMailClientLauncher m_mailClientLauncher;
     QMenu* m_trayMenu = nullptr;
     QMenu* m_pTrayPopup = nullptr;
     CTrayIcon m_tray;
@@ -140,4 +201,10 @@ private:
     QTimer m_pollTimer;
     QTimer m_flashTimer;
     bool m_bInitialized = false;
+
+    bool m_bPolling = false;
+    bool m_bChecking = false;
+    bool m_bCheckPending = false;
+    std::optional<int> m_endResult;
+    std::array<ConnectionSettings, MaxSlots> m_connectedWith;
 };

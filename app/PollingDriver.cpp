@@ -1,7 +1,127 @@
 #include "app/NotifierDlg.h"
 
+#include "imap/ImapSession.h"
+#include "imap/dialogs/ImapErrorDlg.h"
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "res/Resource.h"
+
+#include <QPushButton>
+#include <limits>
+
+namespace {
+constexpr int FlashInterval = 1000;
+constexpr qint64 MillisecondsPerMinute = 60000;
+
+ConnectOptions ConnectOptionsOf(const CMailConfig& config) {
+    const bool known = config.Encryption >= int(Encryption::Automatic) &&
+                       config.Encryption <= int(Encryption::None);
+    return {known ? Encryption(config.Encryption) : Encryption::Automatic,
+            config.TrustedCertificate};
+}
+} // namespace
 
 void CNotifierDlg::OnTimer(int id) {
     KillTimer(id);
+    switch (id) {
+    case TimerId::Poll:
+        PollCycle();
+        break;
+    case TimerId::Flash:
+        FlashWhileNewMail();
+        SetTimer(TimerId::Flash, FlashInterval);
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<> CNotifierDlg::PollCycle() {
+    if (m_bPolling)
+        co_return;
+    m_bPolling = true;
+    // The count is read afresh for every slot: connecting reloads the table.
+    for (int i = 0; i < m_nConfigCount; ++i) {
+        if (!m_bConnected[i])
+            co_await ConnectSlot(i);
+        if (i < m_nConfigCount && m_bConnected[i] && !m_status[i].IsLoggedIn()) {
+            co_await LoginSlot(i);
+            m_btnCheckMail->setEnabled(true);
+        }
+    }
+    co_await CheckAllMailboxes();
+    // Counted from the end of this cycle, with the Query Time the check left.
+    SetTimer(TimerId::Poll, PollInterval());
+    m_bPolling = false;
+    emit pollFinished();
+    if (m_endResult)
+        done(*m_endResult);
+}
+
+int CNotifierDlg::PollInterval() const {
+    // A Query Time of zero or below polls every minute.
+    const qint64 minutes = m_nQueryTime > 0 ? m_nQueryTime : 1;
+    return int(std::min<qint64>(minutes * MillisecondsPerMinute, std::numeric_limits<int>::max()));
+}
+
+CNotifierDlg::ConnectionSettings CNotifierDlg::ConnectionSettingsOf(const CMailConfig& config) {
+    return {config.Server, config.Port, config.Encryption, config.TrustedCertificate};
+}
+
+QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
+    LoadConfigurations(); // the attempt uses the values stored now
+    if (slot >= m_nConfigCount)
+        co_return false;
+    setWindowTitle(QStringLiteral("Kerbo - ") + m_strConfigName +
+                   QStringLiteral(" - Connecting..."));
+    // The session of a failed or lost connection is replaced, never while a check runs.
+    co_await WaitUntilCheckIdle();
+    m_bConnected[slot] = false;
+    m_status[slot].SetLoggedIn(false);
+    m_pSessions[slot] = std::make_unique<CImapSession>();
+    CImapSession* session = m_pSessions[slot].get();
+    connect(session, &CImapSession::disconnected, this,
+            [this, session] { MarkNotConnected(session); });
+
+    const CMailConfig config = m_configs[slot];
+    const bool portValid = config.Port > 0 && config.Port <= 65535;
+    if (!portValid || co_await session->Connect(config.Server, quint16(config.Port),
+                                                ConnectOptionsOf(config)) != 0) {
+        co_await ReportConnectFailure(slot);
+        co_return false;
+    }
+    m_connectedWith[slot] = ConnectionSettingsOf(config);
+    setWindowTitle(QStringLiteral("Kerbo - Connected"));
+    m_bConnected[slot] = true;
+    co_return true;
+}
+
+QCoro::Task<> CNotifierDlg::ReportConnectFailure(int slot) {
+    const CImapSession* session = m_pSessions[slot].get();
+    if (session->LastError() == SessionError::TlsHandshake) {
+        // The server was reached but encryption could not be set up.
+        co_await ShowImapError(session->LastErrorText(), this);
+        co_return;
+    }
+    QString text = QStringLiteral("Unable to Connect to Host ") + m_configs[slot].Server +
+                   QStringLiteral(".\nPlease check server options.");
+    // Say why a server that was reached is not trusted.
+    if (session->LastError() == SessionError::CertificateUntrusted ||
+        session->LastError() == SessionError::NoEncryptionOffered)
+        text += QStringLiteral("\n\n") + session->LastErrorText();
+    co_await ShowMessageBox(this, text, QMessageBox::Critical);
+}
+
+void CNotifierDlg::FlashWhileNewMail() {
+    bool wanted = false;
+    for (int i = 0; i < m_nConfigCount && !wanted; ++i)
+        wanted = m_configs[i].FlashWindow && m_status[i].HasNewMail();
+    if (wanted) {
+        m_bFlashOn = !m_bFlashOn;
+        Desktop().Flash(this, m_bFlashOn);
+    } else if (m_bFlashOn) {
+        // Mail was acknowledged in the on phase: the window must not stay flagged.
+        m_bFlashOn = false;
+        Desktop().Flash(this, false);
+    }
 }

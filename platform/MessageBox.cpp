@@ -8,9 +8,12 @@ QCoro::Task<QMessageBox::StandardButton> ShowMessageBox(QWidget* parent, QString
                                                         QMessageBox::StandardButtons buttons) {
     QPointer<QMessageBox> box =
         new QMessageBox(icon, QStringLiteral("Kerbo"), text, buttons, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->open();
+    // The answer reaches this coroutine through a queued call that dies with the box, so
+    // the box is deleted only after the answer has arrived (not on close).
     const int answer = co_await qCoro(box.data(), &QMessageBox::finished);
+    if (box)
+        box->deleteLater();
     co_return static_cast<QMessageBox::StandardButton>(answer);
 }

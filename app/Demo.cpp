@@ -1,0 +1,192 @@
+#include "app/Demo.h"
+
+#include "config/PasswordProtection.h"
+#include "config/SettingsStore.h"
+#include "imap/ImapSession.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FixtureTimeout = 30000;
+const QString DemoUser = QStringLiteral("demo");
+const QString DemoConfiguration = QStringLiteral("Demo");
+
+// The server script: installed beside the program, else the one in the source tree the
+// program was built from.
+QString FixtureScript() {
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/../libexec/kerbo/dovecot-fixture.sh");
+    return QFileInfo::exists(installed) ? installed : QStringLiteral(KERBO_DOVECOT_FIXTURE);
+}
+
+QString RandomPassword() {
+    QByteArray bytes(18, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
+                                          bytes.size() / 4);
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+bool WriteFile(const QString& fileName, const QByteArray& content) {
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+quint16 StartTlsPort(const QString& serverDir) {
+    QFile ports(serverDir + QStringLiteral("/ports"));
+    if (!ports.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : ports.readAll().split('\n')) {
+        if (line.startsWith("IMAP_PORT="))
+            return quint16(line.mid(10).toUInt());
+    }
+    return 0;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void WriteSignalByte(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
+}
+
+// Interrupt and termination end the event loop, so the demo is cleaned up as on any other
+// end of the program (the signal handler only writes a byte; the loop does the rest).
+void QuitOnTerminationSignals() {
+    if (g_signalPipe[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = WriteSignalByte;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+CDemo::CDemo() {
+    m_deliveries.setInterval(DeliveryInterval);
+    QObject::connect(&m_deliveries, &QTimer::timeout, [this] { DeliverMessage(); });
+}
+
+CDemo::~CDemo() {
+    m_deliveries.stop();
+    m_store.reset();
+    if (m_bRunning)
+        RunFixture({QStringLiteral("stop"), m_strServerDir});
+}
+
+bool CDemo::Start() {
+    if (!m_dir.isValid()) {
+        m_strError = QStringLiteral("no temporary directory could be made");
+        return false;
+    }
+    m_strServerDir = m_dir.filePath(QStringLiteral("server"));
+    const QString password = RandomPassword();
+    if (!QDir().mkpath(m_strServerDir) ||
+        !WriteFile(m_strServerDir + QStringLiteral("/users"),
+                   DemoUser.toUtf8() + '\t' + password.toUtf8() + '\n')) {
+        m_strError = QStringLiteral("the demo files could not be written in ") + m_dir.path();
+        return false;
+    }
+    // The server must be readable by Dovecot's own users; the settings stay private.
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther);
+    m_bRunning = RunFixture({QStringLiteral("start"), m_strServerDir});
+    const quint16 port = m_bRunning ? StartTlsPort(m_strServerDir) : 0;
+    if (port == 0) {
+        m_strError = QStringLiteral("the demo IMAP server (Dovecot) did not start");
+        return false;
+    }
+    CImapSession::AddTrustedCa(
+        QSslCertificate::fromPath(m_strServerDir + QStringLiteral("/ca.crt")));
+    if (!WriteSettings(port, password)) {
+        m_strError = QStringLiteral("the demo settings could not be written");
+        return false;
+    }
+    QuitOnTerminationSignals();
+    // A first message before the window opens, so the first poll has one to announce.
+    if (const QStringList first = NextDelivery(); !first.isEmpty())
+        RunFixture(first);
+    m_deliveries.start();
+    return true;
+}
+
+bool CDemo::RunFixture(const QStringList& arguments) {
+    QProcess script;
+    // Should Kerbo die without stopping the server, the script stops it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KERBO_FIXTURE_OWNER"),
+                       QString::number(QCoreApplication::applicationPid()));
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(QStringLiteral("/bin/bash"), QStringList{FixtureScript()} + arguments);
+    return script.waitForFinished(FixtureTimeout) && script.exitStatus() == QProcess::NormalExit &&
+           script.exitCode() == 0;
+}
+
+bool CDemo::WriteSettings(quint16 port, const QString& password) {
+    m_store = std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("Kerbo.conf")));
+    const QString section = CSettingsStore::ConfigurationsPrefix + DemoConfiguration;
+    const QString app;
+    bool written = true;
+    written &=
+        m_store->WriteProfileString(section, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    written &= m_store->WriteProfileInt(section, QStringLiteral("Port"), port);
+    written &= m_store->WriteProfileInt(section, QStringLiteral("Encryption"), 2); // STARTTLS
+    written &= m_store->WriteProfileString(section, QStringLiteral("Username"), DemoUser);
+    written &=
+        m_store->WriteProfileString(section, QStringLiteral("Password"), ProtectPassword(password));
+    written &= m_store->WriteProfileString(section, QStringLiteral("MailBoxName"),
+                                           QStringLiteral("INBOX"));
+    written &= m_store->WriteProfileInt(section, QStringLiteral("FlashWindow"), 1);
+    written &= m_store->WriteProfileInt(section, QStringLiteral("DisplayMBox"), 1);
+    written &= m_store->WriteProfileInt(app, QStringLiteral("Query Time"), 1);
+    written &=
+        m_store->WriteProfileString(app, QStringLiteral("DefaultConfiguration"), DemoConfiguration);
+    return written;
+}
+
+QStringList CDemo::NextDelivery() {
+    ++m_nDelivered;
+    const QString file = m_dir.filePath(QStringLiteral("message-%1.eml").arg(m_nDelivered));
+    const QByteArray message =
+        "From: Kerbo Demo <demo@kerbo.invalid>\r\n"
+        "To: demo@kerbo.invalid\r\n"
+        "Subject: Demo message " +
+        QByteArray::number(m_nDelivered) +
+        "\r\n"
+        "Date: " +
+        QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() +
+        "\r\n"
+        "\r\n"
+        "Kerbo's demo delivers a message like this one every 30 seconds.\r\n";
+    if (!WriteFile(file, message))
+        return {};
+    return {QStringLiteral("deliver"), m_strServerDir, DemoUser, file};
+}
+
+void CDemo::DeliverMessage() {
+    const QStringList arguments = NextDelivery();
+    if (arguments.isEmpty())
+        return;
+    // In the background: the window goes on working while the server stores it.
+    auto* delivery = new QProcess(&m_deliveries); // ended with the demo
+    QObject::connect(delivery, &QProcess::finished, delivery, &QObject::deleteLater);
+    QObject::connect(delivery, &QProcess::errorOccurred, delivery, &QObject::deleteLater);
+    delivery->start(QStringLiteral("/bin/bash"), QStringList{FixtureScript()} + arguments);
+}

@@ -1,0 +1,62 @@
+#include "app/NotifierDlg.h"
+
+#include "imap/ImapSession.h"
+#include "notify/NewMailDlg.h"
+#include "res/Resource.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
+
+int CNotifierDlg::OnTrayNotify(TrayMouse message) {
+    switch (message) {
+    case TrayMouse::LeftPress:
+        RequestCheck();
+        break;
+    case TrayMouse::DoubleClick:
+        OnTrayOpen(); // the press before it has checked already
+        break;
+    case TrayMouse::RightPress:
+        for (int id : {Id::TrayResetCounter, Id::TrayResetAll, Id::TrayCheckMail})
+            FindMenuItem(m_pTrayPopup, id)->setEnabled(true);
+        FindMenuItem(m_pTrayPopup, Id::RunMailClient)->setEnabled(OnUpdateRunMailClient());
+        m_pTrayPopup->popup(QCursor::pos());
+        break;
+    }
+    return 1;
+}
+
+void CNotifierDlg::OnTrayOpen() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CNotifierDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Minimised, the window leaves the taskbar; the tray icon brings it back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        hide();
+}
+
+void CNotifierDlg::OnExit() {
+    done(1);
+}
+
+void CNotifierDlg::done(int result) {
+    OnDestroy();
+    QDialog::done(result);
+}
+
+void CNotifierDlg::OnDestroy() {
+    KillTimer(TimerId::Poll);
+    KillTimer(TimerId::Flash);
+    // Connections close without a LOGOUT.
+    for (std::unique_ptr<CImapSession>& session : m_pSessions)
+        session.reset();
+    m_bConnected.fill(false);
+    m_tray.Delete();
+    qDeleteAll(std::exchange(m_newMailWindows, {}));
+    m_bMessageWindowShown = false;
+}

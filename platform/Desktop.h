@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+// A top-level window of any program on the display (an X11 window id); 0 for none.
+using WindowHandle = quint32;
+
+// What Kerbo asks of the desktop to get its user's attention and to reach the mail client.
+// The program talks to the desktop only through Desktop(), so tests can install a
+// recorder in its place and see what would have beeped, flashed, played or started.
+class CDesktop {
+public:
+    virtual ~CDesktop();
+
+    // A tone of the given pitch and length; resumes when it has ended. The system bell
+    // where no audio output exists.
+    virtual QCoro::Task<> Beep(int frequency, int milliseconds) = 0;
+    // Asks for the user's attention to the window (on) or takes the request back (off).
+    virtual void Flash(QWidget* window, bool on) = 0;
+    // Flash on, hold, flash off; resumes after the off phase.
+    virtual QCoro::Task<> FlashOnce(QWidget* window, int holdMilliseconds);
+    // Starts playing the sound file and returns at once; a sound already playing stops.
+    // An empty, missing or unplayable file plays nothing.
+    virtual void PlaySound(const QString& fileName) = 0;
+    // An executable file is started in the working directory without a shell and without
+    // arguments; any other file or URL is opened with the desktop's handler for it.
+    virtual void Open(const QString& file, const QString& workingDirectory) = 0;
+    // The first top-level window whose title equals the text exactly, or 0.
+    virtual WindowHandle FindWindow(const QString& title) = 0;
+    // Shows the window restored and brings it to the front.
+    virtual void RestoreAndRaise(WindowHandle window) = 0;
+};
+
+// The desktop the program talks to.
+CDesktop& Desktop();
+// Puts another desktop in place of the real one (tests); null puts the real one back.
+void InstallDesktop(CDesktop* desktop);

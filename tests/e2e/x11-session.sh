@@ -1,0 +1,62 @@
+# Shell pieces shared by the end-to-end test and the end-to-end benchmarks: a private
+# environment with its own X server, and reading Kerbo's windows from that server.
+# Source it; it defines functions only.
+
+# Makes HOME, the XDG directories and XDG_RUNTIME_DIR private to $1 and starts Xvfb there;
+# sets DISPLAY and xvfb_pid. Kerbo then reads and writes only files under $1.
+start_private_session() {
+    local work=$1
+    export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+    export XDG_RUNTIME_DIR=$work/run
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+    # Xvfb writes its display number when it is ready.
+    Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    wait_for 10 test -s "$work/display" || return 1
+    export DISPLAY=:$(head -n1 "$work/display")
+}
+
+stop_private_session() {
+    [[ -n ${xvfb_pid:-} ]] || return 0
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+}
+
+# Waits until the command succeeds, for at most the given seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# A tray host at the bottom right of the screen; sets trayer_pid.
+start_tray_host() {
+    trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
+        --height 32 --transparent false --tint 0x404040 >/dev/null 2>&1 &
+    trayer_pid=$!
+    wait_for 10 xdotool search --name '^panel$' >/dev/null
+}
+
+title_is() { [[ $(xdotool getwindowname "$1" 2>/dev/null) == "$2" ]]; }
+
+# The first visible window of process $kerbo_pid whose title is exactly the text
+# (xdotool's own search ignores case, and Kerbo's titles differ only in case).
+window_titled() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$kerbo_pid" 2>/dev/null); do
+        if title_is "$w" "$1"; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+has_window_titled() { window_titled "$1" >/dev/null; }

@@ -1,0 +1,204 @@
+#pragma once
+
+// A main window over a real settings file, with the desktop recorded, and the IMAP
+// dialogue pieces that the scripted servers play to it.
+
+#include "app/NotifierDlg.h"
+#include "config/PasswordProtection.h"
+#include "config/SettingsStore.h"
+#include "platform/RecordingDesktop.h"
+#include "res/Resource.h"
+#include "tests/support/ScriptedImapServer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// One configuration as the tests store it; flags follow the store's value names.
+struct TestConfig {
+    TestConfig(const QString& name, quint16 port) : name(name), port(port) {}
+    QString name;
+    quint16 port = 0;
+    QString server = QStringLiteral("127.0.0.1");
+    QString mailbox = QStringLiteral("INBOX");
+    QString username = QStringLiteral("kerbo");
+    QString password = QStringLiteral("secret");
+    int beep = 0;
+    int flashWindow = 0;
+    int playSound = 0;
+    QString soundFilename;
+    int runMailClient = 0;
+    int displayMBox = 0;
+    int encryption = 3; // none: the scripted servers speak plain text
+};
+
+// What a mailbox check finds: EXISTS (-1: the reply has none) and the three searches.
+struct MailboxState {
+    MailboxState(int exists = -1, const QByteArray& recent = {}, const QByteArray& deleted = {},
+                 const QByteArray& unseen = {})
+        : exists(exists), recent(recent), deleted(deleted), unseen(unseen) {}
+    int exists = -1;
+    QByteArray recent;
+    QByteArray deleted;
+    QByteArray unseen;
+};
+
+namespace Dialogue {
+
+inline void Greet(ScriptedImapServer& server) {
+    server.Send("* OK IMAP4rev1 test server ready\r\n")
+        .Expect(QStringLiteral("^a\\d+ CAPABILITY$"))
+        .Send("* CAPABILITY IMAP4rev1\r\n{tag} OK CAPABILITY completed\r\n");
+}
+
+inline void Login(ScriptedImapServer& server, bool accepted = true) {
+    server.Expect(QStringLiteral("^a\\d+ LOGIN "))
+        .Send(accepted ? "{tag} OK LOGIN completed\r\n"
+                       : "{tag} NO [AUTHENTICATIONFAILED] Authentication failed.\r\n");
+}
+
+inline QByteArray SearchReply(const QByteArray& numbers) {
+    return "* SEARCH" + (numbers.isEmpty() ? QByteArray() : " " + numbers) +
+           "\r\n{tag} OK SEARCH completed (0.001 + 0.000 secs).\r\n";
+}
+
+// SELECT on the first check of a connection, NOOP on every later one, then the searches;
+// the first reply comes after the pause.
+inline void Check(ScriptedImapServer& server, bool first, const MailboxState& state,
+                  std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    server.Expect(first ? QStringLiteral("^a\\d+ SELECT ") : QStringLiteral("^a\\d+ NOOP$"));
+    if (pause.count() > 0)
+        server.Pause(pause);
+    QByteArray reply;
+    if (state.exists >= 0)
+        reply += "* " + QByteArray::number(state.exists) + " EXISTS\r\n";
+    server.Send(reply + "{tag} OK completed\r\n");
+    server.Expect(QStringLiteral("^a\\d+ SEARCH new$")).Send(SearchReply(state.recent));
+    server.Expect(QStringLiteral("^a\\d+ SEARCH Deleted$")).Send(SearchReply(state.deleted));
+    server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN$")).Send(SearchReply(state.unseen));
+}
+
+// A connection that logs in and has its first check.
+inline void Session(ScriptedImapServer& server, const MailboxState& first) {
+    Greet(server);
+    Login(server);
+    Check(server, true, first);
+}
+
+} // namespace Dialogue
+
+class KerboFixture {
+public:
+    QTemporaryDir dir;
+    std::unique_ptr<CSettingsStore> store;
+    std::unique_ptr<CRecordingDesktop> desktop;
+    std::unique_ptr<CNotifierDlg> dlg;
+    QStringList titles; // every title the window had, in order
+
+    KerboFixture() { Reset(); }
+    ~KerboFixture() { Close(); }
+
+    // Forgets the window and the settings; the next configuration starts a new file.
+    void Reset() {
+        Close();
+        store.reset();
+        store = std::make_unique<CSettingsStore>(dir.filePath(QStringLiteral("Kerbo.conf")));
+        desktop = std::make_unique<CRecordingDesktop>();
+        titles.clear();
+    }
+
+    // An existing, possibly empty, Configurations key; the app values all configurations share.
+    void SetApp(const QString& name, const QString& value) {
+        store->WriteProfileString(QString(), name, value);
+    }
+    void SetApp(const QString& name, int value) { store->WriteProfileInt(QString(), name, value); }
+
+    void AddConfig(const TestConfig& c) {
+        const QString s = CSettingsStore::ConfigurationsPrefix + c.name;
+        store->WriteProfileString(s, QStringLiteral("Server"), c.server);
+        store->WriteProfileInt(s, QStringLiteral("Port"), c.port);
+        store->WriteProfileString(s, QStringLiteral("Username"), c.username);
+        store->WriteProfileString(s, QStringLiteral("Password"), ProtectPassword(c.password));
+        store->WriteProfileString(s, QStringLiteral("MailBoxName"), c.mailbox);
+        store->WriteProfileInt(s, QStringLiteral("Beep"), c.beep);
+        store->WriteProfileInt(s, QStringLiteral("FlashWindow"), c.flashWindow);
+        store->WriteProfileInt(s, QStringLiteral("PlaySound"), c.playSound);
+        store->WriteProfileString(s, QStringLiteral("SoundFilename"), c.soundFilename);
+        store->WriteProfileInt(s, QStringLiteral("RunMailClient"), c.runMailClient);
+        store->WriteProfileInt(s, QStringLiteral("DisplayMBox"), c.displayMBox);
+        store->WriteProfileInt(s, QStringLiteral("Encryption"), c.encryption);
+    }
+    void SetPort(const QString& config, quint16 port) {
+        store->WriteProfileInt(CSettingsStore::ConfigurationsPrefix + config,
+                               QStringLiteral("Port"), port);
+    }
+
+    // Opens the main window; its first poll starts 100 ms later.
+    CNotifierDlg& Open(const QString& configName = QStringLiteral("Default")) {
+        dlg = std::make_unique<CNotifierDlg>(configName, *store);
+        QObject::connect(dlg.get(), &QWidget::windowTitleChanged,
+                         [this](const QString& title) { titles << title; });
+        dlg->show();
+        return *dlg;
+    }
+
+    // Runs a poll cycle now, as its timer would, and waits until it has ended.
+    bool Poll(int timeout = 10000) {
+        QSignalSpy finished(dlg.get(), &CNotifierDlg::pollFinished);
+        dlg->OnTimer(TimerId::Poll);
+        return finished.size() > 0 || finished.wait(timeout);
+    }
+    // Waits for a poll cycle already started (the first one, by the window's own timer).
+    bool WaitForPoll(int timeout = 10000) {
+        QSignalSpy finished(dlg.get(), &CNotifierDlg::pollFinished);
+        return finished.wait(timeout);
+    }
+    // Runs the check cycle as the button does and waits until it has ended.
+    bool Check(int timeout = 10000) {
+        QSignalSpy idle(dlg.get(), &CNotifierDlg::checkIdle);
+        dlg->OnCommand(Id::CheckMail, false);
+        return idle.size() > 0 || idle.wait(timeout);
+    }
+
+    QPushButton* Button(int id) const {
+        for (QPushButton* button : dlg->findChildren<QPushButton*>()) {
+            if (button->property("commandId").toInt() == id)
+                return button;
+        }
+        return nullptr;
+    }
+
+    // The message box that opens next (or is open), within the time limit; null if none.
+    static QMessageBox* WaitForMessageBox(int timeout = 10000) {
+        QMessageBox* found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    auto* box = qobject_cast<QMessageBox*>(widget);
+                    if (box && box->isVisible()) {
+                        found = box;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return found;
+    }
+    static void Answer(QMessageBox* box, QMessageBox::StandardButton button) {
+        box->button(button)->click();
+    }
+
+    // Waits until the window has no cycle running, then closes it.
+    void Close() {
+        if (!dlg)
+            return;
+        (void)QTest::qWaitFor([this] { return !dlg->IsPolling() && !dlg->IsChecking(); }, 10000);
+        dlg.reset();
+    }
+};

@@ -1,0 +1,532 @@
+// The poll cycle, login step, check cycle, notifications and counter resets of the real
+// main window against scripted IMAP servers, with the desktop recorded.
+#include "KerboFixture.h"
+#include "notify/NewMailDlg.h"
+#include "platform/DropDownComboBox.h"
+
+#include <QTcpServer>
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 RefusingPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString ConnectFailureText(const QString& server) {
+    return QStringLiteral("Unable to Connect to Host ") + server +
+           QStringLiteral(".\nPlease check server options.");
+}
+
+const QString LoginFailureText =
+    QStringLiteral("Unable to login.  Please check your user name and password.");
+
+TestConfig Announcing(const QString& name, quint16 port) {
+    TestConfig c(name, port);
+    c.beep = c.flashWindow = c.playSound = c.runMailClient = c.displayMBox = 1;
+    c.soundFilename = QStringLiteral("/sounds/") + name + QStringLiteral(".wav");
+    return c;
+}
+
+// Commands of one check: NOOP or SELECT and the three searches.
+constexpr int CommandsPerCheck = 4;
+
+} // namespace
+
+class TestCheckCycle : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<KerboFixture> k;
+
+    void UseMailClient() {
+        k->SetApp(QStringLiteral("MailClient"), QStringLiteral("/usr/bin/mailer"));
+        k->SetApp(QStringLiteral("MailClientWindowName"), QStringLiteral("Mailer"));
+        k->SetApp(QStringLiteral("MailClientWorkingDirectory"), QStringLiteral("/srv/mail"));
+    }
+
+    static QStringList Announcements(const QString& name) {
+        return {QStringLiteral("beep 400 400"),
+                QStringLiteral("flash on"),
+                QStringLiteral("flash off"),
+                QStringLiteral("play /sounds/") + name + QStringLiteral(".wav"),
+                QStringLiteral("find Mailer"),
+                QStringLiteral("open /usr/bin/mailer in /srv/mail")};
+    }
+
+    void ResetCurrent(const QString& editText) {
+        k->dlg->ConfigCombo()->setEditText(editText);
+        k->dlg->OnCommand(Id::ResetCounter, false);
+    }
+
+    static QString ScriptFailure(const ScriptedImapServer& server) {
+        return server.Failure().isEmpty() && !server.Finished()
+                   ? QStringLiteral("script not played to its end")
+                   : server.Failure();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
+    void init() { k = std::make_unique<KerboFixture>(); }
+    void cleanup() { k.reset(); }
+
+    // The first poll connects, logs in and checks; new mail is announced in the order
+    // beep, flash, sound, mail client, message window, and the state shows it.
+    void firstPollAnnouncesNewMail() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {3, "2 3", "1", "2 3"});
+        k->AddConfig(Announcing(QStringLiteral("Home"), server.Port()));
+        UseMailClient();
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+
+        QCOMPARE(k->titles, (QStringList{"Kerbo - Default - Connecting...", "Kerbo - Connected",
+                                         "Kerbo - Connected - Default- Logging In ",
+                                         "Kerbo - Connected - Logged In ", "Kerbo - No New Mail",
+                                         "Kerbo - NEW Mail"}));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail"));
+        QCOMPARE(dlg.Tray().Icon().cacheKey(), dlg.NewMailIcon().cacheKey());
+        const CMailboxStatus& status = dlg.Status(0);
+        QCOMPARE(status.GetName(), QStringLiteral("Home"));
+        QCOMPARE(status.GetUnread(), 2);
+        QCOMPARE(status.GetTotal(), 3);
+        QCOMPARE(status.GetDeleted(), 1);
+        QVERIFY(status.HasNewMail());
+        QVERIFY(status.IsLoggedIn());
+
+        QCOMPARE(k->desktop->Take(), Announcements(QStringLiteral("Home")));
+        QVERIFY(k->Button(Id::ResetCounter)->isEnabled());
+        QVERIFY(k->Button(Id::ResetAll)->isEnabled());
+        QCOMPARE(dlg.NewMailWindows().size(), 1);
+        CNewMailDlg* window = dlg.NewMailWindows().first();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->ShownMessage(),
+                 QStringLiteral("New Mail on \nSERVER: 127.0.0.1\nMAILBOX: INBOX"));
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), 5 * 60000);
+    }
+
+    // Later polls send NOOP; pending mail stays announced without repeating the actions;
+    // resets acknowledge without touching the counts; only mail not seen before is new.
+    void laterPollsAndResets() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {3, "2 3", "", "2 3"});
+        TestConfig config(QStringLiteral("Home"), server.Port());
+        config.beep = config.displayMBox = 1;
+        k->AddConfig(config);
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
+
+        // Still pending, nothing new; a reply without EXISTS keeps the total.
+        Dialogue::Check(server, false, {-1, "2 3", "3", "2"});
+        QVERIFY(k->Poll());
+        QCOMPARE(k->desktop->Take(), QStringList());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
+        QCOMPARE(dlg.Status(0).GetTotal(), 3);
+        QCOMPARE(dlg.Status(0).GetUnread(), 1);
+        QCOMPARE(dlg.Status(0).GetDeleted(), 1);
+
+        ResetCurrent(QStringLiteral("Home"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo = No New Mail"));
+        QCOMPARE(dlg.Tray().Icon().cacheKey(), dlg.NoMailIcon().cacheKey());
+        QCOMPARE(dlg.Status(0).GetUnread(), 1);
+        QCOMPARE(dlg.Status(0).GetTotal(), 3);
+
+        // The same new messages after the reset: no announcement, nothing pending.
+        Dialogue::Check(server, false, {4, "2 3", "", "2 3 4"});
+        QVERIFY(k->Poll());
+        QCOMPARE(k->desktop->Take(), QStringList());
+        QVERIFY(!dlg.Status(0).HasNewMail());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
+        QCOMPARE(dlg.Status(0).GetTotal(), 4);
+
+        // Message 4 is new: announced, but the open message window is not doubled.
+        Dialogue::Check(server, false, {4, "2 3 4", "", "2 3 4"});
+        QVERIFY(k->Poll());
+        QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
+        QVERIFY(dlg.Status(0).HasNewMail());
+        QCOMPARE(dlg.NewMailWindows().size(), 1);
+
+        // Once it is closed, the next arrival opens a new one.
+        dlg.NewMailWindows().first()->OnOK();
+        QVERIFY(!dlg.IsMessageWindowShown());
+        QVERIFY(dlg.NewMailWindows().isEmpty());
+        Dialogue::Check(server, false, {5, "2 3 4 5", "", "2 3 4 5"});
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.NewMailWindows().size(), 1);
+        QVERIFY(dlg.NewMailWindows().first()->isVisible());
+
+        k->dlg->OnCommand(Id::TrayResetAll, true);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - No New Mail"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo - No New Mail"));
+        QCOMPARE(dlg.Tray().Icon().cacheKey(), dlg.NoMailIcon().cacheKey());
+        QVERIFY(!dlg.AnyNewMail());
+        QCOMPARE(dlg.Status(0).GetUnread(), 4);
+        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+    }
+
+    // With no configuration at all every cycle ends in the no-mail state; the resets
+    // then change nothing.
+    void withoutConfigurations() {
+        k->store->CreateConfigurationsKey();
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo = No New Mail"));
+        QCOMPARE(dlg.Tray().Icon().cacheKey(), dlg.NoMailIcon().cacheKey());
+        dlg.OnCommand(Id::ResetAll, false);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo = No New Mail"));
+    }
+
+    // The first server cannot be reached: its box is shown (and the cycle waits for it)
+    // before the second is connected; the next poll is armed only when the cycle has
+    // ended, and the first is tried again then.
+    void firstUnreachableSecondChecked() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {1, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A-down"), RefusingPort()));
+        k->AddConfig(TestConfig(QStringLiteral("B-up"), server.Port()));
+        k->SetApp(QStringLiteral("Query Time"), 1);
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QCOMPARE(dlg.Config(0).Name(), QStringLiteral("A-down"));
+
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QCOMPARE(box->text(), ConnectFailureText(QStringLiteral("127.0.0.1")));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        QVERIFY(box->isModal());
+        QVERIFY(!server.ClientConnected());
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), -1);
+        KerboFixture::Answer(box, QMessageBox::Ok);
+
+        QVERIFY(polls.wait());
+        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+        QVERIFY(!dlg.IsConnected(0));
+        QVERIFY(dlg.IsConnected(1));
+        QCOMPARE(dlg.Status(1).GetTotal(), 1);
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), 60000);
+
+        Dialogue::Check(server, false, {2, "", "", "1 2"});
+        dlg.OnTimer(TimerId::Poll);
+        box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QCOMPARE(box->text(), ConnectFailureText(QStringLiteral("127.0.0.1")));
+        KerboFixture::Answer(box, QMessageBox::Ok);
+        QVERIFY(polls.wait());
+        QCOMPARE(dlg.Status(1).GetTotal(), 2);
+    }
+
+    // Query Time in minutes; zero or below polls every minute; the product never
+    // overflows the timer.
+    void pollInterval_data() {
+        QTest::addColumn<int>("queryTime");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("one minute") << 1 << 60000;
+        QTest::newRow("seven minutes") << 7 << 7 * 60000;
+        QTest::newRow("zero") << 0 << 60000;
+        QTest::newRow("negative") << -5 << 60000;
+        QTest::newRow("beyond the timer's range") << 100000 << std::numeric_limits<int>::max();
+    }
+    void pollInterval() {
+        QFETCH(int, queryTime);
+        QFETCH(int, interval);
+        k->store->CreateConfigurationsKey();
+        k->SetApp(QStringLiteral("Query Time"), queryTime);
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), interval);
+    }
+
+    // Slot 0's announcements are all made before slot 1's mailbox is asked; both run
+    // the mail client; only the first opens the message window.
+    void notificationsBeforeTheNextSlot() {
+        ScriptedImapServer first, second;
+        Dialogue::Session(first, {1, "1", "", "1"});
+        Dialogue::Session(second, {1, "1", "", "1"});
+        k->AddConfig(Announcing(QStringLiteral("A"), first.Port()));
+        TestConfig work = Announcing(QStringLiteral("B"), second.Port());
+        work.mailbox = QStringLiteral("Work");
+        k->AddConfig(work);
+        UseMailClient();
+        connect(&second, &ScriptedImapServer::commandReceived, this, [&] {
+            const QByteArray command = second.Received().last();
+            k->desktop->Events << QStringLiteral("second server: ") +
+                                      QString::fromLatin1(command.mid(command.indexOf(' ') + 1));
+        });
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QVERIFY2(ScriptFailure(second).isEmpty(), qPrintable(ScriptFailure(second)));
+
+        QStringList events = k->desktop->Take();
+        events.removeIf([](const QString& e) {
+            return e.contains(QLatin1String("CAPABILITY")) || e.contains(QLatin1String("LOGIN"));
+        });
+        const QStringList secondCheck = {
+            "second server: SELECT \"Work\"", "second server: SEARCH new",
+            "second server: SEARCH Deleted", "second server: SEARCH UNSEEN"};
+        QCOMPARE(events, Announcements("A") + secondCheck + Announcements("B"));
+        QCOMPARE(dlg.NewMailWindows().size(), 1);
+        QCOMPARE(dlg.NewMailWindows().first()->ShownMessage(),
+                 QStringLiteral("New Mail on \nSERVER: 127.0.0.1\nMAILBOX: INBOX"));
+    }
+
+    // Timer 3 flashes while a configuration that asks for it has pending mail; pending
+    // mail elsewhere does not flash; a reset in the on phase turns the flash off once.
+    void flashingFollowsPendingMail() {
+        ScriptedImapServer quiet, flashing;
+        Dialogue::Session(quiet, {1, "1", "", "1"});
+        Dialogue::Session(flashing, {1, "1", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A"), quiet.Port()));
+        TestConfig b(QStringLiteral("B"), flashing.Port());
+        b.flashWindow = 1;
+        k->AddConfig(b);
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(k->desktop->Take(), (QStringList{"flash on", "flash off"}));
+
+        const auto tick = [&] {
+            dlg.OnTimer(TimerId::Flash);
+            return k->desktop->Take();
+        };
+        QCOMPARE(tick(), QStringList{"flash on"});
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), 1000);
+        QCOMPARE(tick(), QStringList{"flash off"});
+        ResetCurrent(QStringLiteral("A"));
+        QCOMPARE(tick(), QStringList{"flash on"});
+        ResetCurrent(QStringLiteral("B"));
+        QCOMPARE(tick(), QStringList{"flash off"});
+        QCOMPARE(tick(), QStringList());
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), 1000);
+    }
+
+    // Reset Current Counter names its configuration by the combo box's edit text, exactly;
+    // a text that names none resets nothing.
+    void resetCurrentByExactName_data() {
+        QTest::addColumn<QString>("editText");
+        QTest::addColumn<bool>("resetsHome");
+        QTest::newRow("the name") << "Home" << true;
+        QTest::newRow("other case") << "home" << false;
+        QTest::newRow("prefix") << "Hom" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("typed text") << "Elsewhere" << false;
+    }
+    void resetCurrentByExactName() {
+        QFETCH(QString, editText);
+        QFETCH(bool, resetsHome);
+        ScriptedImapServer home, work;
+        Dialogue::Session(home, {1, "1", "", "1"});
+        Dialogue::Session(work, {1, "1", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), home.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("Work"), work.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+
+        ResetCurrent(editText);
+        QCOMPARE(!dlg.Status(0).HasNewMail(), resetsHome);
+        QVERIFY(dlg.Status(1).HasNewMail());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail"));
+        QCOMPARE(dlg.Status(0).GetUnread(), 1);
+    }
+
+    // A tray click while a poll waits in a message box checks at once; the poll's own
+    // check follows after the box; the server sees whole checks, one after the other.
+    void trayClickDuringPoll() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {1, "", "", "1"});
+        Dialogue::Check(server, false, {2, "2", "", "1 2"});
+        Dialogue::Check(server, false, {3, "2 3", "", "1 2 3"});
+        k->AddConfig(TestConfig(QStringLiteral("A-down"), RefusingPort()));
+        k->AddConfig(TestConfig(QStringLiteral("B-up"), server.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        KerboFixture::Answer(KerboFixture::WaitForMessageBox(), QMessageBox::Ok);
+        QVERIFY(polls.wait());
+        const qsizetype before = server.Received().size();
+
+        dlg.OnTimer(TimerId::Poll);
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QSignalSpy checks(&dlg, &CNotifierDlg::checkFinished);
+        dlg.OnTrayNotify(CNotifierDlg::TrayMouse::LeftPress);
+        QVERIFY(checks.wait());
+        QCOMPARE(server.Received().size(), before + CommandsPerCheck);
+        QCOMPARE(dlg.Status(1).GetTotal(), 2);
+        QVERIFY(box->isVisible());
+
+        KerboFixture::Answer(box, QMessageBox::Ok);
+        QVERIFY(polls.wait());
+        QCOMPARE(server.Received().size(), before + 2 * CommandsPerCheck);
+        QCOMPARE(dlg.Status(1).GetTotal(), 3);
+        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+    }
+
+    // Checks asked for while one runs (button, menu, tray) fold into one run after it.
+    void checksDuringACheckAreFolded() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {1, "", "", "1"});
+        Dialogue::Check(server, false, {2, "", "", "1"}, 200ms);
+        Dialogue::Check(server, false, {3, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+
+        QSignalSpy checks(&dlg, &CNotifierDlg::checkFinished);
+        QSignalSpy idle(&dlg, &CNotifierDlg::checkIdle);
+        dlg.OnCommand(Id::CheckMail, false);
+        QVERIFY(dlg.IsChecking());
+        dlg.OnCommand(Id::CheckMail, true);
+        dlg.OnCommand(Id::TrayCheckMail, true);
+        dlg.OnTrayNotify(CNotifierDlg::TrayMouse::LeftPress);
+        QVERIFY(idle.wait());
+        QCOMPARE(checks.size(), 2);
+        QCOMPARE(dlg.Status(0).GetTotal(), 3);
+        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+    }
+
+    // The login titles carry the name the window was opened with, for every slot.
+    void loginTitles() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
+        k->Open(QStringLiteral("Work"));
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(k->titles.mid(0, 4),
+                 (QStringList{"Kerbo - Work - Connecting...", "Kerbo - Connected",
+                              "Kerbo - Connected - Work- Logging In ",
+                              "Kerbo - Connected - Logged In "}));
+    }
+
+    // A refused login asks Retry or Cancel; Retry tries LOGIN again; a session that never
+    // logged in is never checked; Cancel ends the program with -4 once the cycle is over.
+    void failedLoginRetriedThenCancelled() {
+        ScriptedImapServer refusing, other;
+        Dialogue::Greet(refusing);
+        Dialogue::Login(refusing, false);
+        Dialogue::Login(refusing, false);
+        Dialogue::Session(other, {1, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A"), refusing.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("B"), other.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy finished(&dlg, &QDialog::finished);
+
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QCOMPARE(box->text(), LoginFailureText);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Retry | QMessageBox::Cancel);
+        QVERIFY(!dlg.Status(0).IsLoggedIn());
+        KerboFixture::Answer(box, QMessageBox::Retry);
+
+        box = KerboFixture::WaitForMessageBox();
+        QVERIFY2(box, qPrintable(k->titles.join(" | ") +
+                                 QString::fromLatin1(refusing.Received().join(" | "))));
+        QCOMPARE(box->text(), LoginFailureText);
+        KerboFixture::Answer(box, QMessageBox::Cancel);
+        QVERIFY(polls.wait());
+
+        // The rest of the cycle ran: the other configuration was logged in and checked.
+        QVERIFY2(ScriptFailure(other).isEmpty(), qPrintable(ScriptFailure(other)));
+        QVERIFY2(ScriptFailure(refusing).isEmpty(), qPrintable(ScriptFailure(refusing)));
+        QCOMPARE(refusing.Received().size(), 3); // CAPABILITY, LOGIN, LOGIN
+        QVERIFY(!dlg.Status(0).IsLoggedIn());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), -4);
+        QVERIFY(!dlg.Tray().IsAdded());
+        QVERIFY(!dlg.Session(0) && !dlg.Session(1));
+    }
+
+    // Retry logs in with the values stored now: on the same connection when the server
+    // settings are unchanged, on a new one when they changed.
+    void retryLogsInAgain_data() {
+        QTest::addColumn<bool>("serverChanged");
+        QTest::newRow("same server") << false;
+        QTest::newRow("server changed meanwhile") << true;
+    }
+    void retryLogsInAgain() {
+        QFETCH(bool, serverChanged);
+        ScriptedImapServer first, moved;
+        Dialogue::Greet(first);
+        Dialogue::Login(first, false);
+        if (serverChanged) {
+            Dialogue::Session(moved, {4, "", "", "1"});
+        } else {
+            Dialogue::Login(first, true);
+            Dialogue::Check(first, true, {4, "", "", "1"});
+        }
+        k->AddConfig(TestConfig(QStringLiteral("Home"), first.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        if (serverChanged)
+            k->SetPort(QStringLiteral("Home"), moved.Port());
+        KerboFixture::Answer(box, QMessageBox::Retry);
+        QVERIFY(polls.wait());
+
+        ScriptedImapServer& used = serverChanged ? moved : first;
+        QVERIFY2(ScriptFailure(used).isEmpty(), qPrintable(ScriptFailure(used)));
+        QVERIFY2(ScriptFailure(first).isEmpty(), qPrintable(ScriptFailure(first)));
+        QVERIFY(dlg.Status(0).IsLoggedIn());
+        QCOMPARE(dlg.Status(0).GetTotal(), 4);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
+        QVERIFY(k->titles.contains(QStringLiteral("Kerbo - Connected - Logged In ")));
+        QCOMPARE(finished.size(), 0);
+    }
+
+    // A lost connection puts the slot back to not connected with its counts kept; the
+    // next poll connects and logs in again.
+    void lostConnectionReconnects_data() {
+        QTest::addColumn<bool>("duringCheck");
+        QTest::newRow("between checks") << false;
+        QTest::newRow("during a check") << true;
+    }
+    void lostConnectionReconnects() {
+        QFETCH(bool, duringCheck);
+        ScriptedImapServer lost, replacement;
+        Dialogue::Session(lost, {3, "3", "1", "2 3"});
+        if (duringCheck)
+            lost.Expect(QStringLiteral("^a\\d+ NOOP$"));
+        lost.Close();
+        Dialogue::Session(replacement, {5, "", "", "5"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), lost.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        if (duringCheck)
+            QVERIFY(k->Check());
+        QTRY_VERIFY(!dlg.IsConnected(0));
+        QVERIFY(!dlg.Status(0).IsLoggedIn());
+        QCOMPARE(dlg.Status(0).GetTotal(), 3);
+        QCOMPARE(dlg.Status(0).GetUnread(), 2);
+        QCOMPARE(dlg.Status(0).GetDeleted(), 1);
+        QVERIFY(dlg.AnyNewMail());
+
+        // A check meanwhile skips the slot and keeps what it knew.
+        QVERIFY(k->Check());
+        QCOMPARE(dlg.Status(0).GetTotal(), 3);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
+
+        k->titles.clear();
+        k->SetPort(QStringLiteral("Home"), replacement.Port());
+        QVERIFY(k->Poll());
+        QVERIFY2(ScriptFailure(replacement).isEmpty(), qPrintable(ScriptFailure(replacement)));
+        QCOMPARE(k->titles.first(), QStringLiteral("Kerbo - Default - Connecting..."));
+        QVERIFY(dlg.IsConnected(0));
+        QCOMPARE(dlg.Status(0).GetTotal(), 5);
+        QVERIFY(!dlg.AnyNewMail());
+    }
+};
+
+QTEST_MAIN(TestCheckCycle)
+#include "test_check_cycle.moc"

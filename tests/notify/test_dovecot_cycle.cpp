@@ -1,0 +1,165 @@
+// The main window against a private Dovecot over STARTTLS: mail delivered by doveadm is
+// announced once, resets acknowledge it, and a wrong password asks Retry or Cancel.
+#include "KerboFixture.h"
+#include "imap/ImapSession.h"
+#include "imap/dialogs/ImapErrorDlg.h"
+#include "notify/NewMailDlg.h"
+#include "tests/support/DovecotFixture.h"
+
+#include <QCryptographicHash>
+
+class TestDovecotCycle : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DovecotFixture> m_dovecot;
+    std::unique_ptr<KerboFixture> k;
+
+    TestConfig Account(const QString& password) {
+        TestConfig c(QStringLiteral("Dovecot"), m_dovecot->ImapPort());
+        c.username = QStringLiteral("kerbo");
+        c.password = password;
+        c.encryption = 2; // STARTTLS
+        c.beep = c.displayMBox = 1;
+        return c;
+    }
+
+    bool Deliver(const QString& subject) {
+        return m_dovecot->Deliver(QStringLiteral("kerbo"), DovecotFixture::Message(subject));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
+        m_dovecot = std::make_unique<DovecotFixture>(
+            QList<DovecotFixture::User>{{QStringLiteral("kerbo"), QStringLiteral("p\"w d")}});
+        if (!m_dovecot->IsRunning())
+            QSKIP(qPrintable(QStringLiteral("no Dovecot: ") + m_dovecot->Error()));
+        CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
+    }
+    void init() { k = std::make_unique<KerboFixture>(); }
+    void cleanup() { k.reset(); }
+    void cleanupTestCase() { m_dovecot.reset(); }
+
+    // Arrivals are announced once each; pending mail stays shown until a reset, after
+    // which the same messages announce nothing; flags and expunges show in the counts.
+    void deliveredMailIsAnnouncedOnce() {
+        QVERIFY(Deliver(QStringLiteral("first")));
+        QVERIFY(Deliver(QStringLiteral("second")));
+        k->AddConfig(Account(QStringLiteral("p\"w d")));
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
+        QCOMPARE(dlg.Status(0).GetTotal(), 2);
+        QCOMPARE(dlg.Status(0).GetUnread(), 2);
+        QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
+        QCOMPARE(dlg.NewMailWindows().size(), 1);
+        QCOMPARE(dlg.NewMailWindows().first()->ShownMessage(),
+                 QStringLiteral("New Mail on \nSERVER: 127.0.0.1\nMAILBOX: INBOX"));
+
+        QVERIFY(k->Poll());
+        QCOMPARE(k->desktop->Take(), QStringList());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
+
+        QVERIFY(Deliver(QStringLiteral("third")));
+        QVERIFY(k->Poll());
+        QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
+        QCOMPARE(dlg.Status(0).GetTotal(), 3);
+
+        dlg.OnCommand(Id::ResetAll, false);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - No New Mail"));
+        QVERIFY(k->Poll());
+        QCOMPARE(k->desktop->Take(), QStringList());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo = No New Mail"));
+
+        QVERIFY(m_dovecot->AddFlags(QStringLiteral("kerbo"), QStringLiteral("INBOX"),
+                                    QStringLiteral("\\Seen"), QStringLiteral("1")));
+        QVERIFY(m_dovecot->AddFlags(QStringLiteral("kerbo"), QStringLiteral("INBOX"),
+                                    QStringLiteral("\\Deleted"), QStringLiteral("2")));
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.Status(0).GetUnread(), 2);
+        QCOMPARE(dlg.Status(0).GetDeleted(), 1);
+        QVERIFY(m_dovecot->Expunge(QStringLiteral("kerbo"), QStringLiteral("INBOX"),
+                                   QStringLiteral("2")));
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.Status(0).GetDeleted(), 0);
+        QCOMPARE(dlg.Status(0).GetUnread(), 1);
+        QCOMPARE(k->desktop->Take(), QStringList());
+    }
+
+    // A wrong password is refused: the box offers Retry and Cancel, and Cancel ends the
+    // program once the cycle is over; nothing is checked on that connection.
+    void wrongPasswordIsCancelled() {
+        k->AddConfig(Account(QStringLiteral("wrong")));
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QCOMPARE(box->text(),
+                 QStringLiteral("Unable to login.  Please check your user name and password."));
+        QVERIFY(!dlg.Status(0).IsLoggedIn());
+        KerboFixture::Answer(box, QMessageBox::Cancel);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), -4);
+        QCOMPARE(dlg.Status(0).GetName(), QString());
+    }
+
+    // The configuration's encryption and trusted certificate reach the connection: a
+    // certificate for another host is refused with the reason in the box unless the user
+    // trusted it; TLS that cannot start gets the IMAP error box.
+    void connectionSecurity_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<bool>("trustOtherCertificate");
+        QTest::addColumn<QString>("outcome"); // "logged in", "untrusted" or "imap error"
+        QTest::newRow("STARTTLS, the test CA") << "127.0.0.1" << 2 << false << "logged in";
+        QTest::newRow("another host's certificate") << "127.0.0.3" << 1 << false << "untrusted";
+        QTest::newRow("another host's certificate, trusted")
+            << "127.0.0.3" << 1 << true << "logged in";
+        QTest::newRow("implicit TLS on the STARTTLS port")
+            << "127.0.0.1" << 1 << false << "imap error";
+    }
+    void connectionSecurity() {
+        QFETCH(QString, server);
+        QFETCH(int, encryption);
+        QFETCH(bool, trustOtherCertificate);
+        QFETCH(QString, outcome);
+        TestConfig config = Account(QStringLiteral("p\"w d"));
+        config.server = server;
+        config.encryption = encryption;
+        config.port = server == QLatin1String("127.0.0.3") ? m_dovecot->OtherHostPort()
+                                                           : m_dovecot->ImapPort();
+        k->AddConfig(config);
+        if (trustOtherCertificate) {
+            const QByteArray fingerprint =
+                m_dovecot->OtherHostCertificate().digest(QCryptographicHash::Sha256).toHex();
+            k->store->WriteProfileString(CSettingsStore::ConfigurationsPrefix + config.name,
+                                         QStringLiteral("TrustedCertificate"),
+                                         QString::fromLatin1(fingerprint));
+        }
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        if (outcome == QLatin1String("untrusted")) {
+            QMessageBox* box = KerboFixture::WaitForMessageBox();
+            QVERIFY(box);
+            const QString failure = QStringLiteral(
+                "Unable to Connect to Host 127.0.0.3.\nPlease check server options.\n\n");
+            QVERIFY2(box->text().startsWith(failure) && box->text().size() > failure.size(),
+                     qPrintable(box->text()));
+            KerboFixture::Answer(box, QMessageBox::Ok);
+        } else if (outcome == QLatin1String("imap error")) {
+            CImapErrorDlg* error = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                error = dlg.findChild<CImapErrorDlg*>();
+                return error && error->isVisible();
+            }));
+            QVERIFY(!error->Text().isEmpty());
+            error->accept();
+        }
+        QVERIFY(polls.wait());
+        QCOMPARE(dlg.Status(0).IsLoggedIn(), outcome == QLatin1String("logged in"));
+    }
+};
+
+QTEST_MAIN(TestDovecotCycle)
+#include "test_dovecot_cycle.moc"
