@@ -1,0 +1,107 @@
+#include "config/CertificateDlg.h"
+
+#include "config/SettingsStore.h"
+
+#include <QCoroSignal>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString Names(const QSslCertificate& certificate, bool subject) {
+    const auto info = [&](QSslCertificate::SubjectInfo field) {
+        return (subject ? certificate.subjectInfo(field) : certificate.issuerInfo(field))
+            .join(QStringLiteral(", "));
+    };
+    QStringList parts;
+    for (const QString& part :
+         {info(QSslCertificate::CommonName), info(QSslCertificate::Organization),
+          info(QSslCertificate::CountryName)}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.isEmpty() ? QStringLiteral("(none)") : parts.join(QStringLiteral(", "));
+}
+
+QLabel* Selectable(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QString& configName,
+                                 QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Kerbo - Certificate"));
+    const QSslCertificate& certificate = failure.certificate;
+    const QString fingerprint =
+        failure.fingerprint.isEmpty() ? CertificateFingerprint(certificate) : failure.fingerprint;
+    const QLocale locale;
+
+    auto* intro = Selectable(
+        QStringLiteral("The certificate of the server for configuration \"%1\" could not be "
+                       "verified: %2")
+            .arg(configName, failure.reason));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Subject:"), Selectable(Names(certificate, true)));
+    form->addRow(QStringLiteral("Issuer:"), Selectable(Names(certificate, false)));
+    form->addRow(QStringLiteral("Valid from:"),
+                 Selectable(locale.toString(certificate.effectiveDate(), QLocale::LongFormat)));
+    form->addRow(QStringLiteral("Valid until:"),
+                 Selectable(locale.toString(certificate.expiryDate(), QLocale::LongFormat)));
+    auto* digest = Selectable(FormatFingerprint(fingerprint));
+    digest->setObjectName(QStringLiteral("fingerprint"));
+    digest->setFont(QFont(QStringLiteral("monospace")));
+    form->addRow(QStringLiteral("SHA-256 fingerprint:"), digest);
+    auto* question = Selectable(QStringLiteral(
+        "Trust this certificate only if the fingerprint is the one your mail provider gives. "
+        "Kerbo then accepts it for this configuration until you forget it on the Server "
+        "Information page of the options."));
+
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("&Trust"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addWidget(question);
+    layout->addWidget(buttons);
+    setMinimumWidth(520);
+}
+
+QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failure,
+                                      QString configName) {
+    QPointer<CCertificateDlg> dialog = new CCertificateDlg(failure, configName, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return result.value_or(QDialog::Rejected) == QDialog::Accepted;
+}
+
+bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
+                             const QString& fingerprint) {
+    return CSettingsStore::IsValidConfigurationName(configName) &&
+           store.WriteProfileString(CSettingsStore::ConfigurationsPrefix + configName,
+                                    QStringLiteral("TrustedCertificate"), fingerprint);
+}
+
+QString CertificateFingerprint(const QSslCertificate& certificate) {
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex());
+}
+
+QString FormatFingerprint(const QString& hex) {
+    QStringList pairs;
+    for (int i = 0; i < hex.size(); i += 2)
+        pairs << hex.mid(i, 2).toUpper();
+    return pairs.join(QLatin1Char(':'));
+}
