@@ -81,11 +81,13 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
 QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failure,
                                       QString configName) {
     QPointer<CCertificateDlg> dialog = new CCertificateDlg(failure, configName, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return result.value_or(QDialog::Rejected) == QDialog::Accepted;
+    // Deleted after the answer is in: the wait resumes through a queued call on the dialog.
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
 }
 
 bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -74,8 +75,7 @@ std::array<CPropertyPage*, 4> CMyPropertySheet::Pages() {
 QCoro::Task<int> CMyPropertySheet::DoModal() {
     setWindowModality(Qt::ApplicationModal);
     show();
-    const std::optional<int> result = co_await qCoro(this, &QDialog::finished);
-    co_return result.value_or(QDialog::Rejected);
+    co_return co_await qCoro(this, &QDialog::finished);
 }
 
 void CMyPropertySheet::showEvent(QShowEvent* event) {
@@ -93,7 +93,8 @@ void CMyPropertySheet::OnInitDialog() {
     setFixedSize(sizeHint());
     setWindowTitle(QStringLiteral("Options"));
     if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
 }
 
 CPropertyPage* CMyPropertySheet::GetActivePage() const {

@@ -7,6 +7,7 @@
 #include "config/SettingsStore.h"
 #include "platform/DropDownComboBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -130,9 +131,12 @@ inline QPushButton* SheetButton(CMyPropertySheet& sheet, QDialogButtonBox::Stand
     return sheet.findChild<QDialogButtonBox*>()->button(which);
 }
 
+// Clicks a button; a check box on its box, which is at its left end.
 inline void Click(QAbstractButton* button) {
     QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    const bool checkBox = qobject_cast<QCheckBox*>(button) != nullptr;
+    const QPoint at(checkBox ? 8 : button->width() / 2, button->height() / 2);
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
 }
 
 template <typename T> T* Control(QWidget* page, const char* name) {
@@ -154,6 +158,24 @@ inline void Type(QLineEdit* edit, const QString& text) {
 
 inline void TypeName(CDropDownComboBox* box, const QString& text) {
     Type(box->lineEdit(), text);
+}
+
+// Opens the list of a combo box and picks an entry by clicking it, or closes the list with
+// Escape when entry is empty.
+inline void Choose(QComboBox* box, const QString& entry) {
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QVERIFY(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    if (entry.isEmpty()) {
+        QTest::keyClick(list, Qt::Key_Escape);
+    } else {
+        const int row = box->findText(entry);
+        QVERIFY(row >= 0);
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+    QApplication::processEvents(); // the close-up is reported once the choice is taken
 }
 
 // The message box on screen, waiting up to five seconds for it to appear.

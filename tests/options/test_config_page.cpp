@@ -4,8 +4,6 @@
 #include "SheetTestSupport.h"
 #include "config/PasswordProtection.h"
 
-#include <QAbstractItemView>
-
 using namespace SheetTest;
 
 namespace {
@@ -48,24 +46,6 @@ class TestConfigPage : public QObject {
                                              "(absent)");
     }
     int NumConfigs() { return m_f->Store().GetProfileInt({}, "NumConfigs", 0); }
-
-    // Opens the list of a name box and picks an entry by clicking it, or closes the list
-    // with Escape when entry is empty.
-    void Choose(CDropDownComboBox* box, const QString& entry) {
-        box->showPopup();
-        QAbstractItemView* list = box->view();
-        QVERIFY(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
-        if (entry.isEmpty()) {
-            QTest::keyClick(list, Qt::Key_Escape);
-        } else {
-            const int row = box->findText(entry);
-            QVERIFY(row >= 0);
-            const QRect cell = list->visualRect(list->model()->index(row, 0));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-        }
-        QVERIFY(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
-        QApplication::processEvents(); // the close-up is reported once the choice is taken
-    }
 
 private slots:
     void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
