@@ -30,7 +30,13 @@ QString Names(const QSslCertificate& certificate, bool subject) {
 QLabel* Selectable(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel* Paragraph(const QString& text) {
+    auto* label = new QLabel(text);
     label->setWordWrap(true);
+    label->setFixedWidth(480);
     return label;
 }
 } // namespace
@@ -44,9 +50,9 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
         failure.fingerprint.isEmpty() ? CertificateFingerprint(certificate) : failure.fingerprint;
     const QLocale locale;
 
-    auto* intro = Selectable(
+    auto* intro = Paragraph(
         QStringLiteral("The certificate of the server for configuration \"%1\" could not be "
-                       "verified: %2")
+                       "verified: %2.")
             .arg(configName, failure.reason));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Subject:"), Selectable(Names(certificate, true)));
@@ -55,11 +61,15 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
                  Selectable(locale.toString(certificate.effectiveDate(), QLocale::LongFormat)));
     form->addRow(QStringLiteral("Valid until:"),
                  Selectable(locale.toString(certificate.expiryDate(), QLocale::LongFormat)));
-    auto* digest = Selectable(FormatFingerprint(fingerprint));
+    // Two rows of sixteen byte pairs.
+    QString pairs = FormatFingerprint(fingerprint);
+    if (pairs.size() > 48)
+        pairs[47] = QLatin1Char('\n');
+    auto* digest = Selectable(pairs);
     digest->setObjectName(QStringLiteral("fingerprint"));
     digest->setFont(QFont(QStringLiteral("monospace")));
     form->addRow(QStringLiteral("SHA-256 fingerprint:"), digest);
-    auto* question = Selectable(QStringLiteral(
+    auto* question = Paragraph(QStringLiteral(
         "Trust this certificate only if the fingerprint is the one your mail provider gives. "
         "Kerbo then accepts it for this configuration until you forget it on the Server "
         "Information page of the options."));
@@ -72,10 +82,12 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
+    layout->addSpacing(6);
     layout->addLayout(form);
+    layout->addSpacing(6);
     layout->addWidget(question);
     layout->addWidget(buttons);
-    setMinimumWidth(520);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failure,

@@ -28,6 +28,7 @@ CMyPropertySheet::CMyPropertySheet(CSettingsStore& store, QWidget* parent)
     : QDialog(parent), m_pageConfig(store), m_store(store) {
     setWindowTitle(QStringLiteral("Kerbo"));
     m_tabs = new QTabWidget;
+    m_tabs->setUsesScrollButtons(false); // every tab shows: the sheet is made wide enough
     for (CPropertyPage* page : Pages()) {
         page->m_pSheet = this;
         m_tabs->addTab(page, page->windowTitle());

@@ -106,6 +106,7 @@ void CMyPropertyPage1::OnForgetCertificate() {
 
 void CMyPropertyPage1::ShowTrustedCertificate() {
     m_editCertificate->setText(FormatFingerprint(m_strTrustedCertificate));
+    m_editCertificate->setToolTip(m_editCertificate->text());
     m_editCertificate->setCursorPosition(0);
     m_btnForget->setEnabled(!m_strTrustedCertificate.isEmpty());
 }

@@ -57,7 +57,8 @@ private slots:
 
         const QPoint offCentre =
             sheet.geometry().center() - sheet.screen()->availableGeometry().center();
-        QVERIFY2(offCentre.manhattanLength() <= 1, "the sheet opens centred");
+        QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+                 "the sheet opens centred");
     }
 
     // Visiting three pages and pressing OK stores the configuration with the values of all
