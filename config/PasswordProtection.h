@@ -10,7 +10,7 @@ enum class KeyBackend { Automatic, SecretService, KeyFile };
 // Loads the per-user key, creating it on first use. Must run once before the functions
 // below; returns false when no key could be had (passwords then read and store as empty).
 bool InitPasswordProtection(KeyBackend backend = KeyBackend::Automatic);
-// Which backend holds the key after InitPasswordProtection.
+// Which backend holds the key after InitPasswordProtection; Automatic when none does.
 KeyBackend ActiveKeyBackend();
 
 // Plain password to its stored form ("kerbo1:" + base64 of nonce and ciphertext);

@@ -27,11 +27,19 @@ public:
     bool WriteProfileString(const QString& section, const QString& name, const QString& value);
     bool WriteProfileInt(const QString& section, const QString& name, int value);
 
-    // The configuration names in the store's own stable order; nullopt when the
-    // Configurations key does not exist. Names that break the naming rule are skipped.
+    // The configuration names in the store's own stable order (alphabetical without regard
+    // to case, as the registry lists keys); nullopt when the Configurations key does not
+    // exist. Names that break the naming rule are skipped; the caller takes at most 32.
     std::optional<QStringList> EnumConfigurations() const;
-    // Removes the configuration's key with all its values; other keys stay.
+    // Removes the configuration's key with all its values; other keys stay. False when no
+    // such configuration exists or the store could not be written.
     bool DeleteConfiguration(const QString& name);
+
+    // Creates the section's key, and those above it, without giving it a value, so that it
+    // exists while empty (a Configurations key with no configurations, a configuration with
+    // no values). Does nothing to a key that exists.
+    bool CreateKey(const QString& section);
+    bool CreateConfigurationsKey() { return CreateKey(QStringLiteral("Configurations")); }
 
     // A name is storable when it is not empty, has at most 112 characters and holds
     // neither "\" nor "/".

@@ -1,0 +1,325 @@
+#include "config/PasswordProtection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+// Where the key is kept, when nothing forces a backend:
+// 1. A key file, when one exists: once created it holds the key of every stored password.
+// 2. Otherwise the Secret Service. When it answers that it holds no key, a new key is stored
+//    there, and a marker file beside the key file records that the Secret Service has the key.
+// 3. When the Secret Service does not answer (no session bus, no service, a locked keyring left
+//    unanswered past the time limit): a new key file, unless the marker says the Secret Service
+//    holds the key. Then no key is loaded for this run rather than replacing the one that
+//    encrypts the stored passwords; KERBO_KEY_BACKEND=file moves to a key file for good.
+// A key file that is not exactly one key is never replaced either.
+
+namespace {
+
+const QLatin1StringView StoredPrefix("kerbo1:");
+const QString KeychainService = QStringLiteral("Kerbo");
+const QString KeychainKey = QStringLiteral("password-key");
+constexpr int KeychainTimeLimitMs = 5000;
+constexpr qsizetype KeySize = crypto_secretbox_KEYBYTES;
+constexpr qsizetype NonceSize = crypto_secretbox_NONCEBYTES;
+constexpr qsizetype MacSize = crypto_secretbox_MACBYTES;
+
+void Wipe(QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+// The loaded key, in guarded memory that is wiped when freed.
+class LoadedKey {
+public:
+    ~LoadedKey() { Clear(); }
+    void Set(const QByteArray& key) {
+        if (!m_key)
+            m_key = static_cast<unsigned char*>(sodium_malloc(KeySize));
+        if (m_key)
+            memcpy(m_key, key.constData(), KeySize);
+    }
+    void Clear() {
+        sodium_free(m_key);
+        m_key = nullptr;
+    }
+    const unsigned char* Data() const { return m_key; }
+
+private:
+    unsigned char* m_key = nullptr;
+};
+
+LoadedKey g_key;
+KeyBackend g_activeBackend = KeyBackend::Automatic;
+
+enum class KeyLookup { Loaded, Absent, Unusable };
+
+QByteArray NewKey() {
+    QByteArray key(KeySize, Qt::Uninitialized);
+    crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
+    return key;
+}
+
+// Empty when the user has no data directory (no HOME and no XDG_DATA_HOME).
+QString KeyDirectory() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Orvane/Kerbo");
+}
+
+QString InKeyDirectory(const QString& name) {
+    const QString directory = KeyDirectory();
+    return directory.isEmpty() ? QString() : directory + QLatin1Char('/') + name;
+}
+
+QString KeyFilePath() {
+    return InKeyDirectory(QStringLiteral("password.key"));
+}
+
+QString SecretServiceMarkerPath() {
+    return InKeyDirectory(QStringLiteral("password.key-in-secret-service"));
+}
+
+bool MakeKeyDirectory() {
+    const QString directory = KeyDirectory();
+    if (directory.isEmpty() || !QDir().mkpath(directory))
+        return false;
+    return QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+KeyLookup ReadKeyFile(QByteArray& key) {
+    QFile file(KeyFilePath());
+    if (!file.exists())
+        return KeyLookup::Absent;
+    if (!file.open(QIODevice::ReadOnly))
+        return KeyLookup::Unusable;
+    key = file.read(KeySize + 1);
+    if (key.size() != KeySize) {
+        Wipe(key);
+        return KeyLookup::Unusable;
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return KeyLookup::Loaded;
+}
+
+// Writes a new key file whole or not at all. When another Kerbo made one meanwhile, that
+// one is used.
+KeyLookup CreateKeyFile(QByteArray& key) {
+    if (!MakeKeyDirectory())
+        return KeyLookup::Unusable;
+    QTemporaryFile file(KeyFilePath() + QStringLiteral(".XXXXXX")); // created 0600
+    key = NewKey();
+    const bool written =
+        file.open() && file.write(key) == KeySize && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written) {
+        Wipe(key);
+        return KeyLookup::Unusable;
+    }
+    // link() never replaces an existing file, unlike rename().
+    if (::link(QFile::encodeName(file.fileName()).constData(),
+               QFile::encodeName(KeyFilePath()).constData()) == 0)
+        return KeyLookup::Loaded;
+    Wipe(key);
+    return errno == EEXIST ? ReadKeyFile(key) : KeyLookup::Unusable;
+}
+
+KeyLookup LoadKeyFile(QByteArray& key) {
+    const KeyLookup lookup = ReadKeyFile(key);
+    return lookup == KeyLookup::Absent ? CreateKeyFile(key) : lookup;
+}
+
+void MarkKeyInSecretService() {
+    QFile marker(SecretServiceMarkerPath());
+    if (marker.exists() || !MakeKeyDirectory())
+        return;
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("The key of Kerbo's stored passwords is in the Secret Service.\n");
+}
+
+// A session bus this process can reach without starting one.
+bool HasSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+// Runs the keychain job and waits for its answer on a local event loop, at most the time
+// limit. Returns the finished job, or null when it did not answer in time: such a job deletes
+// itself when it finishes.
+template <typename Job> std::unique_ptr<Job> RunKeychainJob(std::unique_ptr<Job> job) {
+    job->setAutoDelete(false);
+    job->setKey(KeychainKey);
+    QEventLoop loop;
+    bool answered = false;
+    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QTimer::singleShot(KeychainTimeLimitMs, &loop, &QEventLoop::quit);
+    job->start();
+    if (!answered)
+        loop.exec();
+    if (!answered) {
+        job->setAutoDelete(true);
+        job.release();
+    }
+    return job;
+}
+
+// The key held by the Secret Service, created there when it answers that it holds none.
+// Absent stands for no answer.
+KeyLookup LoadSecretServiceKey(QByteArray& key) {
+    if (!HasSessionBus() || !QCoreApplication::instance())
+        return KeyLookup::Absent;
+    auto read = RunKeychainJob(std::make_unique<QKeychain::ReadPasswordJob>(KeychainService));
+    if (!read)
+        return KeyLookup::Absent;
+    if (read->error() == QKeychain::NoError) {
+        key = read->binaryData();
+        if (key.size() != KeySize) {
+            Wipe(key);
+            return KeyLookup::Unusable;
+        }
+        MarkKeyInSecretService();
+        return KeyLookup::Loaded;
+    }
+    if (read->error() != QKeychain::EntryNotFound)
+        return KeyLookup::Absent;
+
+    auto write = std::make_unique<QKeychain::WritePasswordJob>(KeychainService);
+    key = NewKey();
+    write->setBinaryData(key);
+    write = RunKeychainJob(std::move(write));
+    if (!write || write->error() != QKeychain::NoError) {
+        Wipe(key);
+        return KeyLookup::Absent;
+    }
+    MarkKeyInSecretService();
+    return KeyLookup::Loaded;
+}
+
+// Fills key by the rule at the top of this file; returns the backend that holds it.
+std::optional<KeyBackend> LoadKeyAutomatically(QByteArray& key) {
+    switch (ReadKeyFile(key)) {
+    case KeyLookup::Loaded:
+        return KeyBackend::KeyFile;
+    case KeyLookup::Unusable:
+        return std::nullopt;
+    case KeyLookup::Absent:
+        break;
+    }
+    switch (LoadSecretServiceKey(key)) {
+    case KeyLookup::Loaded:
+        return KeyBackend::SecretService;
+    case KeyLookup::Unusable:
+        return std::nullopt;
+    case KeyLookup::Absent:
+        break;
+    }
+    if (QFileInfo::exists(SecretServiceMarkerPath()))
+        return std::nullopt;
+    if (LoadKeyFile(key) == KeyLookup::Loaded)
+        return KeyBackend::KeyFile;
+    return std::nullopt;
+}
+
+KeyBackend BackendFromEnvironment() {
+    const QString choice = qEnvironmentVariable("KERBO_KEY_BACKEND");
+    if (choice == QLatin1StringView("file"))
+        return KeyBackend::KeyFile;
+    if (choice == QLatin1StringView("secret-service"))
+        return KeyBackend::SecretService;
+    return KeyBackend::Automatic;
+}
+
+std::optional<KeyBackend> LoadKey(KeyBackend backend, QByteArray& key) {
+    switch (backend) {
+    case KeyBackend::KeyFile:
+        if (LoadKeyFile(key) == KeyLookup::Loaded)
+            return KeyBackend::KeyFile;
+        return std::nullopt;
+    case KeyBackend::SecretService:
+        if (LoadSecretServiceKey(key) == KeyLookup::Loaded)
+            return KeyBackend::SecretService;
+        return std::nullopt;
+    case KeyBackend::Automatic:
+        return LoadKeyAutomatically(key);
+    }
+    return std::nullopt;
+}
+
+const unsigned char* Bytes(const QByteArray& bytes) {
+    return reinterpret_cast<const unsigned char*>(bytes.constData());
+}
+
+} // namespace
+
+bool InitPasswordProtection(KeyBackend backend) {
+    static const bool sodiumReady = sodium_init() >= 0;
+    g_key.Clear();
+    g_activeBackend = KeyBackend::Automatic;
+    if (!sodiumReady)
+        return false;
+    if (backend == KeyBackend::Automatic)
+        backend = BackendFromEnvironment();
+
+    QByteArray key;
+    const std::optional<KeyBackend> holder = LoadKey(backend, key);
+    if (holder)
+        g_key.Set(key);
+    Wipe(key);
+    if (!holder || !g_key.Data())
+        return false;
+    g_activeBackend = *holder;
+    return true;
+}
+
+KeyBackend ActiveKeyBackend() {
+    return g_activeBackend;
+}
+
+QString ProtectPassword(const QString& plain) {
+    if (plain.isEmpty() || !g_key.Data())
+        return {};
+    QByteArray message = plain.toUtf8();
+    QByteArray sealed(NonceSize + MacSize + message.size(), Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(nonce, NonceSize);
+    crypto_secretbox_easy(nonce + NonceSize, Bytes(message), size_t(message.size()), nonce,
+                          g_key.Data());
+    Wipe(message);
+    return StoredPrefix + QString::fromLatin1(sealed.toBase64());
+}
+
+QString UnprotectPassword(const QString& stored) {
+    if (!stored.startsWith(StoredPrefix) || !g_key.Data())
+        return {};
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.sliced(StoredPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& sealed = decoded.decoded;
+    if (!decoded || sealed.size() < NonceSize + MacSize)
+        return {};
+    QByteArray message(sealed.size() - NonceSize - MacSize, Qt::Uninitialized);
+    const unsigned char* nonce = Bytes(sealed);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+                                   nonce + NonceSize, size_t(sealed.size() - NonceSize), nonce,
+                                   g_key.Data()) != 0) {
+        Wipe(message);
+        return {};
+    }
+    QString plain = QString::fromUtf8(message);
+    Wipe(message);
+    return plain;
+}

@@ -1,0 +1,429 @@
+#include "config/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+
+// How the store keeps its file:
+// - Reads come from a parsed copy of the file, taken again whenever the file on disk changes
+//   (another program may write it between two loads). QSettings caches a parsed file per path
+//   for the whole process and trusts a size and millisecond time stamp to see changes; a private
+//   copy under a fresh name always parses what the file holds now, and parses it alone, so a
+//   format error is seen by every store that reads the file.
+// - A write edits a copy in the file's own directory, reads the copy back to check it, and
+//   renames it over the file. A write that fails, for a full disk or a read-only directory,
+//   leaves the old file and nothing pending in memory: the next read shows the old value again.
+// - INI files have no empty groups, so a key that must exist without values of its own (the
+//   Configurations key once its last configuration is deleted) holds the value KeyMarker.
+
+namespace {
+
+const QString KeyMarker = QStringLiteral(".exists");
+constexpr int LockWaitMs = 5000;
+
+// One key of the parsed file: its values and child keys by name as spelt in the file, in the
+// order QSettings lists them.
+struct KeyNode {
+    std::map<QString, KeyNode> children;
+    std::map<QString, QVariant> values;
+};
+
+// The name in names that is wanted: the same spelling if there is one, else one that differs
+// only in case.
+template <typename Entry>
+std::optional<QString> FindName(const std::map<QString, Entry>& names, const QString& wanted) {
+    if (names.count(wanted))
+        return wanted;
+    for (const auto& [name, entry] : names) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return std::nullopt;
+}
+
+KeyNode TreeOf(const QSettings& settings) {
+    KeyNode root;
+    for (const QString& key : settings.allKeys()) {
+        const QStringList path = key.split(QLatin1Char('/'));
+        KeyNode* node = &root;
+        for (qsizetype i = 0; i + 1 < path.size(); ++i)
+            node = &node->children[path[i]];
+        node->values[path.last()] = settings.value(key);
+    }
+    return root;
+}
+
+bool SameValue(const QVariant& a, const QVariant& b) {
+    // A number set as int reads back as the text of that number.
+    return a.metaType() == b.metaType() ? a == b : a.toString() == b.toString();
+}
+
+bool SameTree(const KeyNode& a, const KeyNode& b) {
+    return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first == y.first && SameValue(x.second, y.second);
+                      }) &&
+           std::equal(a.children.begin(), a.children.end(), b.children.begin(), b.children.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first == y.first && SameTree(x.second, y.second);
+                      });
+}
+
+// One version of the file on disk; a rewrite gives a new inode, an edit in place new times.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;
+    qint64 changed = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+qint64 Nanoseconds(const timespec& time) {
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStamp StampOf(const struct stat& info) {
+    return {true,
+            info.st_dev,
+            info.st_ino,
+            info.st_size,
+            Nanoseconds(info.st_mtim),
+            Nanoseconds(info.st_ctim)};
+}
+
+FileStamp StampOfPath(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return StampOf(info);
+}
+
+FileStamp StampOfOpenFile(int handle) {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        return {};
+    return StampOf(info);
+}
+
+// A settings file is UTF-8 text: a NUL byte or a broken sequence means it was damaged, for
+// instance by a crash in the middle of a write by another program.
+bool IsText(const QByteArray& bytes) {
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes); // decoding is what finds broken sequences
+    return !decoder.hasError();
+}
+
+// Private copies of the file go where only this user can look.
+QString PrivateTempDirectory() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+}
+
+// The contents of INI text, or nullopt when it is not text or QSettings finds it malformed (or
+// no private copy could be made to parse, which is taken the same way: such a store is not
+// written).
+std::optional<KeyNode> ParseIni(const QByteArray& bytes) {
+    if (!IsText(bytes))
+        return std::nullopt;
+    if (bytes.isEmpty())
+        return KeyNode{};
+    QTemporaryFile copy(PrivateTempDirectory() + QStringLiteral("/kerbo-settings-XXXXXX"));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return std::nullopt;
+    copy.close();
+    const QSettings settings(copy.fileName(), QSettings::IniFormat);
+    KeyNode tree = TreeOf(settings); // parses every section, so that errors show in status()
+    if (settings.status() != QSettings::NoError)
+        return std::nullopt;
+    return tree;
+}
+
+// The QSettings group names of a section ("Configurations\Work" is Configurations, Work), or
+// nullopt when the section cannot be kept in an INI file.
+std::optional<QStringList> SectionComponents(const QString& section) {
+    if (section.isEmpty())
+        return QStringList{};
+    const QStringList components = section.split(QLatin1Char('\\'));
+    for (const QString& component : components) {
+        if (component.isEmpty() || component.contains(QLatin1Char('/')))
+            return std::nullopt;
+    }
+    return components;
+}
+
+bool IsValidValueName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+QString JoinPath(const QString& group, const QString& name) {
+    return group.isEmpty() ? name : group + QLatin1Char('/') + name;
+}
+
+// A value as text; QSettings reads an unquoted "a, b" as a list.
+QString ValueText(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+// Where a section is in the file: the key if it exists, and the QSettings group path a write
+// goes to (existing keys spelt as in the file, new ones as given).
+struct SectionPlace {
+    const KeyNode* node = nullptr;
+    QString group;
+};
+
+SectionPlace Locate(const KeyNode& root, const QStringList& components) {
+    SectionPlace place{&root, QString()};
+    for (const QString& component : components) {
+        std::optional<QString> name;
+        if (place.node) {
+            name = FindName(place.node->children, component);
+            place.node = name ? &place.node->children.at(*name) : nullptr;
+        }
+        place.group = JoinPath(place.group, name.value_or(component));
+    }
+    return place;
+}
+
+// Makes the section's key exist in copy even when it loses its last value or child.
+void KeepKey(QSettings& copy, const KeyNode& root, const QStringList& components) {
+    const SectionPlace place = Locate(root, components);
+    if (!place.node || !FindName(place.node->values, KeyMarker))
+        copy.setValue(JoinPath(place.group, KeyMarker), 1);
+}
+
+} // namespace
+
+struct CSettingsStore::Impl {
+    QString fileName;
+    bool loaded = false;
+    FileStamp stamp;  // the version of the file that bytes came from
+    QByteArray bytes; // the file as read
+    KeyNode root;     // bytes parsed; empty when damaged
+    bool damaged = false;
+
+    void Refresh();
+    void Load();
+    std::optional<QVariant> Read(const QString& section, const QString& name);
+    bool Write(const QString& section, const QString& name, const QVariant& value);
+    bool Edit(const std::function<bool(QSettings& copy)>& change);
+};
+
+void CSettingsStore::Impl::Refresh() {
+    if (!loaded || StampOfPath(fileName) != stamp)
+        Load();
+}
+
+void CSettingsStore::Impl::Load() {
+    loaded = true;
+    stamp = StampOfPath(fileName);
+    bytes.clear();
+    root = {};
+    damaged = false;
+    if (!stamp.exists)
+        return;
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) { // also a directory in place of the file
+        damaged = true;
+        return;
+    }
+    stamp = StampOfOpenFile(file.handle());
+    bytes = file.readAll();
+    std::optional<KeyNode> contents = ParseIni(bytes);
+    damaged = file.error() != QFileDevice::NoError || !contents;
+    if (!damaged)
+        root = std::move(*contents);
+}
+
+std::optional<QVariant> CSettingsStore::Impl::Read(const QString& section, const QString& name) {
+    Refresh();
+    const std::optional<QStringList> components = SectionComponents(section);
+    if (!components || !IsValidValueName(name))
+        return std::nullopt;
+    const KeyNode* node = Locate(root, *components).node;
+    if (!node)
+        return std::nullopt;
+    const std::optional<QString> key = FindName(node->values, name);
+    if (!key || !node->values.at(*key).isValid())
+        return std::nullopt;
+    return node->values.at(*key);
+}
+
+bool CSettingsStore::Impl::Write(const QString& section, const QString& name,
+                                 const QVariant& value) {
+    const std::optional<QStringList> components = SectionComponents(section);
+    if (!components || !IsValidValueName(name))
+        return false;
+    return Edit([&](QSettings& copy) {
+        // Every key above the section outlives its last child, as a registry key does.
+        for (qsizetype depth = 1; depth < components->size(); ++depth)
+            KeepKey(copy, root, components->first(depth));
+        const SectionPlace place = Locate(root, *components);
+        std::optional<QString> key;
+        if (place.node)
+            key = FindName(place.node->values, name);
+        copy.setValue(JoinPath(place.group, key.value_or(name)), value);
+        return true;
+    });
+}
+
+// Applies change to a copy of the file and puts the copy in the file's place. change reads
+// the current contents through this object and returns false when there is nothing to write.
+bool CSettingsStore::Impl::Edit(const std::function<bool(QSettings& copy)>& change) {
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
+        return false;
+    // The lock QSettings itself takes, so that writers in other programs wait for this one.
+    QLockFile lock(fileName + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMs))
+        return false;
+    Refresh();
+    if (damaged)
+        return false;
+
+    QTemporaryFile edited(fileName + QStringLiteral(".XXXXXX")); // created 0600
+    if (!edited.open() || edited.write(bytes) != bytes.size() || !edited.flush())
+        return false;
+    edited.close();
+    KeyNode intended;
+    {
+        // QSettings saves the copy through QSaveFile, which keeps the copy's 0600 mode.
+        QSettings copy(edited.fileName(), QSettings::IniFormat);
+        if (!change(copy))
+            return false;
+        copy.sync();
+        if (copy.status() != QSettings::NoError)
+            return false;
+        intended = TreeOf(copy);
+    }
+    // QSettings misses a short write (a disk that fills up in the middle of a long value) and
+    // reports success for a cut-off file, so the copy is read back and compared.
+    QFile written(edited.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray writtenBytes = written.readAll();
+    std::optional<KeyNode> contents = ParseIni(writtenBytes);
+    if (written.error() != QFileDevice::NoError || !contents || !SameTree(*contents, intended))
+        return false;
+
+    if (!written.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    if (std::rename(QFile::encodeName(edited.fileName()).constData(),
+                    QFile::encodeName(fileName).constData()) != 0)
+        return false;
+    edited.setAutoRemove(false);
+    stamp = StampOfOpenFile(written.handle());
+    bytes = writtenBytes;
+    root = std::move(*contents);
+    return true;
+}
+
+CSettingsStore::CSettingsStore()
+    : CSettingsStore(QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                               QStringLiteral("Orvane"), QStringLiteral("Kerbo"))
+                         .fileName()) {}
+
+CSettingsStore::CSettingsStore(const QString& fileName) : d(new Impl) {
+    d->fileName = QFileInfo(fileName).absoluteFilePath();
+}
+
+CSettingsStore::~CSettingsStore() {
+    delete d;
+}
+
+QString CSettingsStore::GetProfileString(const QString& section, const QString& name,
+                                         const QString& defaultValue) const {
+    const std::optional<QVariant> value = d->Read(section, name);
+    return value ? ValueText(*value) : defaultValue;
+}
+
+int CSettingsStore::GetProfileInt(const QString& section, const QString& name,
+                                  int defaultValue) const {
+    const std::optional<QVariant> value = d->Read(section, name);
+    if (!value)
+        return defaultValue;
+    bool isNumber = false;
+    const int number = ValueText(*value).trimmed().toInt(&isNumber);
+    return isNumber ? number : defaultValue;
+}
+
+bool CSettingsStore::WriteProfileString(const QString& section, const QString& name,
+                                        const QString& value) {
+    return d->Write(section, name, value);
+}
+
+bool CSettingsStore::WriteProfileInt(const QString& section, const QString& name, int value) {
+    return d->Write(section, name, value);
+}
+
+std::optional<QStringList> CSettingsStore::EnumConfigurations() const {
+    d->Refresh();
+    const KeyNode* configurations = Locate(d->root, {QStringLiteral("Configurations")}).node;
+    if (!configurations)
+        return std::nullopt;
+    QStringList names;
+    for (const auto& [name, key] : configurations->children) {
+        if (IsValidConfigurationName(name))
+            names << name;
+    }
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+bool CSettingsStore::DeleteConfiguration(const QString& name) {
+    const std::optional<QStringList> components = SectionComponents(ConfigurationsPrefix + name);
+    if (!components)
+        return false;
+    return d->Edit([&](QSettings& copy) {
+        const SectionPlace place = Locate(d->root, *components);
+        if (!place.node)
+            return false;
+        copy.remove(place.group);
+        KeepKey(copy, d->root, components->first(components->size() - 1));
+        return true;
+    });
+}
+
+bool CSettingsStore::CreateKey(const QString& section) {
+    const std::optional<QStringList> components = SectionComponents(section);
+    if (!components)
+        return false;
+    d->Refresh();
+    if (d->damaged)
+        return false;
+    if (Locate(d->root, *components).node)
+        return true; // also the application key, which always exists
+    return d->Write(section, KeyMarker, 1);
+}
+
+bool CSettingsStore::IsValidConfigurationName(const QString& name) {
+    return !name.isEmpty() && name.size() <= MaxNameLength && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1Char('/'));
+}
+
+bool CSettingsStore::IsDamaged() const {
+    d->Refresh();
+    return d->damaged;
+}
+
+QString CSettingsStore::FileName() const {
+    return d->fileName;
+}

@@ -1,0 +1,458 @@
+#include "config/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+int ModeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+bool Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+const QString Laptop = QStringLiteral("Configurations\\Laptop");
+
+} // namespace
+
+class SettingsStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void defaultStoreLivesInTheUserConfigDirectory();
+    void configurationsKeyExistsOnlyWhenCreated();
+    void configurationWithoutValuesReadsDefaults();
+    void stringsSurviveTheFile_data();
+    void stringsSurviveTheFile();
+    void integersSurviveTheFile();
+    void namesIgnoreCase();
+    void writesGoToTheEntryOfAnotherCase();
+    void listsEveryValidNameInOrder();
+    void refusesSectionsTheFileCannotHold();
+    void deleteRemovesExactlyThatConfiguration();
+    void readsWhatOtherProgramsWrote();
+    void fileIsPrivateToTheUser();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void damagedFileIsKeptAndReadsEmpty_data();
+    void damagedFileIsKeptAndReadsEmpty();
+
+private:
+    QString StorePath() const { return m_dir->filePath(QStringLiteral("Kerbo.conf")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void SettingsStoreTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void SettingsStoreTest::defaultStoreLivesInTheUserConfigDirectory() {
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        QSKIP("Runs under CTest, which gives the test a private XDG_CONFIG_HOME.");
+    const QString path = configHome + QStringLiteral("/Orvane/Kerbo.conf");
+    QFile::remove(path);
+    CSettingsStore store;
+    QCOMPARE(store.FileName(), path);
+    QVERIFY(store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 5));
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Query Time")).toInt(), 5);
+    QVERIFY(QFile::remove(path));
+}
+
+void SettingsStoreTest::configurationsKeyExistsOnlyWhenCreated() {
+    CSettingsStore store(StorePath());
+    QVERIFY(!store.EnumConfigurations().has_value());
+    QVERIFY(store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 5));
+    QVERIFY(!store.EnumConfigurations().has_value());
+
+    QVERIFY(store.CreateConfigurationsKey());
+    QCOMPARE(store.EnumConfigurations(), QStringList());
+    QCOMPARE(CSettingsStore(StorePath()).EnumConfigurations(), QStringList());
+
+    const QByteArray created = ReadBytes(StorePath());
+    QVERIFY(store.CreateConfigurationsKey());
+    QCOMPARE(ReadBytes(StorePath()), created);
+}
+
+void SettingsStoreTest::configurationWithoutValuesReadsDefaults() {
+    CSettingsStore store(StorePath());
+    QVERIFY(store.CreateKey(QStringLiteral("Configurations\\Empty")));
+    QCOMPARE(store.EnumConfigurations(), QStringList{QStringLiteral("Empty")});
+    for (const QString& section :
+         {QStringLiteral("Configurations\\Empty"), QStringLiteral("Configurations\\Nowhere")}) {
+        QCOMPARE(store.GetProfileInt(section, QStringLiteral("Port"), 143), 143);
+        QCOMPARE(
+            store.GetProfileString(section, QStringLiteral("MailBoxName"), QStringLiteral("INBOX")),
+            QStringLiteral("INBOX"));
+        QCOMPARE(store.GetProfileString(section, QStringLiteral("Server")), QString());
+    }
+}
+
+void SettingsStoreTest::stringsSurviveTheFile_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("comma") << QStringLiteral("a, b");
+    QTest::newRow("outer spaces") << QStringLiteral("  padded  ");
+    QTest::newRow("semicolon and hash") << QStringLiteral("a;b #c");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("say \"hi\" C:\\mail\\");
+    QTest::newRow("QSettings type syntax") << QStringLiteral("@Variant(QRect)");
+    QTest::newRow("8-bit") << QStringLiteral("pässwörd€");
+    QTest::newRow("line break") << QStringLiteral("one\ntwo");
+    QTest::newRow("protected password") << QStringLiteral("kerbo1:AbC+/9==");
+}
+
+void SettingsStoreTest::stringsSurviveTheFile() {
+    QFETCH(QString, text);
+    QVERIFY(CSettingsStore(StorePath()).WriteProfileString(Laptop, QStringLiteral("Value"), text));
+    QCOMPARE(CSettingsStore(StorePath())
+                 .GetProfileString(Laptop, QStringLiteral("Value"), QStringLiteral("absent")),
+             text);
+}
+
+void SettingsStoreTest::integersSurviveTheFile() {
+    CSettingsStore store(StorePath());
+    for (const int number : {0, -1, 143, INT_MAX, INT_MIN}) {
+        QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Port"), number));
+        QCOMPARE(CSettingsStore(StorePath()).GetProfileInt(Laptop, QStringLiteral("Port"), 7),
+                 number);
+    }
+    QVERIFY(store.WriteProfileString(Laptop, QStringLiteral("Port"), QStringLiteral("many")));
+    QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 143), 143);
+}
+
+void SettingsStoreTest::namesIgnoreCase() {
+    WriteBytes(StorePath(), "[general]\n"
+                            "query%20time=7\n"
+                            "[configurations]\n"
+                            "work\\server=imap.example.org\n"
+                            "work\\PORT=993\n"
+                            "[configurations/home]\n"
+                            "server=home.example.org\n"
+                            "[configurations/Home]\n"
+                            "server=other.example.org\n");
+    CSettingsStore store(StorePath());
+    QVERIFY(!store.IsDamaged());
+    QCOMPARE(store.GetProfileInt(QString(), QStringLiteral("Query Time"), 5), 7);
+    QCOMPARE(
+        store.GetProfileString(QStringLiteral("Configurations\\Work"), QStringLiteral("Server")),
+        QStringLiteral("imap.example.org"));
+    QCOMPARE(
+        store.GetProfileInt(QStringLiteral("CONFIGURATIONS\\WORK"), QStringLiteral("port"), 143),
+        993);
+    // Where the file holds both spellings, each name finds its own.
+    QCOMPARE(
+        store.GetProfileString(QStringLiteral("Configurations\\home"), QStringLiteral("Server")),
+        QStringLiteral("home.example.org"));
+    QCOMPARE(
+        store.GetProfileString(QStringLiteral("Configurations\\Home"), QStringLiteral("Server")),
+        QStringLiteral("other.example.org"));
+    QCOMPARE(store.EnumConfigurations(),
+             (QStringList{QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("work")}));
+}
+
+void SettingsStoreTest::writesGoToTheEntryOfAnotherCase() {
+    WriteBytes(StorePath(), "[general]\n"
+                            "query%20time=7\n"
+                            "[configurations]\n"
+                            "work\\server=imap.example.org\n");
+    CSettingsStore store(StorePath());
+    QVERIFY(store.WriteProfileString(QStringLiteral("Configurations\\Work"),
+                                     QStringLiteral("Server"), QStringLiteral("new.example.org")));
+    QVERIFY(store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 9));
+    QVERIFY(
+        store.WriteProfileInt(QStringLiteral("Configurations\\WORK"), QStringLiteral("Port"), 993));
+
+    const QString text = QString::fromUtf8(ReadBytes(StorePath()));
+    QCOMPARE(text.count(QStringLiteral("server="), Qt::CaseInsensitive), 1);
+    QCOMPARE(text.count(QStringLiteral("query%20time="), Qt::CaseInsensitive), 1);
+    QVERIFY2(!text.contains(QStringLiteral("Work")) && !text.contains(QStringLiteral("WORK")),
+             qPrintable(text));
+    CSettingsStore reread(StorePath());
+    QCOMPARE(reread.EnumConfigurations(), QStringList{QStringLiteral("work")});
+    QCOMPARE(
+        reread.GetProfileString(QStringLiteral("Configurations\\work"), QStringLiteral("server")),
+        QStringLiteral("new.example.org"));
+    QCOMPARE(
+        reread.GetProfileInt(QStringLiteral("Configurations\\work"), QStringLiteral("port"), 143),
+        993);
+    QCOMPARE(reread.GetProfileInt(QString(), QStringLiteral("query time"), 5), 9);
+}
+
+void SettingsStoreTest::listsEveryValidNameInOrder() {
+    CSettingsStore store(StorePath());
+    QStringList expected{QStringLiteral("alpha"), QStringLiteral("Beta")};
+    for (int i = 0; i < 30; ++i)
+        expected << QStringLiteral("Mailbox %1").arg(i, 2, 10, QLatin1Char('0'));
+    expected << QString(CSettingsStore::MaxNameLength, QLatin1Char('x'));
+    QCOMPARE(expected.size(), CSettingsStore::MaxConfigurations + 1);
+    for (const QString& name : expected)
+        QVERIFY(store.WriteProfileInt(CSettingsStore::ConfigurationsPrefix + name,
+                                      QStringLiteral("Config"), 1));
+    QVERIFY(store.WriteProfileInt(CSettingsStore::ConfigurationsPrefix +
+                                      QString(CSettingsStore::MaxNameLength + 1, QLatin1Char('y')),
+                                  QStringLiteral("Config"), 1));
+    // A "\" can reach a name only through an escape written by hand.
+    QByteArray bytes = ReadBytes(StorePath());
+    bytes += "\n[Configurations/back%5Cslash]\nConfig=1\n";
+    WriteBytes(StorePath(), bytes);
+
+    QCOMPARE(store.EnumConfigurations(), expected);
+}
+
+void SettingsStoreTest::refusesSectionsTheFileCannotHold() {
+    CSettingsStore store(StorePath());
+    const QStringList sections{QStringLiteral("Configurations\\a/b"),
+                               QStringLiteral("Configurations\\"),
+                               QStringLiteral("Configurations\\\\Work")};
+    for (const QString& section : sections) {
+        QVERIFY(!store.WriteProfileString(section, QStringLiteral("Server"), QStringLiteral("x")));
+        QCOMPARE(store.GetProfileString(section, QStringLiteral("Server"), QStringLiteral("none")),
+                 QStringLiteral("none"));
+    }
+    QVERIFY(!store.WriteProfileInt(Laptop, QStringLiteral("Po/rt"), 1));
+    QVERIFY(!store.WriteProfileInt(Laptop, QStringLiteral("Po\\rt"), 1));
+    QVERIFY(!QFile::exists(StorePath()));
+}
+
+void SettingsStoreTest::deleteRemovesExactlyThatConfiguration() {
+    CSettingsStore store(StorePath());
+    QVERIFY(store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 3));
+    for (const QString& name :
+         {QStringLiteral("Laptop"), QStringLiteral("LaptopBeep"), QStringLiteral("laptop2")})
+        QVERIFY(store.WriteProfileString(CSettingsStore::ConfigurationsPrefix + name,
+                                         QStringLiteral("Server"), name + QStringLiteral(".org")));
+
+    QVERIFY(store.DeleteConfiguration(QStringLiteral("LAPTOP")));
+    QCOMPARE(store.EnumConfigurations(),
+             (QStringList{QStringLiteral("laptop2"), QStringLiteral("LaptopBeep")}));
+    QCOMPARE(store.GetProfileString(Laptop, QStringLiteral("Server"), QStringLiteral("gone")),
+             QStringLiteral("gone"));
+    QCOMPARE(store.GetProfileString(QStringLiteral("Configurations\\LaptopBeep"),
+                                    QStringLiteral("Server")),
+             QStringLiteral("LaptopBeep.org"));
+    QCOMPARE(store.GetProfileInt(QString(), QStringLiteral("Query Time"), 5), 3);
+    QVERIFY(!store.DeleteConfiguration(QStringLiteral("Laptop")));
+
+    // The Configurations key outlives its last configuration, as a registry key would.
+    QVERIFY(store.DeleteConfiguration(QStringLiteral("LaptopBeep")));
+    QVERIFY(store.DeleteConfiguration(QStringLiteral("laptop2")));
+    QCOMPARE(CSettingsStore(StorePath()).EnumConfigurations(), QStringList());
+}
+
+void SettingsStoreTest::readsWhatOtherProgramsWrote() {
+    CSettingsStore store(StorePath());
+    QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Port"), 143));
+    QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 143);
+    {
+        QSettings other(StorePath(), QSettings::IniFormat);
+        other.setValue(QStringLiteral("Configurations/Laptop/Port"), 144);
+        other.setValue(QStringLiteral("Configurations/Desk/Port"), 993);
+    }
+    QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 144);
+    QCOMPARE(store.EnumConfigurations(),
+             (QStringList{QStringLiteral("Desk"), QStringLiteral("Laptop")}));
+
+    QVERIFY(QFile::remove(StorePath()));
+    QVERIFY(!store.EnumConfigurations().has_value());
+    QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 0);
+}
+
+void SettingsStoreTest::fileIsPrivateToTheUser() {
+    const QString path = m_dir->filePath(QStringLiteral("new/dir/Kerbo.conf"));
+    CSettingsStore store(path);
+    QVERIFY(
+        store.WriteProfileString(Laptop, QStringLiteral("Password"), QStringLiteral("kerbo1:x")));
+    QCOMPARE(ModeOf(path), 0600);
+    QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Port"), 993));
+    QCOMPARE(ModeOf(path), 0600);
+
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::ReadOther));
+    QVERIFY(store.DeleteConfiguration(QStringLiteral("Laptop")));
+    QCOMPARE(ModeOf(path), 0600);
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("new/dir"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Kerbo.conf")});
+}
+
+// A directory on which writes fail as the row asks: read-only, full, or so nearly full that
+// small files fit but not the settings file, or one copy of it but not two. Root gets a small file
+// system of its own; other users get a read-only mode.
+class FailingDirectory {
+public:
+    explicit FailingDirectory(const QString& path) : m_path(path) {
+        QDir().mkpath(path);
+        m_mounted = ::geteuid() == 0 &&
+                    Run(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=512k,mode=0700"), QStringLiteral("tmpfs"), path});
+    }
+    ~FailingDirectory() {
+        if (m_mounted)
+            Run(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+        else
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool IsMounted() const { return m_mounted; }
+
+    bool MakeReadOnly() {
+        if (!m_mounted)
+            return QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
+        return Run(QStringLiteral("mount"),
+                   {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_path});
+    }
+    // Fills the file system, then frees room bytes again.
+    bool Fill(qint64 room) {
+        QFile filler(FillerPath());
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray chunk(4096, 'f');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+        filler.close();
+        return filler.resize(qMax<qint64>(0, filler.size() - room));
+    }
+    bool Repair() {
+        QFile::remove(FillerPath());
+        if (!m_mounted)
+            return QFile::setPermissions(m_path,
+                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return Run(QStringLiteral("mount"),
+                   {QStringLiteral("-o"), QStringLiteral("remount,rw"), m_path});
+    }
+
+private:
+    QString FillerPath() const { return m_path + QStringLiteral("/filler"); }
+    QString m_path;
+    bool m_mounted = false;
+};
+
+void SettingsStoreTest::failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("read-only directory") << QStringLiteral("read-only") << qint64(0);
+    QTest::newRow("full file system") << QStringLiteral("full") << qint64(0);
+    QTest::newRow("room for small files only") << QStringLiteral("full") << qint64(16 * 1024);
+    QTest::newRow("room for one copy only") << QStringLiteral("full") << qint64(80 * 1024);
+}
+
+void SettingsStoreTest::failedWriteKeepsTheOldFile() {
+    QFETCH(QString, fault);
+    QFETCH(qint64, room);
+    const QString directory = m_dir->filePath(QStringLiteral("constrained"));
+    FailingDirectory constrained(directory);
+    if (fault == QLatin1StringView("full") && !constrained.IsMounted())
+        QSKIP("Filling a file system needs a small one of its own; mounting one needs root.");
+    if (fault == QLatin1StringView("read-only") && !constrained.IsMounted() && ::geteuid() == 0)
+        QSKIP("Root writes into read-only directories, and no file system could be mounted.");
+
+    const QString path = directory + QStringLiteral("/Kerbo.conf");
+    CSettingsStore store(path);
+    QVERIFY(store.WriteProfileString(Laptop, QStringLiteral("Server"), QStringLiteral("old.org")));
+    QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Port"), 143));
+    // A large value makes the file larger than the room left for a copy.
+    QVERIFY(store.WriteProfileString(Laptop, QStringLiteral("Padding"),
+                                     QString(48 * 1024, QLatin1Char('p'))));
+    const QByteArray before = ReadBytes(path);
+
+    QVERIFY(fault == QLatin1StringView("read-only") ? constrained.MakeReadOnly()
+                                                    : constrained.Fill(room));
+    QVERIFY(!store.WriteProfileString(Laptop, QStringLiteral("Server"), QStringLiteral("new.org")));
+    QVERIFY(!store.WriteProfileInt(Laptop, QStringLiteral("Port"), 993));
+    QVERIFY(!store.CreateKey(QStringLiteral("Configurations\\Other")));
+    QCOMPARE(ReadBytes(path), before);
+    QCOMPARE(store.GetProfileString(Laptop, QStringLiteral("Server")), QStringLiteral("old.org"));
+
+    // Nothing of the failed writes is kept for later: the next write stores only itself.
+    QVERIFY(constrained.Repair());
+    QCOMPARE(ReadBytes(path), before);
+    QVERIFY(store.WriteProfileString(Laptop, QStringLiteral("Username"), QStringLiteral("me")));
+    CSettingsStore reread(path);
+    QCOMPARE(reread.GetProfileString(Laptop, QStringLiteral("Server")), QStringLiteral("old.org"));
+    QCOMPARE(reread.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 143);
+    QCOMPARE(reread.EnumConfigurations(), QStringList{QStringLiteral("Laptop")});
+    QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Kerbo.conf")});
+}
+
+void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("isDirectory");
+    QByteArray garbage;
+    for (int i = 0; i < 1024; ++i)
+        garbage += char((i * 37) & 0xff);
+    QTest::newRow("section without bracket")
+        << QByteArray("[Configurations\nWork\\Server=x\n") << false;
+    QTest::newRow("line without equals sign")
+        << QByteArray("[Configurations]\nWork\\Server=x\nWork\\Port\n") << false;
+    QTest::newRow("binary garbage") << garbage << false;
+    QTest::newRow("broken UTF-8") << QByteArray("[Configurations]\nWork\\Server=\xc3\x28\n")
+                                  << false;
+    QTest::newRow("directory in place of the file") << QByteArray() << true;
+}
+
+void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty() {
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, isDirectory);
+    if (isDirectory)
+        QVERIFY(QDir().mkdir(StorePath()));
+    else
+        WriteBytes(StorePath(), contents);
+
+    CSettingsStore store(StorePath());
+    QVERIFY(store.IsDamaged());
+    QCOMPARE(store.FileName(), StorePath());
+    QVERIFY(!store.EnumConfigurations().has_value());
+    const QString work = QStringLiteral("Configurations\\Work");
+    QCOMPARE(store.GetProfileString(work, QStringLiteral("Server"), QStringLiteral("none")),
+             QStringLiteral("none"));
+    QVERIFY(!store.WriteProfileString(work, QStringLiteral("Server"), QStringLiteral("y")));
+    QVERIFY(!store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 5));
+    QVERIFY(!store.DeleteConfiguration(QStringLiteral("Work")));
+    QVERIFY(!store.CreateConfigurationsKey());
+    QVERIFY(CSettingsStore(StorePath()).IsDamaged()); // also for a second reader of the file
+    if (isDirectory) {
+        QVERIFY(QFileInfo(StorePath()).isDir());
+        QVERIFY(QDir(StorePath()).isEmpty());
+        return;
+    }
+    QCOMPARE(ReadBytes(StorePath()), contents);
+
+    // Once the user mends the file, the same store reads it.
+    WriteBytes(StorePath(), "[Configurations]\nWork\\Server=mended.org\n");
+    QVERIFY(!store.IsDamaged());
+    QCOMPARE(store.GetProfileString(work, QStringLiteral("Server")), QStringLiteral("mended.org"));
+}
+
+QTEST_GUILESS_MAIN(SettingsStoreTest)
+#include "SettingsStoreTest.moc"

@@ -1,0 +1,31 @@
+#include "config/PasswordProtection.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A session bus that accepts the connection and then says nothing, as a hung desktop
+// service would. Its own process: the D-Bus client library keeps its first session bus.
+class SilentSecretServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fallsBackToKeyFileWithinTheTimeLimit() {
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        QLocalServer silentBus;
+        const QString socket = directory.filePath(QStringLiteral("bus"));
+        QVERIFY(silentBus.listen(socket));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(directory.path()));
+        qunsetenv("KERBO_KEY_BACKEND");
+
+        QVERIFY(InitPasswordProtection(KeyBackend::Automatic));
+        QCOMPARE(ActiveKeyBackend(), KeyBackend::KeyFile);
+        QVERIFY(QFile::exists(directory.filePath(QStringLiteral("Orvane/Kerbo/password.key"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(SilentSecretServiceTest)
+#include "SilentSecretServiceTest.moc"
