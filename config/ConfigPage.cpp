@@ -166,6 +166,7 @@ void CMyConfigPropertyPage::OnSave() {
     ChangeNumConfigs(+1);
     m_strDefaultConfiguration = m_cbDefaultConfiguration->currentText();
     m_pSheet->OnSaveConfig(name);
+    m_pSheet->ReportStoreFailure();
 }
 
 void CMyConfigPropertyPage::OnDelete() {

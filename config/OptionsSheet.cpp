@@ -2,6 +2,7 @@
 
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "platform/MessageBox.h"
 
 #include <QCoroSignal>
 #include <QDialogButtonBox>
@@ -16,6 +17,20 @@ namespace {
 constexpr int ExtraWidth = 100;
 constexpr int PanelOffset = 25;
 constexpr int PanelSize = 50;
+
+// Writes values one after another; each write stands alone, so a failed one does not stop
+// the rest. ok tells whether all of them were stored.
+struct StoreWriter {
+    CSettingsStore& store;
+    bool ok = true;
+
+    void Text(const QString& section, const char* name, const QString& value) {
+        ok = store.WriteProfileString(section, QLatin1String(name), value) && ok;
+    }
+    void Number(const QString& section, const char* name, int value) {
+        ok = store.WriteProfileInt(section, QLatin1String(name), value) && ok;
+    }
+};
 } // namespace
 
 CSheetPanel::CSheetPanel() {
@@ -123,7 +138,19 @@ bool CMyPropertySheet::Apply() {
         if (page->IsCreated())
             page->OnOK();
     }
-    return true;
+    return ReportStoreFailure();
+}
+
+bool CMyPropertySheet::ReportStoreFailure() {
+    if (!m_bStoreFailed)
+        return true;
+    m_bStoreFailed = false;
+    ShowMessageBox(this,
+                   QStringLiteral("Kerbo could not store the settings in %1.\nYour changes "
+                                  "are not saved.")
+                       .arg(m_store.FileName()),
+                   QMessageBox::Warning);
+    return false;
 }
 
 void CMyPropertySheet::UpdateApplyButton() {
@@ -134,7 +161,8 @@ void CMyPropertySheet::UpdateApplyButton() {
 }
 
 void CMyPropertySheet::OnSaveConfig(const QString& name) {
-    SaveConfiguration(name);
+    if (!SaveConfiguration(name))
+        m_bStoreFailed = true;
 }
 
 void CMyPropertySheet::OnConfigLoaded() {
@@ -163,39 +191,32 @@ void CMyPropertySheet::OnConfigLoaded() {
     m_pageClient.m_strMailClientWorkingDirectory = c.m_strMailClientWorkingDirectory;
 }
 
-void CMyPropertySheet::SaveConfiguration(const QString& name) {
+bool CMyPropertySheet::SaveConfiguration(const QString& name) {
     if (!CSettingsStore::IsValidConfigurationName(name))
-        return;
+        return false;
     const QString s = CSettingsStore::ConfigurationsPrefix + name;
     const QString a;
-    const QString protectedPassword = ProtectPassword(m_pageServer.m_strPassword);
-
-    m_store.WriteProfileString(s, QStringLiteral("Server"), m_pageServer.m_strServer);
-    m_store.WriteProfileString(s, QStringLiteral("Username"), m_pageServer.m_strUsername);
-    m_store.WriteProfileString(s, QStringLiteral("Password"), protectedPassword);
-    m_store.WriteProfileInt(s, QStringLiteral("Port"), m_pageServer.m_nPort);
-    m_store.WriteProfileString(s, QStringLiteral("MailBoxName"), m_pageServer.m_strMailBoxName);
-    m_store.WriteProfileInt(a, QStringLiteral("Query Time"), m_pageNotify.m_nQueryTime);
-    m_store.WriteProfileInt(s, QStringLiteral("Beep"), m_pageNotify.m_bBeep);
-    m_store.WriteProfileInt(s, QStringLiteral("FlashWindow"), m_pageNotify.m_bFlashWindow);
-    m_store.WriteProfileInt(s, QStringLiteral("PlaySound"), m_pageNotify.m_bPlaySound);
-    m_store.WriteProfileInt(s, QStringLiteral("RunMailClient"), m_pageNotify.m_bRunMailClient);
-    m_store.WriteProfileString(s, QStringLiteral("SoundFilename"), m_pageNotify.m_strSoundFilename);
-    m_store.WriteProfileInt(s, QStringLiteral("DisplayMBox"), m_pageNotify.m_bDisplayMBox);
-    m_store.WriteProfileInt(a, QStringLiteral("MailClientForeground"),
-                            m_pageNotify.m_bMailClientForeground);
-    m_store.WriteProfileString(s, QStringLiteral("NewMailIconFilename"),
-                               m_pageNotify.m_strNewMailIconFilename);
-    m_store.WriteProfileString(s, QStringLiteral("NoMailIconFilename"),
-                               m_pageNotify.m_strNoMailIconFilename);
-    m_store.WriteProfileString(a, QStringLiteral("MailClient"), m_pageClient.m_strMailClient);
-    m_store.WriteProfileString(a, QStringLiteral("MailClientWindowName"),
-                               m_pageClient.m_strMailClientWindowName);
-    m_store.WriteProfileString(a, QStringLiteral("MailClientWorkingDirectory"),
-                               m_pageClient.m_strMailClientWorkingDirectory);
-    m_store.WriteProfileString(a, QStringLiteral("DefaultConfiguration"),
-                               m_pageConfig.m_strDefaultConfiguration);
-    m_store.WriteProfileInt(s, QStringLiteral("Encryption"), m_pageServer.m_nEncryption);
-    m_store.WriteProfileString(s, QStringLiteral("TrustedCertificate"),
-                               m_pageServer.m_strTrustedCertificate);
+    StoreWriter w{m_store};
+    w.Text(s, "Server", m_pageServer.m_strServer);
+    w.Text(s, "Username", m_pageServer.m_strUsername);
+    w.Text(s, "Password", ProtectPassword(m_pageServer.m_strPassword));
+    w.Number(s, "Port", m_pageServer.m_nPort);
+    w.Text(s, "MailBoxName", m_pageServer.m_strMailBoxName);
+    w.Number(a, "Query Time", m_pageNotify.m_nQueryTime);
+    w.Number(s, "Beep", m_pageNotify.m_bBeep);
+    w.Number(s, "FlashWindow", m_pageNotify.m_bFlashWindow);
+    w.Number(s, "PlaySound", m_pageNotify.m_bPlaySound);
+    w.Number(s, "RunMailClient", m_pageNotify.m_bRunMailClient);
+    w.Text(s, "SoundFilename", m_pageNotify.m_strSoundFilename);
+    w.Number(s, "DisplayMBox", m_pageNotify.m_bDisplayMBox);
+    w.Number(a, "MailClientForeground", m_pageNotify.m_bMailClientForeground);
+    w.Text(s, "NewMailIconFilename", m_pageNotify.m_strNewMailIconFilename);
+    w.Text(s, "NoMailIconFilename", m_pageNotify.m_strNoMailIconFilename);
+    w.Text(a, "MailClient", m_pageClient.m_strMailClient);
+    w.Text(a, "MailClientWindowName", m_pageClient.m_strMailClientWindowName);
+    w.Text(a, "MailClientWorkingDirectory", m_pageClient.m_strMailClientWorkingDirectory);
+    w.Text(a, "DefaultConfiguration", m_pageConfig.m_strDefaultConfiguration);
+    w.Number(s, "Encryption", m_pageServer.m_nEncryption);
+    w.Text(s, "TrustedCertificate", m_pageServer.m_strTrustedCertificate);
+    return w.ok;
 }

@@ -42,11 +42,13 @@ public:
 
     // A page asks for all pages to be stored under the given configuration name.
     void OnSaveConfig(const QString& name);
+    // Tells the user, once, when a store since the last call could not be written; false then.
+    bool ReportStoreFailure();
     // The configuration page has read a configuration into its members.
     void OnConfigLoaded();
     // Writes the members of all pages into the store under the name; a name that breaks
-    // the naming rule is not written.
-    void SaveConfiguration(const QString& name);
+    // the naming rule is not written. False when a value could not be stored.
+    bool SaveConfiguration(const QString& name);
 
     CPropertyPage* GetActivePage() const;
 
@@ -66,4 +68,5 @@ private:
     int m_nActive = 0;
     bool m_bInitialized = false;
     bool m_bRefusingTabChange = false;
+    bool m_bStoreFailed = false;
 };

@@ -4,6 +4,7 @@
 #include "SheetTestSupport.h"
 #include "config/PasswordProtection.h"
 
+#include <QFile>
 #include <QScreen>
 
 using namespace SheetTest;
@@ -223,6 +224,34 @@ private slots:
         Click(SheetButton(sheet, QDialogButtonBox::Ok));
         QVERIFY(!sheet.isVisible());
         QCOMPARE(Snapshot(m_f->Store()), (QMap<QString, QString>{}));
+    }
+
+    // A store that cannot be written is reported, and OK keeps the sheet open so that
+    // nothing typed is lost.
+    void unwritableStoreIsReported_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Save") << "save";
+    }
+    void unwritableStoreIsReported() {
+        QFETCH(QString, button);
+        QFile file(m_f->Path("Kerbo.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Configurations]\nWork\\Server=x\nWork\\Port\n"); // a line without "="
+        file.close();
+        m_f->ReopenStore();
+        QVERIFY(m_f->Store().IsDamaged());
+        CMyPropertySheet& sheet = m_f->Show();
+        TypeName(Control<CDropDownComboBox>(&sheet.m_pageConfig, "configuration"), "Work");
+        if (button == "ok")
+            Click(SheetButton(sheet, QDialogButtonBox::Ok));
+        else
+            Click(Control<QPushButton>(&sheet.m_pageConfig, "save"));
+        const QString message = Answer(QMessageBox::Ok);
+        QVERIFY2(message.contains("could not store") && message.contains(m_f->Path("Kerbo.conf")),
+                 qPrintable(message));
+        QVERIFY(sheet.isVisible());
+        QVERIFY(!MessageBoxShown());
     }
 
     // DoModal completes with how the sheet was closed.
