@@ -138,7 +138,11 @@ bool CMyPropertySheet::Apply() {
         if (page->IsCreated())
             page->OnOK();
     }
-    return ReportStoreFailure();
+    if (!ReportStoreFailure())
+        return false;
+    for (CPropertyPage* page : Pages())
+        page->SetModified(false);
+    return true;
 }
 
 bool CMyPropertySheet::ReportStoreFailure() {

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 
@@ -26,6 +27,15 @@ void CDataExchange::Check(QAbstractButton* box, int& value) {
         value = box->isChecked() ? 1 : 0;
     else
         box->setChecked(value != 0);
+}
+
+void CDataExchange::Choice(QComboBox* box, int& index) {
+    if (m_bFailed)
+        return;
+    if (m_bSaveAndValidate)
+        index = box->currentIndex();
+    else
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
 }
 
 void CDataExchange::Integer(QLineEdit* edit, int& value, const QString& fieldName) {
@@ -72,7 +82,6 @@ bool CPropertyPage::OnKillActive() {
 }
 
 void CPropertyPage::OnOK() {
-    SetModified(false);
     const QString name = m_pSheet->m_pageConfig.NameBoxText();
     if (!name.isEmpty())
         m_pSheet->OnSaveConfig(name);

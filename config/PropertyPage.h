@@ -6,6 +6,7 @@
 
 class CMyPropertySheet;
 class QAbstractButton;
+class QComboBox;
 class QLineEdit;
 
 // Moves values between a page's members and its controls in one direction: into the
@@ -18,6 +19,8 @@ public:
 
     void Text(QLineEdit* edit, QString& value);
     void Check(QAbstractButton* box, int& value);
+    // The index of the entry chosen; an index the box does not have shows its first entry.
+    void Choice(QComboBox* box, int& index);
     // fieldName names the field in the message, e.g. "Port".
     void Integer(QLineEdit* edit, int& value, const QString& fieldName);
 

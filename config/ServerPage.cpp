@@ -1,6 +1,7 @@
 #include "config/ServerPage.h"
 
 #include "config/CertificateDlg.h"
+#include "imap/ImapSession.h"
 #include "platform/MessageBox.h"
 
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Information")) {
     // Created in tab order.
@@ -21,6 +21,7 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Info
     m_editPort = Named("port", new QLineEdit(this));
     m_editPort->setMaximumWidth(80);
     m_editMailBox = Named("mailbox", new QLineEdit(this));
+    // The entries in the order of the Encryption values: the index is the stored value.
     m_cbEncryption = Named("encryption", new QComboBox(this));
     m_cbEncryption->addItems({QStringLiteral("Automatic"), QStringLiteral("SSL/TLS"),
                               QStringLiteral("STARTTLS"), QStringLiteral("None")});
@@ -60,13 +61,8 @@ void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
     dx.Text(m_editServer, m_strServer);
     dx.Text(m_editUsername, m_strUsername);
     dx.Text(m_editMailBox, m_strMailBoxName);
-    if (dx.Failed())
-        return;
-    if (dx.IsSaving()) {
-        m_nEncryption = m_cbEncryption->currentIndex();
-    } else {
-        m_cbEncryption->setCurrentIndex(
-            std::clamp(m_nEncryption, int(Automatic), int(NoEncryption)));
+    dx.Choice(m_cbEncryption, m_nEncryption);
+    if (!dx.IsSaving()) {
         m_nShownEncryption = m_cbEncryption->currentIndex();
         ShowTrustedCertificate();
     }
@@ -80,7 +76,7 @@ void CMyPropertyPage1::OnChangeServerInfo() {
 QCoro::Task<> CMyPropertyPage1::OnEncryptionChosen(int index) {
     if (index == m_nShownEncryption)
         co_return;
-    if (index == NoEncryption) {
+    if (index == int(Encryption::None)) {
         QPointer<CMyPropertyPage1> self(this);
         const QMessageBox::StandardButton answer = co_await ShowMessageBox(
             this,

@@ -13,9 +13,6 @@ class QPushButton;
 class CMyPropertyPage1 : public CPropertyPage {
     Q_OBJECT
 public:
-    // Indexes of the encryption choice, as stored in "Encryption".
-    enum EncryptionChoice { Automatic = 0, SslTls = 1, StartTls = 2, NoEncryption = 3 };
-
     CMyPropertyPage1();
 
     QString m_strPassword;
@@ -24,7 +21,7 @@ public:
     QString m_strUsername;
     QString m_strMailBoxName;
     int m_bConnectionChanged = 0;
-    int m_nEncryption = 0;
+    int m_nEncryption = 0;           // an Encryption value, as stored in "Encryption"
     QString m_strTrustedCertificate; // SHA-256 fingerprint in hex, or empty
 
     bool IsConnectionChanged() const { return m_bConnectionChanged != 0; }

@@ -252,6 +252,7 @@ private slots:
                  qPrintable(message));
         QVERIFY(sheet.isVisible());
         QVERIFY(!MessageBoxShown());
+        QCOMPARE(sheet.m_pageConfig.NameBoxText(), "Work");
     }
 
     // DoModal completes with how the sheet was closed.
