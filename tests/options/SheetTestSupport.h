@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -193,13 +194,14 @@ inline QMessageBox* WaitForMessageBox() {
     return found;
 }
 
-// Answers the message box on screen and returns its text.
+// Answers the message box on screen and returns its text. Waits until the box is gone,
+// which it is once the answer has been taken.
 inline QString Answer(QMessageBox::StandardButton button) {
-    QMessageBox* box = WaitForMessageBox();
+    QPointer<QMessageBox> box = WaitForMessageBox();
     const QString text = box->text();
     QTest::mouseClick(box->button(button), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return !box->isVisible(); }, 5000))
-        qFatal("the message box did not close");
+    if (!QTest::qWaitFor([&] { return box.isNull(); }, 5000))
+        qFatal("the message box stayed");
     return text;
 }
 
