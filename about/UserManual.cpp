@@ -1,13 +1,15 @@
 #include "about/UserManual.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 
 QUrl UserManualUrl() {
-    for (const QString& path : {QStringLiteral(KERBO_INSTALLED_DOCDIR "/index.html"),
-                               QStringLiteral(KERBO_SOURCE_DOCDIR "/index.html")}) {
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/" KERBO_DOCDIR_FROM_BINDIR "/index.html");
+    for (const QString& path : {installed, QStringLiteral(KERBO_SOURCE_DOCDIR "/index.html")}) {
         if (QFileInfo(path).isFile())
-            return QUrl::fromLocalFile(path);
+            return QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
     }
     return {};
 }
