@@ -26,7 +26,7 @@ void BringForward(QWidget* window) {
 } // namespace
 
 QCoro::Task<> CNotifierDlg::OnOptions() {
-    if (openSheet) {
+    if (openSheet && openSheet->isVisible()) {
         BringForward(openSheet);
         co_await qCoro(openSheet.data(), &QDialog::finished);
         co_return;
@@ -70,6 +70,7 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
         });
     QPointer<CNotifierDlg> self(this);
     co_await sheet->DoModal();
+    openSheet = nullptr; // closed: a further request opens a new one
     disconnect(closeWithProgram);
     if (!self || programEnded || !sheet->m_pageServer.IsConnectionChanged())
         co_return;

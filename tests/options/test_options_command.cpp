@@ -166,6 +166,29 @@ private slots:
         }
     }
 
+    // Once the sheet has closed, asking again opens a new one, also while the question waits
+    // (a failed login's Retry may come then).
+    void optionsWhileTheQuestionWaits() {
+        CNotifierDlg& dlg = Open();
+        Trigger(dlg.MainMenu(), Id::Options);
+        CMyPropertySheet* first = WaitForWindow<CMyPropertySheet>();
+        ClickTab(*first, 1);
+        Type(Control<QLineEdit>(&first->m_pageServer, "server"), "other.example");
+        Click(SheetButton(*first, QDialogButtonBox::Ok));
+        WaitForMessageBox();
+        bool retried = false;
+        auto retry = [&]() -> QCoro::Task<> {
+            co_await dlg.OnOptions();
+            retried = true;
+        };
+        retry();
+        CMyPropertySheet* second = WaitForWindow<CMyPropertySheet>();
+        QVERIFY(second != first);
+        Click(SheetButton(*second, QDialogButtonBox::Cancel));
+        QVERIFY(QTest::qWaitFor([&] { return retried; }, 5000));
+        QCOMPARE(Answer(QMessageBox::No), ConnectionQuestion);
+    }
+
     // When the program ends while the sheet is open, the sheet goes with it and nothing is
     // asked.
     void sheetClosesWithTheProgram() {
