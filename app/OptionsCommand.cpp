@@ -14,7 +14,7 @@ namespace {
 QPointer<CMyPropertySheet> openSheet;
 QPointer<CAboutDlg> openAbout;
 
-// The sheet may still be delivering the signal that ended the wait.
+// The sheet is deleted from the event loop, never inside one of its own signals.
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
