@@ -46,8 +46,6 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Kerbo - Certificate"));
     const QSslCertificate& certificate = failure.certificate;
-    const QString fingerprint =
-        failure.fingerprint.isEmpty() ? CertificateFingerprint(certificate) : failure.fingerprint;
     const QLocale locale;
 
     auto* intro = Paragraph(
@@ -62,7 +60,7 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
     form->addRow(QStringLiteral("Valid until:"),
                  Selectable(locale.toString(certificate.expiryDate(), QLocale::LongFormat)));
     // Two rows of sixteen byte pairs.
-    QString pairs = FormatFingerprint(fingerprint);
+    QString pairs = FormatFingerprint(failure.fingerprint);
     if (pairs.size() > 48)
         pairs[47] = QLatin1Char('\n');
     auto* digest = Selectable(pairs);
@@ -107,10 +105,6 @@ bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
     return CSettingsStore::IsValidConfigurationName(configName) &&
            store.WriteProfileString(CSettingsStore::ConfigurationsPrefix + configName,
                                     QStringLiteral("TrustedCertificate"), fingerprint);
-}
-
-QString CertificateFingerprint(const QSslCertificate& certificate) {
-    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex());
 }
 
 QString FormatFingerprint(const QString& hex) {

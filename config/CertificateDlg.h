@@ -8,7 +8,8 @@
 class CSettingsStore;
 
 // Shows a server certificate that failed verification (subject, issuer, validity, SHA-256
-// fingerprint and why it failed) and lets the user trust it for one configuration.
+// fingerprint and why it failed) and lets the user trust it for one configuration. The
+// failure's fingerprint is shown as the session gave it.
 class CCertificateDlg : public QDialog {
     Q_OBJECT
 public:
@@ -25,9 +26,6 @@ QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failur
 // cannot be stored or the write failed.
 bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
                              const QString& fingerprint);
-
-// The fingerprint of a certificate as stored: SHA-256 of its DER form, lower-case hex.
-QString CertificateFingerprint(const QSslCertificate& certificate);
 
 // A stored fingerprint for reading: upper-case byte pairs joined by colons.
 QString FormatFingerprint(const QString& hex);

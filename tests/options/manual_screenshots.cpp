@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
 
     CertificateFailure failure;
     failure.certificate = MakeCertificate(dir);
-    failure.fingerprint = CertificateFingerprint(failure.certificate);
+    failure.fingerprint =
+        QString::fromLatin1(failure.certificate.digest(QCryptographicHash::Sha256).toHex());
     failure.reason = QStringLiteral("The certificate is self-signed, and untrusted");
     CCertificateDlg certificate(failure, QStringLiteral("Home"));
     certificate.show();

@@ -73,17 +73,16 @@ private slots:
         const auto certificates = QSslCertificate::fromPath(m_dir.filePath("server.pem"));
         QCOMPARE(certificates.size(), 1);
         m_failure.certificate = certificates.first();
+        // As the session fills it in: SHA-256 of the DER form in lower-case hex.
+        m_failure.fingerprint =
+            QString::fromLatin1(m_failure.certificate.digest(QCryptographicHash::Sha256).toHex());
         m_failure.reason = "The issuer certificate of a locally looked up certificate could not "
                            "be found";
     }
 
-    // The fingerprint as stored is the SHA-256 of the certificate, and reads as openssl
-    // prints it.
-    void fingerprint() {
-        const QString stored = CertificateFingerprint(m_failure.certificate);
-        QCOMPARE(stored.size(), 64);
-        QCOMPARE(stored, stored.toLower());
-        QCOMPARE(FormatFingerprint(stored), m_opensslFingerprint);
+    // A stored fingerprint reads as openssl prints it.
+    void fingerprintForReading() {
+        QCOMPARE(FormatFingerprint(m_failure.fingerprint), m_opensslFingerprint);
     }
 
     // The user sees subject, issuer, validity, fingerprint and the reason, and decides.
@@ -132,7 +131,7 @@ private slots:
         Fixture f;
         f.AddConfiguration("Home", {{"Server", "imap.test.example"}});
         f.AddConfiguration("Work", {{"Server", "imap.work.example"}});
-        const QString fingerprint = CertificateFingerprint(m_failure.certificate);
+        const QString& fingerprint = m_failure.fingerprint;
         QVERIFY(StoreTrustedCertificate(f.Store(), "Home", fingerprint));
         QVERIFY(!StoreTrustedCertificate(f.Store(), "Ho/me", fingerprint));
         const QString section = CSettingsStore::ConfigurationsPrefix;
