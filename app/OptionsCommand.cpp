@@ -1,8 +1,105 @@
 #include "app/NotifierDlg.h"
 
-// Placeholder until the options sheet, about box and manual exist.
-QCoro::Task<> CNotifierDlg::OnOptions() {
-    co_return;
+#include "about/AboutDlg.h"
+#include "about/UserManual.h"
+#include "config/OptionsSheet.h"
+#include "platform/MessageBox.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <memory>
+
+namespace {
+// One options sheet and one about box at a time: asking again brings the open one forward.
+QPointer<CMyPropertySheet> openSheet;
+QPointer<CAboutDlg> openAbout;
+
+// The sheet is deleted from the event loop, never inside one of its own signals.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+void BringForward(QWidget* window) {
+    window->raise();
+    window->activateWindow();
 }
-void CNotifierDlg::OnAbout() {}
-void CNotifierDlg::OnHelp() {}
+} // namespace
+
+QCoro::Task<> CNotifierDlg::OnOptions() {
+    if (openSheet && openSheet->isVisible()) {
+        BringForward(openSheet);
+        co_await qCoro(openSheet.data(), &QDialog::finished);
+        co_return;
+    }
+    const std::unique_ptr<CMyPropertySheet, DeleteLater> sheet(new CMyPropertySheet(m_store));
+    openSheet = sheet.get();
+    LoadConfigurations();
+
+    const CMailConfig& first = m_configs[0]; // even when no configuration is stored
+    CMyPropertyPage1& server = sheet->m_pageServer;
+    server.m_nPort = first.Port;
+    server.m_strPassword = first.Password;
+    server.m_strServer = first.Server;
+    server.m_strUsername = first.Username;
+    server.m_strMailBoxName = first.MailBoxName;
+    server.m_nEncryption = first.Encryption;
+    server.m_strTrustedCertificate = first.TrustedCertificate;
+    CMyPropertyPage2& notify = sheet->m_pageNotify;
+    notify.m_bBeep = first.Beep;
+    notify.m_bFlashWindow = first.FlashWindow;
+    notify.m_bPlaySound = first.PlaySound;
+    notify.m_strSoundFilename = first.SoundFilename;
+    notify.m_bRunMailClient = first.RunMailClient;
+    notify.m_bDisplayMBox = first.DisplayMBox;
+    notify.m_strNewMailIconFilename = first.NewMailIconFilename;
+    notify.m_strNoMailIconFilename = first.NoMailIconFilename;
+    notify.m_nQueryTime = m_nQueryTime;
+    notify.m_bMailClientForeground = m_bMailClientForeground;
+    MyPropertyPage3& client = sheet->m_pageClient;
+    client.m_strMailClient = m_strMailClient;
+    client.m_strMailClientWindowName = m_strMailClientWindowName;
+    client.m_strMailClientWorkingDirectory = m_strMailClientWorkingDirectory;
+
+    // The sheet closes with the program (the tray's Exit or a cancelled login end it while
+    // the sheet is open); then there is nothing left to ask.
+    bool programEnded = false;
+    const QMetaObject::Connection closeWithProgram =
+        connect(this, &QDialog::finished, sheet.get(), [&programEnded, s = sheet.get()] {
+            programEnded = true;
+            s->reject();
+        });
+    QPointer<CNotifierDlg> self(this);
+    co_await sheet->DoModal();
+    openSheet = nullptr; // closed: a further request opens a new one
+    disconnect(closeWithProgram);
+    if (!self || programEnded || !sheet->m_pageServer.IsConnectionChanged())
+        co_return;
+
+    const QMessageBox::StandardButton answer = co_await ShowMessageBox(
+        this,
+        QStringLiteral("Connection information changed.\nChanges will not take effect until the "
+                       "program is restarted.\nExit now?"),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+    if (self && answer == QMessageBox::Yes)
+        done(-3);
+}
+
+void CNotifierDlg::OnAbout() {
+    if (openAbout) {
+        BringForward(openAbout);
+        return;
+    }
+    openAbout = new CAboutDlg;
+    openAbout->setAttribute(Qt::WA_DeleteOnClose);
+    openAbout->setWindowModality(Qt::ApplicationModal);
+    openAbout->show();
+}
+
+void CNotifierDlg::OnHelp() {
+    if (!OpenUserManual()) {
+        ShowMessageBox(this,
+                       QStringLiteral("The user manual could not be opened. It is installed "
+                                      "with Kerbo as index.html in its documentation folder."),
+                       QMessageBox::Warning);
+    }
+}

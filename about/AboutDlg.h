@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+// The machine's total physical memory in bytes, 0 when the system does not say.
+quint64 TotalPhysicalMemory();
+
+// The memory line of the about box: whole kilobytes in the string table's format.
+QString PhysicalMemoryText(quint64 bytes);
+
+// The "About Kerbo" box: icon, version, author, maker, contact, legal notice, web address
+// and the machine's total physical memory.
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    static inline const QString WebAddress = QStringLiteral("https://kerbo.orvane.example");
+
+    explicit CAboutDlg(QWidget* parent = nullptr, quint64 physicalMemory = TotalPhysicalMemory());
+};

@@ -1,0 +1,115 @@
+#include "config/CertificateDlg.h"
+
+#include "config/SettingsStore.h"
+
+#include <QCoroSignal>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString Names(const QSslCertificate& certificate, bool subject) {
+    const auto info = [&](QSslCertificate::SubjectInfo field) {
+        return (subject ? certificate.subjectInfo(field) : certificate.issuerInfo(field))
+            .join(QStringLiteral(", "));
+    };
+    QStringList parts;
+    for (const QString& part :
+         {info(QSslCertificate::CommonName), info(QSslCertificate::Organization),
+          info(QSslCertificate::CountryName)}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.isEmpty() ? QStringLiteral("(none)") : parts.join(QStringLiteral(", "));
+}
+
+QLabel* Selectable(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel* Paragraph(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setFixedWidth(480);
+    return label;
+}
+} // namespace
+
+CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QString& configName,
+                                 QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Kerbo - Certificate"));
+    const QSslCertificate& certificate = failure.certificate;
+    const QLocale locale;
+
+    auto* intro = Paragraph(
+        QStringLiteral("The certificate of the server for configuration \"%1\" could not be "
+                       "verified: %2.")
+            .arg(configName, failure.reason));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Subject:"), Selectable(Names(certificate, true)));
+    form->addRow(QStringLiteral("Issuer:"), Selectable(Names(certificate, false)));
+    form->addRow(QStringLiteral("Valid from:"),
+                 Selectable(locale.toString(certificate.effectiveDate(), QLocale::LongFormat)));
+    form->addRow(QStringLiteral("Valid until:"),
+                 Selectable(locale.toString(certificate.expiryDate(), QLocale::LongFormat)));
+    // Two rows of sixteen byte pairs.
+    QString pairs = FormatFingerprint(failure.fingerprint);
+    if (pairs.size() > 48)
+        pairs[47] = QLatin1Char('\n');
+    auto* digest = Selectable(pairs);
+    digest->setObjectName(QStringLiteral("fingerprint"));
+    digest->setFont(QFont(QStringLiteral("monospace")));
+    form->addRow(QStringLiteral("SHA-256 fingerprint:"), digest);
+    auto* question = Paragraph(QStringLiteral(
+        "Trust this certificate only if the fingerprint is the one your mail provider gives. "
+        "Kerbo then accepts it for this configuration until you forget it on the Server "
+        "Information page of the options."));
+
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("&Trust"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addSpacing(6);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addWidget(question);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failure,
+                                      QString configName) {
+    QPointer<CCertificateDlg> dialog = new CCertificateDlg(failure, configName, parent);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    // Deleted after the answer is in: the wait resumes through a queued call on the dialog.
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
+                             const QString& fingerprint) {
+    return CSettingsStore::IsValidConfigurationName(configName) &&
+           store.WriteProfileString(CSettingsStore::ConfigurationsPrefix + configName,
+                                    QStringLiteral("TrustedCertificate"), fingerprint);
+}
+
+QString FormatFingerprint(const QString& hex) {
+    QStringList pairs;
+    for (int i = 0; i < hex.size(); i += 2)
+        pairs << hex.mid(i, 2).toUpper();
+    return pairs.join(QLatin1Char(':'));
+}

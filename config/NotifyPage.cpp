@@ -1,0 +1,121 @@
+#include "config/NotifyPage.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList IconFilters = {QStringLiteral("Icon Files (*.ico)"),
+                                 QStringLiteral("All Files (*)")};
+} // namespace
+
+CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notification Options")) {
+    // Created in tab order; the labels and the group box take no focus.
+    auto* every = new QLabel(QStringLiteral("Check for new mail every"), this);
+    m_editQueryTime = Named("queryTime", new QLineEdit(this));
+    m_editQueryTime->setMaximumWidth(60);
+    auto* minutes = new QLabel(QStringLiteral("Minute(s). (Same for all Configurations)"), this);
+    auto* group = new QGroupBox(QStringLiteral("Notification Options"), this);
+    m_chkBeep = Named("beep", new QCheckBox(QStringLiteral("Beep"), group));
+    m_chkFlashWindow = Named("flashWindow", new QCheckBox(QStringLiteral("Flash Window"), group));
+    m_chkPlaySound = Named("playSound", new QCheckBox(QStringLiteral("Play sound:"), group));
+    m_editSoundFilename = Named("soundFile", new QLineEdit(group));
+    m_chkRunMailClient =
+        Named("runMailClient", new QCheckBox(QStringLiteral("Run Mail Client"), group));
+    m_chkMailClientForeground =
+        Named("mailClientForeground",
+              new QCheckBox(QStringLiteral("Bring Mail Client to Foreground if Running"), group));
+    m_chkDisplayMBox =
+        Named("displayMBox", new QCheckBox(QStringLiteral("Display Message Box"), group));
+    m_btnBrowseSound = Named("browseSound", new QPushButton(QStringLiteral("&Browse..."), group));
+    m_editNewMailIcon = Named("newMailIcon", new QLineEdit(this));
+    auto* newMailLabel = new QLabel(QStringLiteral("New Mail Icon:"), this);
+    auto* noMailLabel = new QLabel(QStringLiteral("No Mail Icon:"), this);
+    m_editNoMailIcon = Named("noMailIcon", new QLineEdit(this));
+    m_btnBrowseNewMailIcon =
+        Named("browseNewMailIcon", new QPushButton(QStringLiteral("&Browse..."), this));
+    m_btnBrowseNoMailIcon =
+        Named("browseNoMailIcon", new QPushButton(QStringLiteral("&Browse..."), this));
+    newMailLabel->setBuddy(m_editNewMailIcon);
+    noMailLabel->setBuddy(m_editNoMailIcon);
+
+    auto* interval = new QHBoxLayout;
+    interval->addWidget(every);
+    interval->addWidget(m_editQueryTime);
+    interval->addWidget(minutes);
+    interval->addStretch();
+
+    auto* options = new QGridLayout(group);
+    options->addWidget(m_chkBeep, 0, 0, 1, 3);
+    options->addWidget(m_chkFlashWindow, 1, 0, 1, 3);
+    options->addWidget(m_chkPlaySound, 2, 0);
+    options->addWidget(m_editSoundFilename, 2, 1);
+    options->addWidget(m_btnBrowseSound, 2, 2);
+    options->addWidget(m_chkRunMailClient, 3, 0, 1, 3);
+    options->addWidget(m_chkMailClientForeground, 4, 0, 1, 3);
+    options->addWidget(m_chkDisplayMBox, 5, 0, 1, 3);
+    options->setColumnStretch(1, 1);
+
+    auto* icons = new QGridLayout;
+    icons->addWidget(newMailLabel, 0, 0);
+    icons->addWidget(m_editNewMailIcon, 0, 1);
+    icons->addWidget(m_btnBrowseNewMailIcon, 0, 2);
+    icons->addWidget(noMailLabel, 1, 0);
+    icons->addWidget(m_editNoMailIcon, 1, 1);
+    icons->addWidget(m_btnBrowseNoMailIcon, 1, 2);
+    icons->setColumnStretch(1, 1);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(interval);
+    page->addWidget(group);
+    page->addLayout(icons);
+    page->addStretch();
+
+    for (QCheckBox* box : {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient,
+                           m_chkDisplayMBox, m_chkMailClientForeground})
+        connect(box, &QCheckBox::clicked, this, &CMyPropertyPage2::OnChangeOption);
+    // The icon file edits have no change handler: typing there does not mark the page.
+    for (QLineEdit* edit : {m_editQueryTime, m_editSoundFilename})
+        connect(edit, &QLineEdit::textEdited, this, &CMyPropertyPage2::OnChangeOption);
+    connect(m_btnBrowseSound, &QPushButton::clicked, this, &CMyPropertyPage2::OnBrowseSound);
+    connect(m_btnBrowseNewMailIcon, &QPushButton::clicked, this,
+            &CMyPropertyPage2::OnBrowseNewMailIcon);
+    connect(m_btnBrowseNoMailIcon, &QPushButton::clicked, this,
+            &CMyPropertyPage2::OnBrowseNoMailIcon);
+}
+
+void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
+    dx.Check(m_chkBeep, m_bBeep);
+    dx.Integer(m_editQueryTime, m_nQueryTime, QStringLiteral("The check interval"));
+    dx.Check(m_chkFlashWindow, m_bFlashWindow);
+    dx.Check(m_chkPlaySound, m_bPlaySound);
+    dx.Text(m_editSoundFilename, m_strSoundFilename);
+    dx.Check(m_chkRunMailClient, m_bRunMailClient);
+    dx.Check(m_chkDisplayMBox, m_bDisplayMBox);
+    dx.Check(m_chkMailClientForeground, m_bMailClientForeground);
+    dx.Text(m_editNewMailIcon, m_strNewMailIconFilename);
+    dx.Text(m_editNoMailIcon, m_strNoMailIconFilename);
+}
+
+void CMyPropertyPage2::OnChangeOption() {
+    SetModified(true);
+}
+
+void CMyPropertyPage2::OnBrowseSound() {
+    BrowseInto(m_strSoundFilename, QStringLiteral("New Mail Notification Sound"),
+               {QStringLiteral("Sound Files (*.wav *.mid)"), QStringLiteral("All Files (*)")},
+               true);
+}
+
+void CMyPropertyPage2::OnBrowseNewMailIcon() {
+    BrowseInto(m_strNewMailIconFilename, QStringLiteral("New Mail Icon File"), IconFilters, false);
+}
+
+void CMyPropertyPage2::OnBrowseNoMailIcon() {
+    BrowseInto(m_strNoMailIconFilename, QStringLiteral("No Mail Icon File"), IconFilters, false);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "config/PropertyPage.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The Notification Options page: the poll interval (the same for all configurations), what
+// happens on new mail, and the tray icon files.
+class CMyPropertyPage2 : public CPropertyPage {
+    Q_OBJECT
+public:
+    CMyPropertyPage2();
+
+    int m_bBeep = 0;
+    int m_nQueryTime = 0;
+    int m_bFlashWindow = 0;
+    int m_bPlaySound = 0;
+    QString m_strSoundFilename;
+    int m_bRunMailClient = 0;
+    int m_bDisplayMBox = 0;
+    int m_bMailClientForeground = 0;
+    QString m_strNewMailIconFilename;
+    QString m_strNoMailIconFilename;
+    QPushButton* m_btnBrowseSound = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    void OnChangeOption();
+    void OnBrowseSound();
+    void OnBrowseNewMailIcon();
+    void OnBrowseNoMailIcon();
+
+    QLineEdit* m_editQueryTime = nullptr;
+    QCheckBox* m_chkBeep = nullptr;
+    QCheckBox* m_chkFlashWindow = nullptr;
+    QCheckBox* m_chkPlaySound = nullptr;
+    QLineEdit* m_editSoundFilename = nullptr;
+    QCheckBox* m_chkRunMailClient = nullptr;
+    QCheckBox* m_chkMailClientForeground = nullptr;
+    QCheckBox* m_chkDisplayMBox = nullptr;
+    QLineEdit* m_editNewMailIcon = nullptr;
+    QLineEdit* m_editNoMailIcon = nullptr;
+    QPushButton* m_btnBrowseNewMailIcon = nullptr;
+    QPushButton* m_btnBrowseNoMailIcon = nullptr;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "config/ClientPage.h"
+#include "config/ConfigPage.h"
+#include "config/NotifyPage.h"
+#include "config/ServerPage.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <array>
+
+class CSettingsStore;
+class QDialogButtonBox;
+class QTabWidget;
+
+// The blank square in the strip by which the sheet is wider than its pages: it only shows
+// the sheet's background.
+class CSheetPanel : public QWidget {
+    Q_OBJECT
+public:
+    CSheetPanel();
+};
+
+// The options sheet: four pages in tabs with OK, Cancel and Apply. OK and Apply store the
+// values of all pages under the name in the configuration page's name box; Cancel stores
+// nothing (what Save and Delete did stays done).
+class CMyPropertySheet : public QDialog {
+    Q_OBJECT
+public:
+    explicit CMyPropertySheet(CSettingsStore& store, QWidget* parent = nullptr);
+    ~CMyPropertySheet() override;
+
+    CMyPropertyPage1 m_pageServer;
+    CMyPropertyPage2 m_pageNotify;
+    MyPropertyPage3 m_pageClient;
+    CMyConfigPropertyPage m_pageConfig;
+    CSheetPanel m_panel;
+
+    // Shows the sheet application-modal without a nested event loop and completes with
+    // QDialog::Accepted or QDialog::Rejected when it closes.
+    QCoro::Task<int> DoModal();
+
+    // A page asks for all pages to be stored under the given configuration name.
+    void OnSaveConfig(const QString& name);
+    // Tells the user, once, when a store since the last call could not be written; false then.
+    bool ReportStoreFailure();
+    // The configuration page has read a configuration into its members.
+    void OnConfigLoaded();
+    // Writes the members of all pages into the store under the name; a name that breaks
+    // the naming rule is not written. False when a value could not be stored.
+    bool SaveConfiguration(const QString& name);
+
+    CPropertyPage* GetActivePage() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::array<CPropertyPage*, 4> Pages();
+    void OnInitDialog();
+    void OnTabChanged(int index);
+    bool Apply();
+    void UpdateApplyButton();
+
+    CSettingsStore& m_store;
+    QTabWidget* m_tabs = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
+    int m_nActive = 0;
+    bool m_bInitialized = false;
+    bool m_bRefusingTabChange = false;
+    bool m_bStoreFailed = false;
+};

@@ -1,0 +1,113 @@
+#include "config/PropertyPage.h"
+
+#include "config/OptionsSheet.h"
+#include "platform/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+
+CDataExchange::CDataExchange(QWidget* page, bool saveAndValidate)
+    : m_page(page), m_bSaveAndValidate(saveAndValidate) {}
+
+void CDataExchange::Text(QLineEdit* edit, QString& value) {
+    if (m_bFailed)
+        return;
+    if (m_bSaveAndValidate)
+        value = edit->text();
+    else
+        edit->setText(value);
+}
+
+void CDataExchange::Check(QAbstractButton* box, int& value) {
+    if (m_bFailed)
+        return;
+    if (m_bSaveAndValidate)
+        value = box->isChecked() ? 1 : 0;
+    else
+        box->setChecked(value != 0);
+}
+
+void CDataExchange::Choice(QComboBox* box, int& index) {
+    if (m_bFailed)
+        return;
+    if (m_bSaveAndValidate)
+        index = box->currentIndex();
+    else
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
+}
+
+void CDataExchange::Integer(QLineEdit* edit, int& value, const QString& fieldName) {
+    if (m_bFailed)
+        return;
+    if (!m_bSaveAndValidate) {
+        edit->setText(QString::number(value));
+        return;
+    }
+    bool ok = false;
+    const int number = edit->text().trimmed().toInt(&ok);
+    if (ok) {
+        value = number;
+        return;
+    }
+    m_bFailed = true;
+    edit->setFocus();
+    edit->selectAll();
+    ShowMessageBox(m_page, QStringLiteral("%1 must be a whole number.").arg(fieldName),
+                   QMessageBox::Warning);
+}
+
+CPropertyPage::CPropertyPage(const QString& title) {
+    setWindowTitle(title);
+}
+
+void CPropertyPage::SetModified(bool modified) {
+    if (m_bModified == modified)
+        return;
+    m_bModified = modified;
+    emit modifiedChanged();
+}
+
+void CPropertyPage::OnSetActive() {
+    if (!m_bCreated) {
+        m_bCreated = true;
+        OnInitDialog();
+    }
+    UpdateData(false);
+}
+
+bool CPropertyPage::OnKillActive() {
+    return UpdateData(true);
+}
+
+void CPropertyPage::OnOK() {
+    const QString name = m_pSheet->m_pageConfig.NameBoxText();
+    if (!name.isEmpty())
+        m_pSheet->OnSaveConfig(name);
+}
+
+bool CPropertyPage::UpdateData(bool saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+void CPropertyPage::BrowseInto(QString& member, const QString& title, const QStringList& filters,
+                               bool marksModified) {
+    if (!UpdateData(true))
+        return;
+    auto* dialog = new QFileDialog(this, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this, &member, marksModified](const QString& path) {
+                member = path;
+                UpdateData(false);
+                if (marksModified)
+                    SetModified(true);
+            });
+    dialog->open();
+}

@@ -1,0 +1,108 @@
+#include "config/ServerPage.h"
+
+#include "config/CertificateDlg.h"
+#include "imap/ImapSession.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Information")) {
+    // Created in tab order.
+    m_editUsername = Named("username", new QLineEdit(this));
+    m_editPassword = Named("password", new QLineEdit(this));
+    m_editPassword->setEchoMode(QLineEdit::Password);
+    m_editServer = Named("server", new QLineEdit(this));
+    m_editPort = Named("port", new QLineEdit(this));
+    m_editPort->setMaximumWidth(80);
+    m_editMailBox = Named("mailbox", new QLineEdit(this));
+    // The entries in the order of the Encryption values: the index is the stored value.
+    m_cbEncryption = Named("encryption", new QComboBox(this));
+    m_cbEncryption->addItems({QStringLiteral("Automatic"), QStringLiteral("SSL/TLS"),
+                              QStringLiteral("STARTTLS"), QStringLiteral("None")});
+    m_cbEncryption->setToolTip(
+        QStringLiteral("Automatic: SSL/TLS on port 993, STARTTLS on every other port.\n"
+                       "None sends your password across the network unencrypted."));
+    m_editCertificate = Named("certificate", new QLineEdit(this));
+    m_editCertificate->setReadOnly(true);
+    m_editCertificate->setPlaceholderText(QStringLiteral("None"));
+    m_btnForget = Named("forget", new QPushButton(QStringLiteral("&Forget"), this));
+
+    auto* certificate = new QHBoxLayout;
+    certificate->addWidget(m_editCertificate, 1);
+    certificate->addWidget(m_btnForget);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Username:"), m_editUsername);
+    form->addRow(QStringLiteral("Password:"), m_editPassword);
+    form->addRow(QStringLiteral("IMAP Server:"), m_editServer);
+    form->addRow(QStringLiteral("Port:"), m_editPort);
+    form->addRow(QStringLiteral("Mail Box:"), m_editMailBox);
+    form->addRow(QStringLiteral("Encryption:"), m_cbEncryption);
+    form->addRow(QStringLiteral("Trusted certificate:"), certificate);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(form);
+    page->addStretch();
+
+    for (QLineEdit* edit :
+         {m_editUsername, m_editPassword, m_editServer, m_editPort, m_editMailBox})
+        connect(edit, &QLineEdit::textEdited, this, &CMyPropertyPage1::OnChangeServerInfo);
+    connect(m_cbEncryption, &QComboBox::activated, this, &CMyPropertyPage1::OnEncryptionChosen);
+    connect(m_btnForget, &QPushButton::clicked, this, &CMyPropertyPage1::OnForgetCertificate);
+}
+
+void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
+    dx.Text(m_editPassword, m_strPassword);
+    dx.Integer(m_editPort, m_nPort, QStringLiteral("Port"));
+    dx.Text(m_editServer, m_strServer);
+    dx.Text(m_editUsername, m_strUsername);
+    dx.Text(m_editMailBox, m_strMailBoxName);
+    dx.Choice(m_cbEncryption, m_nEncryption);
+    if (!dx.IsSaving()) {
+        m_nShownEncryption = m_cbEncryption->currentIndex();
+        ShowTrustedCertificate();
+    }
+}
+
+void CMyPropertyPage1::OnChangeServerInfo() {
+    SetModified(true);
+    m_bConnectionChanged = 1;
+}
+
+QCoro::Task<> CMyPropertyPage1::OnEncryptionChosen(int index) {
+    if (index == m_nShownEncryption)
+        co_return;
+    if (index == int(Encryption::None)) {
+        QPointer<CMyPropertyPage1> self(this);
+        const QMessageBox::StandardButton answer = co_await ShowMessageBox(
+            this,
+            QStringLiteral("Without encryption your password crosses the network unencrypted, "
+                           "where others can read it.\nConnect without encryption?"),
+            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+        if (!self)
+            co_return;
+        if (answer != QMessageBox::Yes) {
+            m_cbEncryption->setCurrentIndex(m_nShownEncryption);
+            co_return;
+        }
+    }
+    m_nShownEncryption = index;
+    OnChangeServerInfo();
+}
+
+void CMyPropertyPage1::OnForgetCertificate() {
+    m_strTrustedCertificate.clear();
+    ShowTrustedCertificate();
+    OnChangeServerInfo();
+}
+
+void CMyPropertyPage1::ShowTrustedCertificate() {
+    m_editCertificate->setText(FormatFingerprint(m_strTrustedCertificate));
+    m_editCertificate->setToolTip(m_editCertificate->text());
+    m_editCertificate->setCursorPosition(0);
+    m_btnForget->setEnabled(!m_strTrustedCertificate.isEmpty());
+}

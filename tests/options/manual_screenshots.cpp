@@ -1,0 +1,118 @@
+// Renders the pictures of the user manual: the main window, the tray menu, the four pages of
+// the options sheet, the certificate dialog and the about box, filled with sample values.
+// Run it on a private X server and give it the manual's folder:
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/options/manual_screenshots docs
+
+#include "about/AboutDlg.h"
+#include "app/NotifierDlg.h"
+#include "config/CertificateDlg.h"
+#include "config/OptionsSheet.h"
+#include "config/PasswordProtection.h"
+#include "config/SettingsStore.h"
+#include "res/Resource.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+void Save(QWidget* widget, const QDir& folder, const QString& name) {
+    widget->grab().save(folder.filePath(name));
+    std::printf("%s\n", qPrintable(folder.filePath(name)));
+}
+
+void AddSamples(CSettingsStore& store) {
+    const auto add = [&](const QString& name, const QString& server, int port, int encryption) {
+        const QString s = CSettingsStore::ConfigurationsPrefix + name;
+        store.WriteProfileString(s, "Server", server);
+        store.WriteProfileString(s, "Username", "ann.example");
+        store.WriteProfileString(s, "Password", ProtectPassword("not a real password"));
+        store.WriteProfileInt(s, "Port", port);
+        store.WriteProfileString(s, "MailBoxName", "INBOX");
+        store.WriteProfileInt(s, "Beep", 1);
+        store.WriteProfileInt(s, "PlaySound", 1);
+        store.WriteProfileString(s, "SoundFilename", "/usr/share/sounds/kerbo/ding.wav");
+        store.WriteProfileInt(s, "DisplayMBox", 1);
+        store.WriteProfileInt(s, "Encryption", encryption);
+        store.WriteProfileString(
+            s, "TrustedCertificate",
+            "5e0f6a1c9b3d27e8f4a6c0b1d2e3f4a5b6c7d8e9f0a1b2c3d4e5f6a7b8c9d0e1");
+    };
+    add("Home", "imap.home.example", 993, 1);
+    add("Work", "mail.work.example", 143, 0);
+    store.WriteProfileInt({}, "Query Time", 5);
+    store.WriteProfileString({}, "MailClient", "/usr/bin/thunderbird");
+    store.WriteProfileString({}, "MailClientWindowName", "Mozilla Thunderbird");
+    store.WriteProfileString({}, "MailClientWorkingDirectory", QDir::homePath());
+}
+
+QSslCertificate MakeCertificate(const QTemporaryDir& dir) {
+    QProcess openssl;
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-days", "365", "-subj", "/CN=imap.home.example/O=Home Mail",
+                   "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    openssl.waitForFinished(30000);
+    QFile pem(dir.filePath("cert.pem"));
+    if (!pem.open(QIODevice::ReadOnly))
+        qFatal("openssl made no certificate");
+    return QSslCertificate(&pem);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    InitPasswordProtection(KeyBackend::KeyFile);
+    CSettingsStore store(dir.filePath("Kerbo.conf"));
+    AddSamples(store);
+
+    CNotifierDlg main(QStringLiteral("Default"), store);
+    main.show();
+    main.KillTimer(TimerId::Poll); // nothing to poll: the servers are samples
+    main.SetUnreadText("3");
+    main.SetTotalText("128");
+    main.SetDeletedText("0");
+    QApplication::processEvents();
+    Save(&main, out, "main-window.png");
+    main.TrayPopup()->adjustSize();
+    Save(main.TrayPopup(), out, "tray-menu.png");
+
+    CMyPropertySheet sheet(store);
+    sheet.show();
+    QApplication::processEvents();
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    const QStringList pictures = {"options-configuration.png", "options-server.png",
+                                  "options-notification.png", "options-client.png"};
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        Save(&sheet, out, pictures[i]);
+    }
+    sheet.reject();
+
+    CertificateFailure failure;
+    failure.certificate = MakeCertificate(dir);
+    failure.fingerprint =
+        QString::fromLatin1(failure.certificate.digest(QCryptographicHash::Sha256).toHex());
+    failure.reason = QStringLiteral("The certificate is self-signed, and untrusted");
+    CCertificateDlg certificate(failure, QStringLiteral("Home"));
+    certificate.show();
+    QApplication::processEvents();
+    Save(&certificate, out, "certificate.png");
+
+    CAboutDlg about;
+    about.show();
+    QApplication::processEvents();
+    Save(&about, out, "about.png");
+    return 0;
+}

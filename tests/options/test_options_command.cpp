@@ -1,0 +1,238 @@
+// The main window's Options, About and Help commands: one sheet or box at a time, opened
+// without blocking, and the question after a connection change whatever closed the sheet.
+
+#include "SheetTestSupport.h"
+#include "about/AboutDlg.h"
+#include "app/NotifierDlg.h"
+#include "config/PasswordProtection.h"
+#include "res/Resource.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+
+using namespace SheetTest;
+
+namespace {
+template <typename T> QList<T*> OpenWindows() {
+    QList<T*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<T*>(widget); window && window->isVisible())
+            windows << window;
+    }
+    return windows;
+}
+
+template <typename T> T* WaitForWindow() {
+    if (!QTest::qWaitFor([] { return OpenWindows<T>().size() == 1; }, 5000))
+        qFatal("the window did not open");
+    return OpenWindows<T>().first();
+}
+
+const QString ConnectionQuestion =
+    "Connection information changed.\nChanges will not take effect until the program is "
+    "restarted.\nExit now?";
+} // namespace
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TestOptionsCommand : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Fixture> m_f;
+    std::unique_ptr<CNotifierDlg> m_dlg;
+
+    // A main window over a store without configurations, so that nothing polls.
+    CNotifierDlg& Open() {
+        m_dlg = std::make_unique<CNotifierDlg>("Default", m_f->Store());
+        m_dlg->show();
+        return *m_dlg;
+    }
+    void Trigger(QWidget* menu, int id) {
+        QAction* item = CNotifierDlg::FindMenuItem(menu, id);
+        QVERIFY(item);
+        item->trigger();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
+    void init() { m_f = std::make_unique<Fixture>(); }
+    // A failed test may leave a sheet, a box or the question open.
+    void cleanup() {
+        for (int round = 0; round < 2; ++round) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QDialog*>(window) && window != m_dlg.get())
+                    window->close();
+            }
+            QApplication::processEvents();
+        }
+        m_dlg.reset();
+        m_f.reset();
+    }
+
+    // The menu bar's and the tray menu's Options open the sheet, once: asking again while it
+    // is open brings it forward. The sheet starts with the main window's values.
+    void optionsOpensOneSheet() {
+        CNotifierDlg& dlg = Open();
+        Trigger(dlg.MainMenu(), Id::Options);
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        QCOMPARE(sheet->windowModality(), Qt::ApplicationModal);
+        Trigger(dlg.TrayPopup(), Id::TrayOptions);
+        QApplication::processEvents();
+        QCOMPARE(OpenWindows<CMyPropertySheet>().size(), 1);
+        ClickTab(*sheet, 1);
+        QCOMPARE(Control<QLineEdit>(&sheet->m_pageServer, "port")->text(), "143");
+        ClickTab(*sheet, 2);
+        QCOMPARE(Control<QLineEdit>(&sheet->m_pageNotify, "queryTime")->text(), "5");
+        Click(SheetButton(*sheet, QDialogButtonBox::Cancel));
+        QVERIFY(QTest::qWaitFor([] { return OpenWindows<CMyPropertySheet>().isEmpty(); }, 5000));
+    }
+
+    // Whoever awaits the command (the login step's Retry) goes on once the sheet is closed.
+    void awaitingTheCommandEndsWithTheSheet() {
+        CNotifierDlg& dlg = Open();
+        bool done = false;
+        auto retry = [&]() -> QCoro::Task<> {
+            co_await dlg.OnOptions();
+            done = true;
+        };
+        retry();
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        QVERIFY(!done);
+        Click(SheetButton(*sheet, QDialogButtonBox::Ok));
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
+    }
+
+    // After the sheet closes, a change on the Server Information page brings the question,
+    // whatever button closed it; Yes ends the program with -3, No goes on.
+    void connectionQuestion_data() {
+        QTest::addColumn<QString>("edit"); // none, port, server
+        QTest::addColumn<QDialogButtonBox::StandardButton>("closeWith");
+        QTest::addColumn<QMessageBox::StandardButton>("answer"); // NoButton: no question
+        QTest::newRow("page only shown, OK")
+            << "none" << QDialogButtonBox::Ok << QMessageBox::NoButton;
+        QTest::newRow("port typed and deleted, OK, Yes")
+            << "port" << QDialogButtonBox::Ok << QMessageBox::Yes;
+        QTest::newRow("port typed and deleted, OK, No")
+            << "port" << QDialogButtonBox::Ok << QMessageBox::No;
+        QTest::newRow("server edited, Cancel, Yes")
+            << "server" << QDialogButtonBox::Cancel << QMessageBox::Yes;
+    }
+    void connectionQuestion() {
+        QFETCH(QString, edit);
+        QFETCH(QDialogButtonBox::StandardButton, closeWith);
+        QFETCH(QMessageBox::StandardButton, answer);
+        CNotifierDlg& dlg = Open();
+        QSignalSpy ended(&dlg, &QDialog::finished);
+        Trigger(dlg.MainMenu(), Id::Options);
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        ClickTab(*sheet, 1);
+        if (edit == "port") {
+            QLineEdit* port = Control<QLineEdit>(&sheet->m_pageServer, "port");
+            port->setFocus();
+            port->end(false);
+            QTest::keyClick(port, Qt::Key_4);
+            QTest::keyClick(port, Qt::Key_Backspace);
+        } else if (edit == "server") {
+            Type(Control<QLineEdit>(&sheet->m_pageServer, "server"), "other.example");
+        }
+        Click(SheetButton(*sheet, closeWith));
+
+        if (answer == QMessageBox::NoButton) {
+            QVERIFY(
+                QTest::qWaitFor([] { return OpenWindows<CMyPropertySheet>().isEmpty(); }, 5000));
+            QVERIFY(!MessageBoxShown());
+        } else {
+            QMessageBox* box = WaitForMessageBox();
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(Answer(answer), ConnectionQuestion);
+        }
+        if (answer == QMessageBox::Yes) {
+            QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+            QCOMPARE(ended.first().first().toInt(), -3);
+        } else {
+            QApplication::processEvents();
+            QVERIFY(ended.isEmpty());
+            QVERIFY(dlg.isVisible());
+        }
+    }
+
+    // Once the sheet has closed, asking again opens a new one, also while the question waits
+    // (a failed login's Retry may come then).
+    void optionsWhileTheQuestionWaits() {
+        CNotifierDlg& dlg = Open();
+        Trigger(dlg.MainMenu(), Id::Options);
+        CMyPropertySheet* first = WaitForWindow<CMyPropertySheet>();
+        ClickTab(*first, 1);
+        Type(Control<QLineEdit>(&first->m_pageServer, "server"), "other.example");
+        Click(SheetButton(*first, QDialogButtonBox::Ok));
+        WaitForMessageBox();
+        bool retried = false;
+        auto retry = [&]() -> QCoro::Task<> {
+            co_await dlg.OnOptions();
+            retried = true;
+        };
+        retry();
+        CMyPropertySheet* second = WaitForWindow<CMyPropertySheet>();
+        QVERIFY(second != first);
+        Click(SheetButton(*second, QDialogButtonBox::Cancel));
+        QVERIFY(QTest::qWaitFor([&] { return retried; }, 5000));
+        QCOMPARE(Answer(QMessageBox::No), ConnectionQuestion);
+    }
+
+    // When the program ends while the sheet is open, the sheet goes with it and nothing is
+    // asked.
+    void sheetClosesWithTheProgram() {
+        CNotifierDlg& dlg = Open();
+        Trigger(dlg.TrayPopup(), Id::TrayOptions);
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        ClickTab(*sheet, 1);
+        Type(Control<QLineEdit>(&sheet->m_pageServer, "server"), "other.example");
+        Trigger(dlg.TrayPopup(), Id::Exit);
+        QVERIFY(QTest::qWaitFor([] { return OpenWindows<CMyPropertySheet>().isEmpty(); }, 5000));
+        QVERIFY(!MessageBoxShown());
+    }
+
+    // Both About commands open one box, without blocking the main window's loop.
+    void aboutOpensOneBox() {
+        CNotifierDlg& dlg = Open();
+        Trigger(dlg.MainMenu(), Id::About);
+        CAboutDlg* about = WaitForWindow<CAboutDlg>();
+        QCOMPARE(about->windowTitle(), "About Kerbo");
+        QCOMPARE(about->windowModality(), Qt::ApplicationModal);
+        Trigger(dlg.TrayPopup(), Id::TrayAbout);
+        QApplication::processEvents();
+        QCOMPARE(OpenWindows<CAboutDlg>().size(), 1);
+        QTest::keyClick(about, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([] { return OpenWindows<CAboutDlg>().isEmpty(); }, 5000));
+    }
+
+    // The Help button opens the manual's front page in the desktop's viewer.
+    void helpOpensTheManual() {
+        CNotifierDlg& dlg = Open();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        QPushButton* help = nullptr;
+        for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
+            if (button->property("commandId").toInt() == Id::Help)
+                help = button;
+        }
+        Click(help);
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(catcher.opened.first().toLocalFile().endsWith("/index.html"));
+        QVERIFY(QFileInfo::exists(catcher.opened.first().toLocalFile()));
+    }
+};
+
+QTEST_MAIN(TestOptionsCommand)
+#include "test_options_command.moc"
