@@ -143,7 +143,9 @@ private:
     QCoro::Task<> CheckEachMailbox();
     QCoro::Task<> WaitUntilCheckIdle();
     QCoro::Task<bool> ConnectSlot(int slot);
-    QCoro::Task<> ReportConnectFailure(int slot);
+    // Tells the user why slot's connection failed; true when the user chose to trust the
+    // server's certificate, so the attempt is worth repeating at once.
+    QCoro::Task<bool> ReportConnectFailure(int slot);
     QCoro::Task<bool> TryLogin(int slot);
     void MarkNotConnected(const CImapSession* session);
     void FlashWhileNewMail();

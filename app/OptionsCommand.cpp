@@ -81,7 +81,7 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
                        "program is restarted.\nExit now?"),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
     if (self && answer == QMessageBox::Yes)
-        done(-3);
+        EndAfterCycle(-3);
 }
 
 void CNotifierDlg::OnAbout() {

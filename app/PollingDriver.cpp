@@ -1,5 +1,6 @@
 #include "app/NotifierDlg.h"
 
+#include "config/CertificateDlg.h"
 #include "imap/ImapSession.h"
 #include "imap/dialogs/ImapErrorDlg.h"
 #include "platform/Desktop.h"
@@ -87,7 +88,8 @@ QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
     const bool portValid = config.Port > 0 && config.Port <= 65535;
     if (!portValid || co_await session->Connect(config.Server, quint16(config.Port),
                                                 ConnectOptionsOf(config)) != 0) {
-        co_await ReportConnectFailure(slot);
+        if (co_await ReportConnectFailure(slot))
+            co_return co_await ConnectSlot(slot);
         co_return false;
     }
     m_connectedWith[slot] = ConnectionSettingsOf(config);
@@ -96,20 +98,29 @@ QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
     co_return true;
 }
 
-QCoro::Task<> CNotifierDlg::ReportConnectFailure(int slot) {
+QCoro::Task<bool> CNotifierDlg::ReportConnectFailure(int slot) {
     const CImapSession* session = m_pSessions[slot].get();
-    if (session->LastError() == SessionError::TlsHandshake) {
+    const QString name = m_configs[slot].Name();
+    switch (session->LastError()) {
+    case SessionError::TlsHandshake:
         // The server was reached but encryption could not be set up.
         co_await ShowImapError(session->LastErrorText(), this);
-        co_return;
+        co_return false;
+    case SessionError::CertificateUntrusted: {
+        const CertificateFailure failure = session->LastCertificateFailure();
+        co_return co_await AskTrustCertificate(this, failure, name) &&
+            StoreTrustedCertificate(m_store, name, failure.fingerprint);
+    }
+    default:
+        break;
     }
     QString text = QStringLiteral("Unable to Connect to Host ") + m_configs[slot].Server +
                    QStringLiteral(".\nPlease check server options.");
-    // Say why a server that was reached is not trusted.
-    if (session->LastError() == SessionError::CertificateUntrusted ||
-        session->LastError() == SessionError::NoEncryptionOffered)
+    // Say why a server that was reached is not used.
+    if (session->LastError() == SessionError::NoEncryptionOffered)
         text += QStringLiteral("\n\n") + session->LastErrorText();
     co_await ShowMessageBox(this, text, QMessageBox::Critical);
+    co_return false;
 }
 
 void CNotifierDlg::FlashWhileNewMail() {

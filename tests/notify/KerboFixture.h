@@ -4,6 +4,7 @@
 // dialogue pieces that the scripted servers play to it.
 
 #include "app/NotifierDlg.h"
+#include "config/OptionsSheet.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "platform/RecordingDesktop.h"
@@ -192,6 +193,25 @@ public:
     }
     static void Answer(QMessageBox* box, QMessageBox::StandardButton button) {
         box->button(button)->click();
+    }
+
+    // Waits for the options sheet (the login step's Retry opens it) and cancels it.
+    static bool CancelOptionsSheet(int timeout = 10000) {
+        CMyPropertySheet* sheet = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    sheet = qobject_cast<CMyPropertySheet*>(widget);
+                    if (sheet && sheet->isVisible())
+                        return true;
+                }
+                return false;
+            },
+            timeout);
+        if (!sheet || !sheet->isVisible())
+            return false;
+        sheet->reject();
+        return true;
     }
 
     // Waits until the window has no cycle running, then closes it.

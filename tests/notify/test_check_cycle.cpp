@@ -427,6 +427,7 @@ private slots:
         QCOMPARE(box->standardButtons(), QMessageBox::Retry | QMessageBox::Cancel);
         QVERIFY(!dlg.Status(0).IsLoggedIn());
         KerboFixture::Answer(box, QMessageBox::Retry);
+        QVERIFY(KerboFixture::CancelOptionsSheet());
 
         box = KerboFixture::WaitForMessageBox();
         QVERIFY2(box, qPrintable(k->titles.join(" | ") +
@@ -473,6 +474,7 @@ private slots:
         if (serverChanged)
             k->SetPort(QStringLiteral("Home"), moved.Port());
         KerboFixture::Answer(box, QMessageBox::Retry);
+        QVERIFY(KerboFixture::CancelOptionsSheet());
         QVERIFY(polls.wait());
 
         ScriptedImapServer& used = serverChanged ? moved : first;

@@ -1,12 +1,14 @@
 // The main window against a private Dovecot over STARTTLS: mail delivered by doveadm is
 // announced once, resets acknowledge it, and a wrong password asks Retry or Cancel.
 #include "KerboFixture.h"
+#include "config/CertificateDlg.h"
 #include "imap/ImapSession.h"
 #include "imap/dialogs/ImapErrorDlg.h"
 #include "notify/NewMailDlg.h"
 #include "tests/support/DovecotFixture.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 
 class TestDovecotCycle : public QObject {
     Q_OBJECT
@@ -105,15 +107,20 @@ private slots:
     }
 
     // The configuration's encryption and trusted certificate reach the connection: a
-    // certificate for another host is refused with the reason in the box unless the user
-    // trusted it; TLS that cannot start gets the IMAP error box.
+    // certificate for another host is shown to the user, who may trust it (stored, and the
+    // connection made at once) or not; one trusted before is accepted without asking; TLS
+    // that cannot start gets the IMAP error box.
     void connectionSecurity_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<int>("encryption");
         QTest::addColumn<bool>("trustOtherCertificate");
-        QTest::addColumn<QString>("outcome"); // "logged in", "untrusted" or "imap error"
+        // "logged in", "refused", "trusted in the dialog" or "imap error"
+        QTest::addColumn<QString>("outcome");
         QTest::newRow("STARTTLS, the test CA") << "127.0.0.1" << 2 << false << "logged in";
-        QTest::newRow("another host's certificate") << "127.0.0.3" << 1 << false << "untrusted";
+        QTest::newRow("another host's certificate, refused")
+            << "127.0.0.3" << 1 << false << "refused";
+        QTest::newRow("another host's certificate, trusted in the dialog")
+            << "127.0.0.3" << 1 << false << "trusted in the dialog";
         QTest::newRow("another host's certificate, trusted")
             << "127.0.0.3" << 1 << true << "logged in";
         QTest::newRow("implicit TLS on the STARTTLS port")
@@ -139,14 +146,25 @@ private slots:
         }
         CNotifierDlg& dlg = k->Open();
         QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
-        if (outcome == QLatin1String("untrusted")) {
-            QMessageBox* box = KerboFixture::WaitForMessageBox();
-            QVERIFY(box);
-            const QString failure = QStringLiteral(
-                "Unable to Connect to Host 127.0.0.3.\nPlease check server options.\n\n");
-            QVERIFY2(box->text().startsWith(failure) && box->text().size() > failure.size(),
-                     qPrintable(box->text()));
-            KerboFixture::Answer(box, QMessageBox::Ok);
+        const QString fingerprint = QString::fromLatin1(
+            m_dovecot->OtherHostCertificate().digest(QCryptographicHash::Sha256).toHex());
+        const bool asked = outcome == QLatin1String("refused") ||
+                           outcome == QLatin1String("trusted in the dialog");
+        if (asked) {
+            CCertificateDlg* question = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                question = dlg.findChild<CCertificateDlg*>();
+                return question && question->isVisible();
+            }));
+            const auto* shown = question->findChild<QLabel*>(QStringLiteral("fingerprint"));
+            QVERIFY(shown);
+            // Shown in two lines for reading.
+            QCOMPARE(shown->text().replace(QLatin1Char('\n'), QLatin1Char(':')),
+                     FormatFingerprint(fingerprint));
+            if (outcome == QLatin1String("refused"))
+                question->reject();
+            else
+                question->accept();
         } else if (outcome == QLatin1String("imap error")) {
             CImapErrorDlg* error = nullptr;
             QVERIFY(QTest::qWaitFor([&] {
@@ -157,7 +175,13 @@ private slots:
             error->accept();
         }
         QVERIFY(polls.wait());
-        QCOMPARE(dlg.Status(0).IsLoggedIn(), outcome == QLatin1String("logged in"));
+        const bool trustedNow = outcome == QLatin1String("trusted in the dialog");
+        QCOMPARE(dlg.Status(0).IsLoggedIn(), trustedNow || outcome == QLatin1String("logged in"));
+        if (asked) {
+            QCOMPARE(k->store->GetProfileString(CSettingsStore::ConfigurationsPrefix + config.name,
+                                                QStringLiteral("TrustedCertificate")),
+                     trustedNow ? fingerprint : QString());
+        }
     }
 };
 
