@@ -113,10 +113,11 @@ private slots:
                  qPrintable(m_dovecot->Error()));
         auto session = LoggedIn("boxes");
         QVERIFY(session);
+        // Mail that was there before the mailbox was first selected is not new.
         QCOMPARE(Describe(Check(*session, mailbox)),
-                 QStringLiteral("new mail 1, deleted 0, total 1, new 1, unseen 1"));
-        QVERIFY(session->UidValidity().has_value());
-        QCOMPARE(session->UidNext(), std::optional<quint32>(2));
+                 QStringLiteral("new mail 0, deleted 0, total 1, new 0, unseen 1"));
+        QVERIFY(session->UidValidity() != 0);
+        QCOMPARE(session->UidNext(), 2u);
     }
 
     void newMailSeenOnTheNextCheck() {
@@ -135,10 +136,11 @@ private slots:
     }
 
     void flagChangesAndExpunges() {
-        for (const char* subject : {"one", "two", "three"})
-            QVERIFY(m_dovecot->Deliver("flags", DovecotFixture::Message(subject)));
         auto session = LoggedIn("flags");
         QVERIFY(session);
+        QCOMPARE(Check(*session).TotalCount, 0);
+        for (const char* subject : {"one", "two", "three"})
+            QVERIFY(m_dovecot->Deliver("flags", DovecotFixture::Message(subject)));
         QCOMPARE(Describe(Check(*session)),
                  QStringLiteral("new mail 1, deleted 0, total 3, new 3, unseen 3"));
         session->AcknowledgeMessages(session->GetNewMessages());
