@@ -2,114 +2,15 @@
 // and every way a server or the path to it can go wrong.
 #include "imap/ImapLimits.h"
 #include "imap/ImapSession.h"
-#include "tests/support/ScriptedImapServer.h"
+#include "tests/imap/SessionScript.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
-using Replies = QList<QByteArray>; // the replies to the four commands of one check
-
 Q_DECLARE_METATYPE(Encryption)
 Q_DECLARE_METATYPE(SessionError)
-
-namespace {
-
-const QByteArray greeting = "* OK IMAP4rev1 ready\r\n";
-
-// Plays `reply` to the last command received. "\x01" marks a pause; a reply that does not
-// bring its own completion gets "{tag} OK done".
-void Answer(ScriptedImapServer& server, QByteArray reply) {
-    if (!reply.startsWith("{tag} ") && !reply.contains("\n{tag} "))
-        reply += "{tag} OK done\r\n";
-    QList<qsizetype> cuts;
-    QByteArray bytes;
-    for (char c : reply) {
-        if (c == '\x01')
-            cuts.append(bytes.size());
-        else
-            bytes.append(c);
-    }
-    server.SendSplit(bytes, cuts);
-}
-
-void Greet(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
-    server.Send(greeting).Expect("^a0 CAPABILITY$");
-    Answer(server, "* CAPABILITY " + capabilities + "\r\n");
-}
-
-void GreetAndLogIn(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
-    Greet(server, capabilities);
-    server.Expect("^a1 LOGIN ");
-    Answer(server, "{tag} OK [CAPABILITY " + capabilities + "] Logged in\r\n");
-}
-
-// How a check opens: SELECT the first time, NOOP afterwards.
-enum class Opening { Select, Noop };
-
-// The UID codes a SELECT reply gets where it brings none: new mail begins at UID 1, so that
-// every unseen message the search reports is new.
-const QByteArray uidCodes =
-    "* OK [UIDVALIDITY 7] UIDs valid\r\n* OK [UIDNEXT 1] Predicted next UID\r\n";
-
-// Answers the commands of one check with `replies`: SELECT or NOOP, the search for new mail,
-// "SEARCH Deleted" and "SEARCH UNSEEN". A fifth reply answers a FETCH of UIDs, expected right
-// after the search for new mail.
-void AnswerCheck(ScriptedImapServer& server, Opening opening, const Replies& replies) {
-    QByteArray openingReply = replies.value(0);
-    if (opening == Opening::Select && !openingReply.contains("UIDNEXT"))
-        openingReply.prepend(uidCodes);
-    server.Expect(opening == Opening::Select ? "^a\\d+ SELECT " : "^a\\d+ NOOP$");
-    Answer(server, openingReply);
-    server.Expect("^a\\d+ SEARCH UNSEEN UID \\d+:\\*$");
-    Answer(server, replies.value(1));
-    if (replies.size() > 4) {
-        server.Expect("^a\\d+ FETCH [\\d,]+ \\(UID\\)$");
-        Answer(server, replies.value(4));
-    }
-    server.Expect("^a\\d+ SEARCH Deleted$");
-    Answer(server, replies.value(2));
-    server.Expect("^a\\d+ SEARCH UNSEEN$");
-    Answer(server, replies.value(3));
-}
-
-QString Describe(const CheckResult& r) {
-    if (r.Disconnected)
-        return QStringLiteral("disconnected, total %1").arg(r.TotalCount);
-    return QStringLiteral("new mail %1, deleted %2, total %3, new %4, unseen %5")
-        .arg(r.NewMail)
-        .arg(r.DeletedCount)
-        .arg(r.TotalCount)
-        .arg(r.NewCount)
-        .arg(r.UnseenCount);
-}
-
-QString Elements(const MessageNumberSet& set) {
-    QStringList elements;
-    for (qsizetype i = 0; i < set.GetSize(); ++i)
-        elements.append(QString::number(set.GetAt(i)));
-    return elements.join(' ');
-}
-
-ConnectOptions Plain() {
-    return {Encryption::None, {}};
-}
-
-int Connect(CImapSession& session, const ScriptedImapServer& server,
-            ConnectOptions options = Plain()) {
-    return QCoro::waitFor(session.Connect(QStringLiteral("127.0.0.1"), server.Port(), options));
-}
-
-void LogIn(CImapSession& session, const QString& user = "joe", const QString& password = "secret") {
-    QCoro::waitFor(session.Login(user, password));
-}
-
-CheckResult Check(CImapSession& session, const QString& mailbox = "INBOX") {
-    return QCoro::waitFor(session.CheckMailbox(mailbox));
-}
-
-} // namespace
 
 class TestImapSession : public QObject {
     Q_OBJECT
