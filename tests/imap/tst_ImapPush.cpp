@@ -265,7 +265,7 @@ private slots:
             << QByteArray("* 2 FETCH (FLAGS (\\Deleted))\r\n") << true << QByteArray() << -1;
         QTest::newRow("new message")
             << QByteArray("* 4 EXISTS\r\n") << true << QByteArray("* 4 FETCH (UID 4)\r\n") << 4;
-        QTest::newRow("expunge") << QByteArray("* 3 EXPUNGE\r\n") << true << QByteArray() << -1;
+        QTest::newRow("expunge") << QByteArray("* 3 EXPUNGE\r\n") << true << QByteArray() << 2;
     }
     void whatMakesAPollSearchAgain() {
         QFETCH(QByteArray, noopReply);
@@ -387,7 +387,7 @@ private slots:
                                 << "new mail 1, deleted 0, total 4, new 3, unseen 0"
                                 << "0 0 1 1 1";
         QTest::newRow("EXPUNGE") << QByteArray("* 2 EXPUNGE\r\n") << Replies{"", "* SEARCH 2\r\n"}
-                                 << "new mail 0, deleted 0, total -1, new 1, unseen 0"
+                                 << "new mail 0, deleted 0, total 2, new 1, unseen 0"
                                  << "0 0 1";
         QTest::newRow("EXPUNGE, then EXISTS before DONE")
             << QByteArray("* 2 EXPUNGE\r\n* 3 EXISTS\r\n")
