@@ -119,7 +119,7 @@ public:
     quint32 UidValidity() const;
     quint32 UidNext() const;
 
-    // IDLE is among the capabilities the server announced after login.
+    // Logged in, and IDLE is among the capabilities the server announced after login.
     bool SupportsIdle() const;
     // Waits in IDLE (RFC 2177) on the selected mailbox until the server reports mailbox data,
     // StopIdle is called or `renewAfter` passes; then sends DONE and reads the completion,
