@@ -1,5 +1,7 @@
 #include "tests/imap/SessionScript.h"
 
+#include "imap/ImapLimits.h"
+
 #include "tests/support/DovecotFixture.h"
 
 #include <QCoroTask>
@@ -69,6 +71,13 @@ QString Elements(const MessageNumberSet& set) {
     for (qsizetype i = 0; i < set.GetSize(); ++i)
         elements.append(QString::number(set.GetAt(i)));
     return elements.join(' ');
+}
+
+void UseShortTimeLimits() {
+    using namespace std::chrono_literals;
+    ImapLimits limits;
+    limits.connect = limits.greeting = limits.reply = limits.tlsHandshake = 5s;
+    ImapLimits::Set(limits);
 }
 
 ConnectOptions Plain() {

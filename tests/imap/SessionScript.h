@@ -38,6 +38,9 @@ void AnswerCheck(ScriptedImapServer& server, Opening opening, const Replies& rep
 QString Describe(const CheckResult& r);
 QString Elements(const MessageNumberSet& set); // "0 1 1": the elements in order
 
+// Time limits short enough that a test waiting on a silent server ends soon.
+void UseShortTimeLimits();
+
 ConnectOptions Plain();
 int Connect(CImapSession& session, const ScriptedImapServer& server,
             ConnectOptions options = Plain());

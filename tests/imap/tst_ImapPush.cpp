@@ -62,11 +62,7 @@ void ExpectDone(ScriptedImapServer& server) {
 class TestImapPush : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        ImapLimits limits;
-        limits.connect = limits.greeting = limits.reply = limits.tlsHandshake = 5s;
-        ImapLimits::Set(limits);
-    }
+    void init() { UseShortTimeLimits(); }
     void cleanupTestCase() { ImapLimits::Reset(); }
 
     void capabilitiesAskedAgainAfterALoginThatListsNone() {

@@ -15,11 +15,7 @@ Q_DECLARE_METATYPE(SessionError)
 class TestImapSession : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        ImapLimits limits;
-        limits.connect = limits.greeting = limits.reply = limits.tlsHandshake = 5s;
-        ImapLimits::Set(limits);
-    }
+    void init() { UseShortTimeLimits(); }
     void cleanupTestCase() { ImapLimits::Reset(); }
 
     void automaticEncryptionByPort_data() {
