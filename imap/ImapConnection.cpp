@@ -91,6 +91,7 @@ QCoro::Task<bool> ImapConnection::WaitForEncryption() {
 }
 
 QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadlineTimer deadline) {
+    m_interrupted = false;
     for (;;) {
         Drain();
         ImapResponseLine response;
@@ -105,10 +106,15 @@ QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadl
         case ImapLineReader::Result::NeedMore:
             break;
         }
-        if (!m_open || deadline.hasExpired())
+        if (!m_open || deadline.hasExpired() || std::exchange(m_interrupted, false))
             co_return std::nullopt;
         co_await WaitForActivity{this, deadline};
     }
+}
+
+void ImapConnection::Interrupt() {
+    m_interrupted = true;
+    Wake();
 }
 
 bool ImapConnection::Send(QByteArrayView bytes) {
@@ -162,8 +168,11 @@ void ImapConnection::Resume() {
 }
 
 void ImapConnection::Drain() {
-    if (m_socket->bytesAvailable() > 0)
-        m_reader.Append(m_socket->readAll());
+    if (m_socket->bytesAvailable() <= 0)
+        return;
+    const QByteArray bytes = m_socket->readAll();
+    m_bytesReceived += quint64(bytes.size());
+    m_reader.Append(bytes);
 }
 
 void ImapConnection::OnSocketError(QAbstractSocket::SocketError error) {

@@ -30,9 +30,12 @@ public:
     // Upgrades an open plain connection, after the server agreed to STARTTLS.
     QCoro::Task<bool> StartTls();
     // The next response, or nothing when the connection ends, a response exceeds the cap (the
-    // connection is then closed and Error() says why) or the deadline passes first (the
-    // connection stays open: whether that is a fault is for the caller to say).
+    // connection is then closed and Error() says why), the deadline passes first or Interrupt
+    // is called (in both cases the connection stays open: whether that is a fault is for the
+    // caller to say).
     QCoro::Task<std::optional<ImapResponseLine>> NextResponse(QDeadlineTimer deadline);
+    // Ends the NextResponse that waits now, as if its deadline had passed.
+    void Interrupt();
     // Queues bytes for sending; false (and nothing sent) when the connection is closed.
     bool Send(QByteArrayView bytes);
     // Ends the connection, keeping the first reason given; `closed` follows from the event loop.
@@ -44,6 +47,8 @@ public:
     bool IsEncrypted() const { return m_socket->isEncrypted(); }
     // Bytes received that no response handed out so far contains.
     qsizetype PendingBytes() const;
+    // Bytes received over the connection (after decryption).
+    quint64 BytesReceived() const { return m_bytesReceived; }
     SessionError Error() const { return m_error; }
     QString ErrorText() const { return m_errorText; }
     int SocketErrorCode() const { return m_socketErrorCode; }
@@ -77,6 +82,8 @@ private:
     ImapLineReader m_reader;
     std::coroutine_handle<> m_waiting;
     bool m_wakeQueued = false;
+    bool m_interrupted = false;
+    quint64 m_bytesReceived = 0;
     bool m_open = false;
     bool m_established = false; // the TCP connection was made
     QString m_host;

@@ -34,6 +34,77 @@ bool IsNumber(QByteArrayView token) {
     return token.toULongLong() <= 0xffffffffull;
 }
 
+std::optional<quint64> ToNumber(QByteArrayView token) {
+    if (token.isEmpty() || token.size() > 19)
+        return std::nullopt;
+    for (char c : token) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    return token.toULongLong();
+}
+
+// Where the element that starts at `from` ends: a quoted string or a parenthesised list as a
+// whole, or an atom, which may hold a bracketed section with spaces ("BODY[HEADER (TO)]").
+qsizetype ElementEnd(QByteArrayView text, qsizetype from) {
+    const char first = text[from];
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            if (!quoted && first == '"' && depth == 0)
+                return i + 1;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            if (depth == 0)
+                return i;
+            if (--depth == 0 && first == '(')
+                return i + 1;
+        } else if (c == ' ' && depth == 0) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+// The space-separated elements of `text` up to the first unmatched ")".
+QList<QByteArrayView> Elements(QByteArrayView text) {
+    QList<QByteArrayView> elements;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (text[i] == ')')
+            break;
+        const qsizetype end = qMax(ElementEnd(text, i), i + 1);
+        elements.append(text.sliced(i, end - i));
+        i = end;
+    }
+    return elements;
+}
+
+QByteArrayView Unparenthesised(QByteArrayView element) {
+    if (element.size() >= 2 && element.front() == '(' && element.back() == ')')
+        return element.sliced(1, element.size() - 2).trimmed();
+    return element;
+}
+
+QByteArrayView Unquoted(QByteArrayView element) {
+    if (element.size() >= 2 && element.front() == '"' && element.back() == '"')
+        return element.sliced(1, element.size() - 2);
+    return element;
+}
+
 } // namespace
 
 namespace ImapResponse {
@@ -90,6 +161,51 @@ std::optional<quint32> NumberedResponse(QByteArrayView text, QByteArrayView keyw
     if (!Equals(rest, keyword))
         return std::nullopt;
     return quint32(number.toULongLong());
+}
+
+std::optional<ImapFetchData> FetchData(QByteArrayView text) {
+    const auto number = NumberedResponse(text, "FETCH");
+    if (!number)
+        return std::nullopt;
+    ImapFetchData data;
+    data.number = *number;
+    const qsizetype open = text.indexOf('(');
+    if (open < 0)
+        return data;
+    const QList<QByteArrayView> items = Elements(text.sliced(open + 1));
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        const QByteArrayView name = items[i];
+        const QByteArrayView value = items[i + 1];
+        if (Equals(name, "UID") && IsNumber(value))
+            data.uid = quint32(value.toULongLong());
+        else if (Equals(name, "MODSEQ"))
+            data.modSeq = ToNumber(Unparenthesised(value));
+        else if (Equals(name, "FLAGS"))
+            data.hasFlags = true;
+    }
+    return data;
+}
+
+std::optional<quint32> EsearchCount(QByteArrayView text, QByteArrayView tag) {
+    if (!IsUntagged(text) || !Equals(SecondToken(text), "ESEARCH"))
+        return std::nullopt;
+    qsizetype after = 0;
+    SecondToken(text, &after);
+    QList<QByteArrayView> elements = Elements(text.sliced(after));
+    if (!elements.isEmpty() && elements.front().startsWith('(')) {
+        const QList<QByteArrayView> correlator = Elements(Unparenthesised(elements.front()));
+        if (correlator.size() != 2 || !Equals(correlator[0], "TAG") ||
+            Unquoted(correlator[1]) != tag)
+            return std::nullopt;
+        elements.removeFirst();
+    }
+    if (!elements.isEmpty() && Equals(elements.front(), "UID"))
+        elements.removeFirst();
+    for (qsizetype i = 0; i + 1 < elements.size(); i += 2) {
+        if (Equals(elements[i], "COUNT") && IsNumber(elements[i + 1]))
+            return quint32(elements[i + 1].toULongLong());
+    }
+    return 0;
 }
 
 std::optional<ImapResponseCode> ResponseCode(QByteArrayView text) {

@@ -23,6 +23,14 @@ struct ImapResponseCode {
     QByteArray arguments;
 };
 
+// The items of a "* n FETCH (...)" response that tell what changed in a mailbox.
+struct ImapFetchData {
+    quint32 number = 0; // message sequence number
+    std::optional<quint32> uid;
+    std::optional<quint64> modSeq;
+    bool hasFlags = false;
+};
+
 namespace ImapResponse {
 
 // The text up to the first space (the whole text when there is none).
@@ -46,6 +54,13 @@ std::optional<quint32> NumberedResponse(QByteArrayView text, QByteArrayView keyw
 // Calls `found` with each message number of a "* SEARCH ..." response and returns true; returns
 // false for every other response. Parenthesised additions such as (MODSEQ 5) are skipped.
 template <typename Found> bool ForEachSearchNumber(QByteArrayView text, Found&& found);
+
+// The data of a "* n FETCH (...)" response; nothing for any other response.
+std::optional<ImapFetchData> FetchData(QByteArrayView text);
+
+// The COUNT of a "* ESEARCH" response that answers the command tagged `tag`, 0 when it holds no
+// COUNT; nothing for any other response, an ESEARCH correlated to another tag included.
+std::optional<quint32> EsearchCount(QByteArrayView text, QByteArrayView tag);
 
 // The response code of a status response ("* OK [...]", "a1 OK [...]"), if it carries one.
 std::optional<ImapResponseCode> ResponseCode(QByteArrayView text);

@@ -1,25 +1,16 @@
+// The session's connection, login and command exchange, and what it learns from responses.
 #include "imap/ImapSession.h"
 
-#include "imap/ImapConnection.h"
 #include "imap/ImapLimits.h"
 #include "imap/ImapQuoting.h"
-#include "imap/ImapResponse.h"
+#include "imap/ImapSessionImpl.h"
 #include "imap/ImapTls.h"
 
 #include <QDeadlineTimer>
 
-#include <deque>
-
 namespace {
 
 constexpr quint16 implicitTlsPort = 993;
-
-CheckResult LostCheck() {
-    CheckResult result;
-    result.TotalCount = -1;
-    result.Disconnected = true;
-    return result;
-}
 
 } // namespace
 
@@ -29,108 +20,6 @@ Encryption EffectiveEncryption(Encryption configured, quint16 port) {
     return port == implicitTlsPort ? Encryption::ImplicitTls : Encryption::StartTls;
 }
 
-// What one connection to the server knows; it starts afresh with every Connect.
-struct Conversation {
-    int status = StatusOther;
-    MessageNumberSet acknowledgedMessages;
-    MessageNumberSet newMessages;
-    bool selected = false;
-    QString selectedMailbox;
-    QList<ImapResponseLine> replyLines;
-    int tagCounter = 0;
-    bool connected = false;
-    bool authenticated = false;
-    bool preauthenticated = false;
-    QSet<QByteArray> capabilities;
-    std::optional<quint32> uidNext;
-    std::optional<quint32> uidValidity;
-    int checkTotal = -1; // the last EXISTS seen during the running check
-
-    SessionError error = SessionError::None;
-    QString errorText;
-    int socketErrorCode = 0;
-    CertificateFailure certificateFailure;
-};
-
-namespace {
-
-// Lets one public call at a time talk to the server; later calls wait in the order they came.
-class TurnQueue {
-public:
-    // Held by a call while it talks to the server; hands the session on when it goes.
-    class Turn {
-    public:
-        Turn(TurnQueue* queue, QObject* context) : m_queue(queue), m_context(context) {}
-        Turn(Turn&& other) noexcept
-            : m_queue(std::exchange(other.m_queue, nullptr)), m_context(other.m_context) {}
-        Turn(const Turn&) = delete;
-        Turn& operator=(const Turn&) = delete;
-        Turn& operator=(Turn&&) = delete;
-        ~Turn() {
-            if (m_queue)
-                m_queue->HandOn(m_context);
-        }
-
-    private:
-        TurnQueue* m_queue;
-        QObject* m_context;
-    };
-
-    struct Awaiter {
-        TurnQueue* queue;
-        QObject* context;
-        bool await_ready() noexcept { return !std::exchange(queue->m_busy, true); }
-        void await_suspend(std::coroutine_handle<> caller) { queue->m_waiting.push_back(caller); }
-        Turn await_resume() { return Turn(queue, context); }
-    };
-
-    // co_await it for a Turn; `context` is the object whose event loop resumes the waiters.
-    Awaiter Wait(QObject* context) { return {this, context}; }
-
-private:
-    void HandOn(QObject* context) {
-        if (m_waiting.empty()) {
-            m_busy = false;
-            return;
-        }
-        const std::coroutine_handle<> next = m_waiting.front();
-        m_waiting.pop_front();
-        QMetaObject::invokeMethod(
-            context, [next] { next.resume(); }, Qt::QueuedConnection);
-    }
-
-    bool m_busy = false;
-    std::deque<std::coroutine_handle<>> m_waiting;
-};
-
-} // namespace
-
-struct CImapSession::Impl : Conversation {
-    ImapConnection* connection = nullptr;
-    TurnQueue turns;
-
-    void StartOver(CImapSession* session) {
-        static_cast<Conversation&>(*this) = Conversation();
-        if (connection) {
-            connection->disconnect(session);
-            connection->deleteLater();
-        }
-        connection = new ImapConnection(session);
-        QObject::connect(connection, &ImapConnection::closed, session,
-                         [session] { session->NoteLoss(); });
-    }
-    void SetError(SessionError newError, const QString& text) {
-        error = newError;
-        errorText = text;
-    }
-    void TakeConnectionError() {
-        SetError(connection->Error(), connection->ErrorText());
-        socketErrorCode = connection->SocketErrorCode();
-        certificateFailure = connection->LastCertificateFailure();
-    }
-    QByteArray NextTag() { return 'a' + QByteArray::number(tagCounter++); }
-};
-
 CImapSession::CImapSession(QObject* parent) : QObject(parent), d(new Impl) {}
 
 CImapSession::~CImapSession() {
@@ -138,7 +27,7 @@ CImapSession::~CImapSession() {
 }
 
 QCoro::Task<int> CImapSession::Connect(QString server, quint16 port, ConnectOptions options) {
-    const auto turn = co_await d->turns.Wait(this);
+    const auto turn = co_await d->TakeTurn(this);
     d->StartOver(this);
     const Encryption encryption = EffectiveEncryption(options.encryption, port);
     const bool implicitTls = encryption == Encryption::ImplicitTls;
@@ -213,7 +102,7 @@ QCoro::Task<bool> CImapSession::Handshake(bool startTls) {
 }
 
 QCoro::Task<void> CImapSession::Login(QString user, QString password) {
-    const auto turn = co_await d->turns.Wait(this);
+    const auto turn = co_await d->TakeTurn(this);
     d->status = StatusOther;
     if (!IsConnected())
         co_return;
@@ -234,6 +123,7 @@ QCoro::Task<void> CImapSession::Login(QString user, QString password) {
                     tr("The user name or password holds a character that cannot be sent"));
         co_return;
     }
+    d->capabilitiesReported = false;
     if (!co_await SendCommand(login))
         co_return;
     d->authenticated = d->status == StatusOk;
@@ -241,100 +131,18 @@ QCoro::Task<void> CImapSession::Login(QString user, QString password) {
         d->SetError(SessionError::LoginRejected,
                     tr("The server refused the login: %1")
                         .arg(ImapResponse::HumanText(d->replyLines.last().text)));
+        co_return;
+    }
+    // Many servers announce their extensions only once logged in; GetStatus still tells the
+    // outcome of the login.
+    if (!d->capabilitiesReported) {
+        co_await SendCommand(ImapCommand("CAPABILITY"));
+        d->status = StatusOk;
     }
 }
 
 int CImapSession::GetStatus() const {
     return d->status;
-}
-
-QCoro::Task<CheckResult> CImapSession::CheckMailbox(QString mailbox) {
-    const auto turn = co_await d->turns.Wait(this);
-    if (!IsConnected())
-        co_return LostCheck();
-    if (!d->authenticated) {
-        d->SetError(SessionError::NotAuthenticated, tr("The session is not logged in"));
-        co_return LostCheck();
-    }
-    d->checkTotal = -1;
-    const bool sameMailbox = d->selected && d->selectedMailbox == mailbox;
-    bool stillConnected = false;
-    if (sameMailbox)
-        stillConnected = co_await Noop();
-    else
-        stillConnected = co_await Select(mailbox);
-    if (!stillConnected)
-        co_return LostCheck();
-    co_return co_await UpdateMailboxState();
-}
-
-QCoro::Task<bool> CImapSession::Select(QString mailbox) {
-    if (d->selectedMailbox != mailbox) {
-        // Sequence numbers of another mailbox say nothing about this one.
-        d->newMessages.RemoveAll();
-        d->acknowledgedMessages.RemoveAll();
-    }
-    d->uidNext.reset();
-    d->uidValidity.reset();
-    ImapCommand select("SELECT");
-    select.String(EncodeMailboxName(mailbox));
-    if (!co_await SendCommand(select))
-        co_return false;
-    // A refused SELECT is tried again on the next check, in case the mailbox appears.
-    d->selected = d->status == StatusOk;
-    d->selectedMailbox = mailbox;
-    co_return true;
-}
-
-QCoro::Task<bool> CImapSession::Noop() {
-    co_return co_await SendCommand(ImapCommand("NOOP"));
-}
-
-namespace {
-
-// Calls `found` with every message number the "* SEARCH" responses among `lines` list.
-template <typename Found>
-void ForEachSearchResult(const QList<ImapResponseLine>& lines, Found found) {
-    for (const ImapResponseLine& line : lines) {
-        ImapResponse::ForEachSearchNumber(line.text, [&](quint64 n) {
-            if (n > 0 && n <= ImapLimits::maxMessageNumber)
-                found(unsigned(n));
-        });
-    }
-}
-
-int CountSearchResults(const QList<ImapResponseLine>& lines) {
-    int count = 0;
-    ForEachSearchResult(lines, [&](unsigned) { ++count; });
-    return count;
-}
-
-} // namespace
-
-QCoro::Task<CheckResult> CImapSession::UpdateMailboxState() {
-    CheckResult result;
-    if (!co_await SendCommand(ImapCommand("SEARCH new")))
-        co_return LostCheck();
-    bool found = false;
-    bool added = false;
-    ForEachSearchResult(d->replyLines, [&](unsigned n) {
-        found = true;
-        added = d->newMessages.Add(n) == 2 || added;
-    });
-    if (!found)
-        d->newMessages.RemoveAll();
-    result.NewMail = added ? 1 : 0;
-    result.NewCount = d->newMessages.CountMembers();
-
-    if (!co_await SendCommand(ImapCommand("SEARCH Deleted")))
-        co_return LostCheck();
-    result.DeletedCount = CountSearchResults(d->replyLines);
-
-    if (!co_await SendCommand(ImapCommand("SEARCH UNSEEN")))
-        co_return LostCheck();
-    result.UnseenCount = CountSearchResults(d->replyLines);
-    result.TotalCount = d->checkTotal;
-    co_return result;
 }
 
 QCoro::Task<bool> CImapSession::SendCommand(ImapCommand command) {
@@ -418,7 +226,7 @@ QCoro::Task<std::optional<ImapResponseLine>> CImapSession::ReadResponse(QDeadlin
 }
 
 void CImapSession::ParseStatus() {
-    const QByteArray tag = 'a' + QByteArray::number(d->tagCounter - 1);
+    const QByteArray tag = d->LastTag();
     for (const ImapResponseLine& line : d->replyLines) {
         if (ImapResponse::IsCompletionOf(line.text, tag))
             d->status = ImapResponse::StatusOf(line.text);
@@ -432,19 +240,68 @@ void CImapSession::HandleResponse(const ImapResponseLine& response) {
             SessionError::ServerBye,
             tr("The server ended the session: %1").arg(ImapResponse::HumanText(text)));
     } else if (const auto exists = ImapResponse::NumberedResponse(text, "EXISTS")) {
-        d->checkTotal = int(qMin<quint32>(*exists, INT_MAX));
+        HandleExists(*exists);
     } else if (const auto expunged = ImapResponse::NumberedResponse(text, "EXPUNGE")) {
-        d->newMessages.Remove(*expunged);
-        d->acknowledgedMessages.Remove(*expunged);
+        HandleExpunge(*expunged);
+    } else if (const auto fetch = ImapResponse::FetchData(text)) {
+        HandleFetch(*fetch);
     } else if (const auto capabilities = ImapResponse::Capabilities(response)) {
         d->capabilities = *capabilities;
+        d->capabilitiesReported = true;
     } else if (const auto code = ImapResponse::ResponseCode(text)) {
-        bool ok = false;
-        const quint32 value = code->arguments.toUInt(&ok);
-        if (ok && code->name == "UIDNEXT")
-            d->uidNext = value;
-        else if (ok && code->name == "UIDVALIDITY")
-            d->uidValidity = value;
+        HandleResponseCode(*code);
+    }
+}
+
+void CImapSession::HandleExists(quint32 count) {
+    const int total = int(qMin<quint32>(count, INT_MAX));
+    d->reportedTotal = total;
+    if (total == d->messageCount)
+        return;
+    if (d->messageCount >= 0 && total > d->messageCount)
+        d->lastUidWanted = true;
+    d->messageCount = total;
+    d->mailboxChanged = true;
+}
+
+void CImapSession::HandleExpunge(quint32 number) {
+    d->newMessages.Remove(number);
+    d->acknowledgedMessages.Remove(number);
+    d->reportedMessages.Remove(number);
+    if (d->messageCount > 0)
+        --d->messageCount;
+    d->mailboxChanged = true;
+}
+
+void CImapSession::HandleFetch(const ImapFetchData& fetch) {
+    if (fetch.uid && *fetch.uid < UINT_MAX)
+        d->uidNext = qMax(d->uidNext, *fetch.uid + 1);
+    // Only flag changes and new mod-sequences tell of a change; a FETCH of UIDs the session
+    // asked for itself does not.
+    const bool newModSeq = fetch.modSeq && d->highestModSeq && *fetch.modSeq > *d->highestModSeq;
+    if (newModSeq)
+        d->highestModSeq = fetch.modSeq;
+    if (fetch.hasFlags || newModSeq)
+        d->mailboxChanged = true;
+}
+
+void CImapSession::HandleResponseCode(const ImapResponseCode& code) {
+    bool ok = false;
+    const quint64 value = code.arguments.toULongLong(&ok);
+    if (code.name == "NOMODSEQ") {
+        d->highestModSeq.reset();
+    } else if (!ok) {
+        return;
+    } else if (code.name == "HIGHESTMODSEQ") {
+        if (d->highestModSeq != value)
+            d->mailboxChanged = true;
+        d->highestModSeq = value;
+    } else if (value > UINT_MAX) {
+        return;
+    } else if (code.name == "UIDNEXT") {
+        d->uidNext = qMax(d->uidNext, quint32(value));
+    } else if (code.name == "UIDVALIDITY") {
+        d->uidValidity = quint32(value);
     }
 }
 
@@ -455,18 +312,6 @@ void CImapSession::NoteLoss() {
     d->authenticated = false;
     if (std::exchange(d->connected, false))
         QMetaObject::invokeMethod(this, &CImapSession::disconnected, Qt::QueuedConnection);
-}
-
-MessageNumberSet& CImapSession::GetNewMessages() {
-    return d->newMessages;
-}
-
-MessageNumberSet& CImapSession::GetAcknowledgedMessages() {
-    return d->acknowledgedMessages;
-}
-
-int CImapSession::AcknowledgeMessages(const MessageNumberSet& set) {
-    return d->acknowledgedMessages.Merge(set);
 }
 
 bool CImapSession::IsConnected() const {
@@ -501,12 +346,19 @@ const QSet<QByteArray>& CImapSession::Capabilities() const {
     return d->capabilities;
 }
 
-std::optional<quint32> CImapSession::UidNext() const {
-    return d->uidNext;
+void CImapSession::Disconnect() {
+    if (!d->connection)
+        return;
+    d->connection->Close(SessionError::ConnectionLost, tr("The connection was closed"));
+    NoteLoss();
 }
 
-std::optional<quint32> CImapSession::UidValidity() const {
-    return d->uidValidity;
+void CImapSession::SetUseExtensions(bool use) {
+    d->useExtensions = use;
+}
+
+quint64 CImapSession::BytesReceived() const {
+    return d->bytesOfEarlierConnections + (d->connection ? d->connection->BytesReceived() : 0);
 }
 
 void CImapSession::AddTrustedCa(const QList<QSslCertificate>& certificates) {

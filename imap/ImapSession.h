@@ -7,15 +7,19 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QSslCertificate>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class ImapCommand;
+struct ImapFetchData;
+struct ImapResponseCode;
 struct ImapResponseLine;
 
 // Connection security of a configuration, as stored in its "Encryption" value.
@@ -52,6 +56,15 @@ struct CertificateFailure {
     QString reason;
 };
 
+// How an Idle call ended.
+enum class IdleOutcome {
+    MailboxChanged, // the server reported EXISTS, EXPUNGE, RECENT or FETCH: check the mailbox
+    Stopped,        // StopIdle, or another call of this session asked for its turn
+    Renew,          // renewAfter passed, or the server ended the IDLE: call Idle again
+    Disconnected,   // the connection ended; DONE not answered within the reply limit included
+    Unavailable,    // not logged in, no mailbox selected, IDLE not announced or refused
+};
+
 // One IMAP4 conversation with one server for one configuration. Every operation is a
 // coroutine: it waits on the socket without blocking the thread, and every wait has a time
 // limit (ImapLimits). Calls made while another runs wait for it and then run in turn.
@@ -61,6 +74,18 @@ struct CertificateFailure {
 // Connect itself asks CAPABILITY (and with STARTTLS: CAPABILITY, STARTTLS, CAPABILITY), so
 // with STARTTLS the conversation reads a0 CAPABILITY, a1 STARTTLS, a2 CAPABILITY, a3 LOGIN,
 // a4 SELECT, a5-a7 SEARCH, a8 NOOP, ...; without it a0 CAPABILITY, a1 LOGIN, a2 SELECT, ...
+// A server whose LOGIN reply does not list its capabilities is asked CAPABILITY once more
+// right after LOGIN, since many announce their extensions only then.
+//
+// New mail is told by UID, not by the \Recent flag, which another client may have taken: the
+// messages that are unseen and whose UID is at least the baseline, fixed when the mailbox is
+// selected (see SetUidBaseline). A number reported once is not reported as an arrival again
+// on the same connection, even after its message was read and marked unread.
+//
+// Where the server announces ESEARCH, the deleted and unseen counts are asked for as counts;
+// where it announces CONDSTORE and nothing was reported changed since the last check (no new
+// EXISTS, no EXPUNGE, no FETCH, the same HIGHESTMODSEQ), a check sends NOOP alone and the last
+// counts stand.
 class CImapSession : public QObject {
     Q_OBJECT
 public:
@@ -74,8 +99,45 @@ public:
     QCoro::Task<void> Login(QString user, QString password);
     int GetStatus() const;
 
-    // SELECT the first time, NOOP afterwards, then the three searches.
+    // SELECT the first time, NOOP afterwards, then the three searches: "SEARCH UNSEEN UID
+    // <baseline>:*" for new mail, then the deleted and the unseen messages. A FETCH of UIDs
+    // follows the first search where the mailbox's last message is among its numbers (a UID
+    // range n:* always holds the last message, even one below n) and where messages arrived.
     QCoro::Task<CheckResult> CheckMailbox(QString mailbox);
+
+    // The UID values recorded for this configuration at its last check, in an earlier run or on
+    // an earlier connection (0, 0: nothing recorded). The next SELECT fixes the baseline from
+    // them: the recorded UIDNEXT when the recorded UIDVALIDITY is the mailbox's, else the
+    // mailbox's own UIDNEXT, so that mail already there is not new. It stays fixed for the
+    // connection. Without a call, a session that connects again goes on from the values it had.
+    void SetUidBaseline(quint32 uidValidity, quint32 uidNext);
+    // The baseline the last SELECT fixed (0 before).
+    quint32 UidBaseline() const;
+    // The selected mailbox's UIDVALIDITY and UIDNEXT as of the last check, for the caller to
+    // record; 0 when not known. UIDNEXT is the larger of what the server reported ([UIDNEXT]
+    // codes) and the highest UID the session has seen + 1.
+    quint32 UidValidity() const;
+    quint32 UidNext() const;
+
+    // IDLE is among the capabilities the server announced after login.
+    bool SupportsIdle() const;
+    // Waits in IDLE (RFC 2177) on the selected mailbox until the server reports mailbox data,
+    // StopIdle is called or `renewAfter` passes; then sends DONE and reads the completion,
+    // which must come within the reply limit. EXISTS and EXPUNGE seen meanwhile count for the
+    // next check as if its NOOP had brought them. Any other call of the session ends a running
+    // or waiting Idle first, so callers need not stop it themselves.
+    QCoro::Task<IdleOutcome> Idle(std::chrono::milliseconds renewAfter);
+    // Ends the Idle calls made so far: a running one sends DONE and returns Stopped.
+    void StopIdle();
+    // Closes the connection at once, without a word to the server; a call that waits returns
+    // as disconnected.
+    void Disconnect();
+
+    // Whether checks use ESEARCH and CONDSTORE where the server offers them (the default);
+    // without, they send the plain commands.
+    void SetUseExtensions(bool use);
+    // Bytes received from servers over the session's life, after decryption.
+    quint64 BytesReceived() const;
 
     MessageNumberSet& GetNewMessages();
     MessageNumberSet& GetAcknowledgedMessages();
@@ -92,9 +154,6 @@ public:
 
     // What the server announced, upper case: after Connect, and as LOGIN's reply updated it.
     const QSet<QByteArray>& Capabilities() const;
-    // The [UIDNEXT n] and [UIDVALIDITY n] codes of the last SELECT reply.
-    std::optional<quint32> UidNext() const;
-    std::optional<quint32> UidValidity() const;
 
     // Certificate authorities every session trusts besides the system's store. Sessions also
     // trust those in the PEM file named by the environment variable KERBO_EXTRA_CA_FILE.
@@ -104,14 +163,27 @@ signals:
     // The connection ended (end of stream, BYE, socket error, time-out). Emitted once per
     // connection, from the event loop after the call that noticed the end has returned.
     void disconnected();
+    // The server accepted an IDLE: it now reports changes as they happen.
+    void idleStarted();
 
 private:
     struct Impl;
 
     QCoro::Task<bool> Handshake(bool startTls);
     QCoro::Task<bool> Select(QString mailbox);
+    QCoro::Task<bool> FixUidBaseline();
     QCoro::Task<bool> Noop();
     QCoro::Task<CheckResult> UpdateMailboxState();
+    QCoro::Task<std::optional<bool>> SearchNewMessages();
+    QCoro::Task<std::optional<QList<unsigned>>> VerifiedNewNumbers(QList<unsigned> numbers,
+                                                                   int countBefore);
+    QCoro::Task<std::optional<int>> CountMessages(QByteArray plainCriterion, QByteArray criterion);
+    // Asks the UIDs of the messages numbered; nothing when the connection ended.
+    QCoro::Task<std::optional<QHash<unsigned, quint32>>> FetchUids(QList<unsigned> numbers);
+    bool CanSkipSearches() const;
+    QCoro::Task<IdleOutcome> RunIdle(std::chrono::milliseconds renewAfter, quint64 stops);
+    QCoro::Task<IdleOutcome> AwaitMailboxData(QByteArray tag, std::chrono::milliseconds renewAfter,
+                                              quint64 stops);
     // The command exchange: tag, send (literals as the server allows), collect the reply into
     // the reply lines and read its status. False when the connection ended on the way.
     QCoro::Task<bool> SendCommand(ImapCommand command);
@@ -124,6 +196,10 @@ private:
                                                               QString timeoutText);
     void ParseStatus();
     void HandleResponse(const ImapResponseLine& response);
+    void HandleExists(quint32 count);
+    void HandleExpunge(quint32 number);
+    void HandleFetch(const ImapFetchData& fetch);
+    void HandleResponseCode(const ImapResponseCode& code);
     void NoteLoss();
 
     Impl* d;

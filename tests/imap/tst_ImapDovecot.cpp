@@ -2,6 +2,7 @@
 // changes, and the encryption a real server offers.
 #include "imap/ImapSession.h"
 #include "imap/ImapTls.h"
+#include "tests/imap/SessionScript.h"
 #include "tests/support/DovecotFixture.h"
 
 #include <QCoroTask>
@@ -14,24 +15,6 @@ namespace {
 
 const QString quotingPassword = QStringLiteral("pa\"ss\\word");
 const QString mailboxWithSpaceAndAccents = QStringLiteral("Boîte reçue");
-
-QString Describe(const CheckResult& r) {
-    if (r.Disconnected)
-        return QStringLiteral("disconnected, total %1").arg(r.TotalCount);
-    return QStringLiteral("new mail %1, deleted %2, total %3, new %4, unseen %5")
-        .arg(r.NewMail)
-        .arg(r.DeletedCount)
-        .arg(r.TotalCount)
-        .arg(r.NewCount)
-        .arg(r.UnseenCount);
-}
-
-QString Elements(const MessageNumberSet& set) {
-    QStringList elements;
-    for (qsizetype i = 0; i < set.GetSize(); ++i)
-        elements.append(QString::number(set.GetAt(i)));
-    return elements.join(' ');
-}
 
 } // namespace
 
@@ -55,10 +38,6 @@ class TestImapDovecot : public QObject {
             return nullptr;
         }
         return session;
-    }
-
-    static CheckResult Check(CImapSession& session, const QString& mailbox = "INBOX") {
-        return QCoro::waitFor(session.CheckMailbox(mailbox));
     }
 
 private slots:
@@ -113,10 +92,11 @@ private slots:
                  qPrintable(m_dovecot->Error()));
         auto session = LoggedIn("boxes");
         QVERIFY(session);
+        // Mail that was there before the mailbox was first selected is not new.
         QCOMPARE(Describe(Check(*session, mailbox)),
-                 QStringLiteral("new mail 1, deleted 0, total 1, new 1, unseen 1"));
-        QVERIFY(session->UidValidity().has_value());
-        QCOMPARE(session->UidNext(), std::optional<quint32>(2));
+                 QStringLiteral("new mail 0, deleted 0, total 1, new 0, unseen 1"));
+        QVERIFY(session->UidValidity() != 0);
+        QCOMPARE(session->UidNext(), 2u);
     }
 
     void newMailSeenOnTheNextCheck() {
@@ -135,10 +115,11 @@ private slots:
     }
 
     void flagChangesAndExpunges() {
-        for (const char* subject : {"one", "two", "three"})
-            QVERIFY(m_dovecot->Deliver("flags", DovecotFixture::Message(subject)));
         auto session = LoggedIn("flags");
         QVERIFY(session);
+        QCOMPARE(Check(*session).TotalCount, 0);
+        for (const char* subject : {"one", "two", "three"})
+            QVERIFY(m_dovecot->Deliver("flags", DovecotFixture::Message(subject)));
         QCOMPARE(Describe(Check(*session)),
                  QStringLiteral("new mail 1, deleted 0, total 3, new 3, unseen 3"));
         session->AcknowledgeMessages(session->GetNewMessages());

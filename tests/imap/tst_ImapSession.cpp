@@ -2,94 +2,15 @@
 // and every way a server or the path to it can go wrong.
 #include "imap/ImapLimits.h"
 #include "imap/ImapSession.h"
-#include "tests/support/ScriptedImapServer.h"
+#include "tests/imap/SessionScript.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
-using Replies = QList<QByteArray>; // the replies to the four commands of one check
-
 Q_DECLARE_METATYPE(Encryption)
 Q_DECLARE_METATYPE(SessionError)
-
-namespace {
-
-const QByteArray greeting = "* OK IMAP4rev1 ready\r\n";
-
-// Plays `reply` to the last command received. "\x01" marks a pause; a reply that does not
-// bring its own completion gets "{tag} OK done".
-void Answer(ScriptedImapServer& server, QByteArray reply) {
-    if (!reply.startsWith("{tag} ") && !reply.contains("\n{tag} "))
-        reply += "{tag} OK done\r\n";
-    QList<qsizetype> cuts;
-    QByteArray bytes;
-    for (char c : reply) {
-        if (c == '\x01')
-            cuts.append(bytes.size());
-        else
-            bytes.append(c);
-    }
-    server.SendSplit(bytes, cuts);
-}
-
-void Greet(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
-    server.Send(greeting).Expect("^a0 CAPABILITY$");
-    Answer(server, "* CAPABILITY " + capabilities + "\r\n");
-}
-
-void GreetAndLogIn(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
-    Greet(server, capabilities);
-    server.Expect("^a1 LOGIN ");
-    Answer(server, "{tag} OK Logged in\r\n");
-}
-
-void AnswerCheck(ScriptedImapServer& server, const Replies& replies) {
-    const QStringList commands{"^a\\d+ (SELECT|NOOP)", "^a\\d+ SEARCH new$",
-                               "^a\\d+ SEARCH Deleted$", "^a\\d+ SEARCH UNSEEN$"};
-    for (qsizetype i = 0; i < commands.size(); ++i) {
-        server.Expect(commands[i]);
-        Answer(server, replies.value(i));
-    }
-}
-
-QString Describe(const CheckResult& r) {
-    if (r.Disconnected)
-        return QStringLiteral("disconnected, total %1").arg(r.TotalCount);
-    return QStringLiteral("new mail %1, deleted %2, total %3, new %4, unseen %5")
-        .arg(r.NewMail)
-        .arg(r.DeletedCount)
-        .arg(r.TotalCount)
-        .arg(r.NewCount)
-        .arg(r.UnseenCount);
-}
-
-QString Elements(const MessageNumberSet& set) {
-    QStringList elements;
-    for (qsizetype i = 0; i < set.GetSize(); ++i)
-        elements.append(QString::number(set.GetAt(i)));
-    return elements.join(' ');
-}
-
-ConnectOptions Plain() {
-    return {Encryption::None, {}};
-}
-
-int Connect(CImapSession& session, const ScriptedImapServer& server,
-            ConnectOptions options = Plain()) {
-    return QCoro::waitFor(session.Connect(QStringLiteral("127.0.0.1"), server.Port(), options));
-}
-
-void LogIn(CImapSession& session, const QString& user = "joe", const QString& password = "secret") {
-    QCoro::waitFor(session.Login(user, password));
-}
-
-CheckResult Check(CImapSession& session, const QString& mailbox = "INBOX") {
-    return QCoro::waitFor(session.CheckMailbox(mailbox));
-}
-
-} // namespace
 
 class TestImapSession : public QObject {
     Q_OBJECT
@@ -123,8 +44,8 @@ private slots:
     void conversationTagsAndCommandTexts() {
         ScriptedImapServer server;
         GreetAndLogIn(server);
-        AnswerCheck(server, {"* 2 EXISTS\r\n"});
-        AnswerCheck(server, {});
+        AnswerCheck(server, Opening::Select, {"* 2 EXISTS\r\n"});
+        AnswerCheck(server, Opening::Noop, {});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
@@ -136,11 +57,11 @@ private slots:
                                         "a0 CAPABILITY",
                                         "a1 LOGIN \"joe\" \"secret\"",
                                         "a2 SELECT \"INBOX\"",
-                                        "a3 SEARCH new",
+                                        "a3 SEARCH UNSEEN UID 1:*",
                                         "a4 SEARCH Deleted",
                                         "a5 SEARCH UNSEEN",
                                         "a6 NOOP",
-                                        "a7 SEARCH new",
+                                        "a7 SEARCH UNSEEN UID 1:*",
                                         "a8 SEARCH Deleted",
                                         "a9 SEARCH UNSEEN",
                                     }));
@@ -178,7 +99,7 @@ private slots:
             << "0 0 1 1";
         QTest::newRow("one new, one known")
             << Replies{"* 3 EXISTS\r\n", "* SEARCH 2 3\r\n", none, none}
-            << Replies{"* 4 EXISTS\r\n", "* SEARCH 3 4\r\n", none, none}
+            << Replies{"* 4 EXISTS\r\n", "* SEARCH 3 4\r\n", none, none, "* 4 FETCH (UID 4)\r\n"}
             << "new mail 1, deleted 0, total 3, new 2, unseen 0"
             << "new mail 1, deleted 0, total 4, new 3, unseen 0"
             << "0 0 1 1 1";
@@ -222,7 +143,7 @@ private slots:
             << "";
         QTest::newRow("EXISTS arriving with a search counts")
             << Replies{"* 1 EXISTS\r\n", none, none, none}
-            << Replies{"", "* 2 EXISTS\r\n* SEARCH 2\r\n", none, none}
+            << Replies{"", "* 2 EXISTS\r\n* SEARCH 2\r\n", none, none, "* 2 FETCH (UID 2)\r\n"}
             << "new mail 0, deleted 0, total 1, new 0, unseen 0"
             << "new mail 1, deleted 0, total 2, new 1, unseen 0"
             << "0 0 1";
@@ -240,8 +161,8 @@ private slots:
         QFETCH(QString, newMessages);
         ScriptedImapServer server;
         GreetAndLogIn(server);
-        AnswerCheck(server, first);
-        AnswerCheck(server, second);
+        AnswerCheck(server, Opening::Select, first);
+        AnswerCheck(server, Opening::Noop, second);
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
@@ -261,7 +182,7 @@ private slots:
         QFETCH(bool, everyByte);
         const Replies replies{"* FLAGS (\\Seen)\r\n* 4 EXISTS\r\n* OK [UIDNEXT 7] next\r\n"
                               "* 1 FETCH (BODY[] {13}\r\n* 99 EXISTS\r\n)\r\n{tag} OK done\r\n",
-                              "* SEARCH 2 4\r\n{tag} OK done\n", "* SEARCH 3\r\n{tag} OK\r\n",
+                              "* SEARCH 2 3\r\n{tag} OK done\n", "* SEARCH 3\r\n{tag} OK\r\n",
                               "* SEARCH 1 2 3\r\n{tag} OK done\r\n"};
         Replies split;
         for (const QByteArray& reply : replies) {
@@ -275,13 +196,13 @@ private slots:
         }
         ScriptedImapServer server;
         GreetAndLogIn(server);
-        AnswerCheck(server, split);
+        AnswerCheck(server, Opening::Select, split);
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
         QCOMPARE(Describe(Check(session)),
                  QStringLiteral("new mail 1, deleted 1, total 4, new 2, unseen 3"));
-        QCOMPARE(session.UidNext(), std::optional<quint32>(7));
+        QCOMPARE(session.UidNext(), 7u);
         QCOMPARE(server.Failure(), QString());
     }
 
@@ -292,7 +213,8 @@ private slots:
             unseen += ' ' + QByteArray::number(n);
         ScriptedImapServer server;
         GreetAndLogIn(server);
-        AnswerCheck(server, {QByteArray("* 300000 EXISTS\r\n"), "", "", unseen + "\r\n"});
+        AnswerCheck(server, Opening::Select,
+                    {QByteArray("* 300000 EXISTS\r\n"), "", "", unseen + "\r\n"});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
@@ -556,7 +478,7 @@ private slots:
         QFETCH(QByteArray, select);
         ScriptedImapServer server;
         GreetAndLogIn(server, capabilities);
-        AnswerCheck(server, {"* 1 EXISTS\r\n"});
+        AnswerCheck(server, Opening::Select, {"* 1 EXISTS\r\n"});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session, user, password);
@@ -585,7 +507,8 @@ private slots:
             << int(StatusNo) << SessionError::LoginRejected;
         QTest::newRow("a10 is not the completion of a1")
             << greeting << QByteArray("IMAP4rev1")
-            << QByteArray("a10 NO not yours\r\n* OK a1 NO fake\r\n{tag} OK Logged in\r\n")
+            << QByteArray("a10 NO not yours\r\n* OK a1 NO fake\r\n"
+                          "{tag} OK [CAPABILITY IMAP4rev1] Logged in\r\n")
             << int(StatusOk) << SessionError::None;
         QTest::newRow("LOGINDISABLED")
             << greeting << QByteArray("IMAP4rev1 LOGINDISABLED") << QByteArray() << int(StatusOther)
@@ -631,7 +554,7 @@ private slots:
         server.WithholdGoAhead().Expect("^a1 LOGIN \\{4\\}$");
         Answer(server, "{tag} NO No literals here\r\n");
         server.Expect("^a2 LOGIN \"joe\" \"secret\"$");
-        Answer(server, "{tag} OK Logged in\r\n");
+        Answer(server, "{tag} OK [CAPABILITY IMAP4rev1] Logged in\r\n");
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session, QStringLiteral("jöe"));
@@ -647,8 +570,9 @@ private slots:
     void callsWaitTheirTurn() {
         ScriptedImapServer server;
         GreetAndLogIn(server);
-        AnswerCheck(server, {"* 1 EXISTS\r\n"});
-        AnswerCheck(server, {"* 2 EXISTS\r\n"});
+        AnswerCheck(server, Opening::Select, {"* 1 EXISTS\r\n"});
+        // The message that arrived has its UID asked, for UidNext.
+        AnswerCheck(server, Opening::Noop, {"* 2 EXISTS\r\n", "", "", "", "* 2 FETCH (UID 2)\r\n"});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
@@ -663,11 +587,11 @@ private slots:
     void refusedSelectIsTriedAgain() {
         ScriptedImapServer server;
         GreetAndLogIn(server);
-        AnswerCheck(server,
+        AnswerCheck(server, Opening::Select,
                     {"{tag} NO Mailbox doesn't exist: Archive\r\n",
                      "{tag} BAD No mailbox selected\r\n", "{tag} BAD No mailbox selected\r\n",
                      "{tag} BAD No mailbox selected\r\n"});
-        AnswerCheck(server, {"* 2 EXISTS\r\n"});
+        AnswerCheck(server, Opening::Select, {"* 2 EXISTS\r\n"});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);

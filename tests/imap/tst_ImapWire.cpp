@@ -52,6 +52,19 @@ QList<quint64> SearchNumbers(const QByteArray& text, bool* isSearch) {
     return numbers;
 }
 
+QString Describe(const std::optional<ImapFetchData>& fetch) {
+    if (!fetch)
+        return {};
+    QString text = QString::number(fetch->number);
+    if (fetch->uid)
+        text += QStringLiteral(" uid %1").arg(*fetch->uid);
+    if (fetch->modSeq)
+        text += QStringLiteral(" modseq %1").arg(*fetch->modSeq);
+    if (fetch->hasFlags)
+        text += QStringLiteral(" flags");
+    return text;
+}
+
 } // namespace
 
 class TestImapWire : public QObject {
@@ -202,6 +215,50 @@ private slots:
         bool search = false;
         QCOMPARE(SearchNumbers(text, &search), numbers);
         QCOMPARE(search, isSearch);
+    }
+
+    void fetchData_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected"); // empty: not a FETCH response
+        QTest::newRow("UID") << QByteArray("* 3 FETCH (UID 4)") << "3 uid 4";
+        QTest::newRow("another client's flag change")
+            << QByteArray("* 1 FETCH (MODSEQ (5) FLAGS (\\Seen \\Recent))") << "1 modseq 5 flags";
+        QTest::newRow("lower case") << QByteArray("* 5 fetch (uid 6 flags ())") << "5 uid 6 flags";
+        QTest::newRow("quoted string holding a parenthesis")
+            << QByteArray("* 2 FETCH (ENVELOPE (\"a (b\\\" UID 1\" NIL) UID 9)") << "2 uid 9";
+        QTest::newRow("section with a space and a literal")
+            << QByteArray("* 2 FETCH (BODY[HEADER.FIELDS (SUBJECT)] {12} UID 8)") << "2 uid 8";
+        QTest::newRow("UID too large") << QByteArray("* 5 FETCH (UID 4294967296)") << "5";
+        QTest::newRow("no items") << QByteArray("* 5 FETCH") << "5";
+        QTest::newRow("not a FETCH") << QByteArray("* 5 EXISTS") << "";
+        QTest::newRow("tagged") << QByteArray("a1 5 FETCH (UID 4)") << "";
+    }
+    void fetchData() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Describe(ImapResponse::FetchData(text)), expected);
+    }
+
+    void esearchCounts_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("count"); // -1: no answer to the command tagged a5
+        QTest::newRow("count") << QByteArray("* ESEARCH (TAG \"a5\") COUNT 3") << qint64(3);
+        QTest::newRow("nothing matched") << QByteArray("* ESEARCH (TAG \"a5\")") << qint64(0);
+        QTest::newRow("UID and other data first")
+            << QByteArray("* ESEARCH (TAG \"a5\") UID MIN 2 ALL 2:4,7 COUNT 17") << qint64(17);
+        QTest::newRow("lower case") << QByteArray("* esearch (tag \"a5\") count 2") << qint64(2);
+        QTest::newRow("no correlator") << QByteArray("* ESEARCH COUNT 4") << qint64(4);
+        QTest::newRow("another command's")
+            << QByteArray("* ESEARCH (TAG \"a50\") COUNT 3") << qint64(-1);
+        QTest::newRow("plain SEARCH") << QByteArray("* SEARCH 1 2") << qint64(-1);
+        QTest::newRow("tagged completion")
+            << QByteArray("a5 OK ESEARCH COUNT 9 done") << qint64(-1);
+    }
+    void esearchCounts() {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, count);
+        const auto found = ImapResponse::EsearchCount(text, "a5");
+        QCOMPARE(found ? qint64(*found) : -1, count);
     }
 
     void responseCodesAndCapabilities() {

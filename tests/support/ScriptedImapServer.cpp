@@ -128,7 +128,9 @@ void ScriptedImapServer::Play() {
                                 .arg(step.pattern.pattern(), QString::fromUtf8(command));
                 return;
             }
-            m_lastTag = command.left(command.indexOf(' '));
+            // DONE, which ends an IDLE, has no tag: the IDLE's completion still needs its own.
+            if (command != "DONE")
+                m_lastTag = command.left(command.indexOf(' '));
             break;
         }
         case Step::Send: {

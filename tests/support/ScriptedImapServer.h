@@ -15,7 +15,8 @@
 // literals counts as one, literals inline, and a synchronising literal gets "+ go ahead" unless
 // the script says otherwise.
 //
-// In answers, "{tag}" stands for the tag of the last command received.
+// In answers, "{tag}" stands for the tag of the last command received; DONE, which ends an
+// IDLE and has no tag, leaves it the IDLE's.
 class ScriptedImapServer : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,155 @@
+#pragma once
+
+// The inside of CImapSession, shared by the files that implement it.
+#include "imap/ImapConnection.h"
+#include "imap/ImapResponse.h"
+#include "imap/ImapSession.h"
+
+#include <coroutine>
+#include <deque>
+#include <optional>
+#include <utility>
+
+// What one connection to the server knows; it starts afresh with every Connect.
+struct Conversation {
+    int status = StatusOther;
+    MessageNumberSet acknowledgedMessages;
+    MessageNumberSet newMessages;
+    // Every number the search for new mail has reported on this connection, renumbered by
+    // expunges like the other sets but never emptied: a number reported again after the user
+    // read and unread its message is no arrival.
+    MessageNumberSet reportedMessages;
+    bool selected = false;
+    QString selectedMailbox;
+    QList<ImapResponseLine> replyLines;
+    int tagCounter = 0;
+    bool connected = false;
+    bool authenticated = false;
+    bool preauthenticated = false;
+    QSet<QByteArray> capabilities;
+    bool capabilitiesReported = false; // a response listed them since this flag was cleared
+
+    // The selected mailbox as the responses tell it.
+    quint32 uidValidity = 0;    // 0: not reported
+    quint32 uidNext = 0;        // [UIDNEXT] or the highest UID seen + 1; 0: not known
+    quint32 uidBaseline = 0;    // messages from this UID on are new; fixed by SELECT
+    int messageCount = -1;      // EXISTS less the EXPUNGEs since; -1 before any EXISTS
+    int reportedTotal = -1;     // the last EXISTS not yet handed out by a check
+    bool lastUidWanted = false; // messages arrived since the highest UID was last learnt
+    std::optional<quint64> highestModSeq;
+    // Something the searches would see differently may have happened since they last ran.
+    bool mailboxChanged = true;
+    int lastDeletedCount = 0;
+    int lastUnseenCount = 0;
+
+    // IDLE
+    bool idling = false;      // an IDLE command is out
+    bool idleWaiting = false; // ... and its wait for mailbox data may be interrupted
+    quint64 idleStops = 0;    // counts StopIdle calls; an Idle ends when it changes
+
+    SessionError error = SessionError::None;
+    QString errorText;
+    int socketErrorCode = 0;
+    CertificateFailure certificateFailure;
+};
+
+// Lets one public call at a time talk to the server; later calls wait in the order they came.
+class TurnQueue {
+public:
+    // Held by a call while it talks to the server; hands the session on when it goes.
+    class Turn {
+    public:
+        Turn(TurnQueue* queue, QObject* context) : m_queue(queue), m_context(context) {}
+        Turn(Turn&& other) noexcept
+            : m_queue(std::exchange(other.m_queue, nullptr)), m_context(other.m_context) {}
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        Turn& operator=(Turn&&) = delete;
+        ~Turn() {
+            if (m_queue)
+                m_queue->HandOn(m_context);
+        }
+
+    private:
+        TurnQueue* m_queue;
+        QObject* m_context;
+    };
+
+    struct Awaiter {
+        TurnQueue* queue;
+        QObject* context;
+        bool await_ready() noexcept { return !std::exchange(queue->m_busy, true); }
+        void await_suspend(std::coroutine_handle<> caller) { queue->m_waiting.push_back(caller); }
+        Turn await_resume() { return Turn(queue, context); }
+    };
+
+    // co_await it for a Turn; `context` is the object whose event loop resumes the waiters.
+    Awaiter Wait(QObject* context) { return {this, context}; }
+
+private:
+    void HandOn(QObject* context) {
+        if (m_waiting.empty()) {
+            m_busy = false;
+            return;
+        }
+        const std::coroutine_handle<> next = m_waiting.front();
+        m_waiting.pop_front();
+        QMetaObject::invokeMethod(
+            context, [next] { next.resume(); }, Qt::QueuedConnection);
+    }
+
+    bool m_busy = false;
+    std::deque<std::coroutine_handle<>> m_waiting;
+};
+
+struct CImapSession::Impl : Conversation {
+    ImapConnection* connection = nullptr;
+    TurnQueue turns;
+    // The UID values recorded for the next SELECT to fix the baseline from; that SELECT uses
+    // them up. 0, 0: nothing recorded.
+    quint32 recordedUidValidity = 0;
+    quint32 recordedUidNext = 0;
+    bool useExtensions = true;
+    quint64 bytesOfEarlierConnections = 0;
+
+    void StartOver(CImapSession* session) {
+        // Unless the caller recorded other values, a new connection goes on from what this one
+        // knew, so that mail it announced is not announced again.
+        if (recordedUidNext == 0 && uidBaseline != 0 && uidValidity != 0 && uidNext != 0) {
+            recordedUidValidity = uidValidity;
+            recordedUidNext = uidNext;
+        }
+        static_cast<Conversation&>(*this) = Conversation();
+        if (connection) {
+            bytesOfEarlierConnections += connection->BytesReceived();
+            connection->disconnect(session);
+            connection->deleteLater();
+        }
+        connection = new ImapConnection(session);
+        QObject::connect(connection, &ImapConnection::closed, session,
+                         [session] { session->NoteLoss(); });
+    }
+    // Every call but Idle waits for its turn this way: an IDLE asked for earlier ends first.
+    TurnQueue::Awaiter TakeTurn(CImapSession* session) {
+        session->StopIdle();
+        return turns.Wait(session);
+    }
+    void SetError(SessionError newError, const QString& text) {
+        error = newError;
+        errorText = text;
+    }
+    void TakeConnectionError() {
+        SetError(connection->Error(), connection->ErrorText());
+        socketErrorCode = connection->SocketErrorCode();
+        certificateFailure = connection->LastCertificateFailure();
+    }
+    QByteArray NextTag() { return 'a' + QByteArray::number(tagCounter++); }
+    // The tag of the command sent last.
+    QByteArray LastTag() const { return 'a' + QByteArray::number(tagCounter - 1); }
+    bool Has(QByteArrayView capability) const {
+        return capabilities.contains(capability.toByteArray());
+    }
+    // The cheaper commands of ESEARCH and CONDSTORE, where the server offers them.
+    bool UsesEsearch() const { return useExtensions && Has("ESEARCH"); }
+    bool UsesCondstore() const { return useExtensions && Has("CONDSTORE"); }
+};
