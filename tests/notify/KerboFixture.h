@@ -1,6 +1,7 @@
 #pragma once
 
-// A main window over a real settings file, with the desktop recorded, and the IMAP
+// A main window over a real settings file, with the desktop recorded and the system state
+// set by hand, and the IMAP
 // dialogue pieces that the scripted servers play to it.
 
 #include "app/NotifierDlg.h"
@@ -8,6 +9,7 @@
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "platform/RecordingDesktop.h"
+#include "platform/SystemState.h"
 #include "res/Resource.h"
 #include "tests/support/ScriptedImapServer.h"
 
@@ -117,6 +119,8 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<CSettingsStore> store;
     std::unique_ptr<CRecordingDesktop> desktop;
+    // Online; reconnection timers wait for the test to fire them.
+    std::unique_ptr<CManualSystemState> system = std::make_unique<CManualSystemState>();
     std::unique_ptr<CNotifierDlg> dlg;
     QStringList titles; // every title the window had, in order
 
