@@ -38,6 +38,7 @@ struct TestConfig {
     int runMailClient = 0;
     int displayMBox = 0;
     int encryption = 3; // none: the scripted servers speak plain text
+    int useIdle = 1;
 };
 
 // What a mailbox check finds: EXISTS (-1: the reply has none) and the three searches; `fresh`
@@ -156,6 +157,7 @@ public:
         store->WriteProfileInt(s, QStringLiteral("RunMailClient"), c.runMailClient);
         store->WriteProfileInt(s, QStringLiteral("DisplayMBox"), c.displayMBox);
         store->WriteProfileInt(s, QStringLiteral("Encryption"), c.encryption);
+        store->WriteProfileInt(s, QStringLiteral("UseIdle"), c.useIdle);
     }
     void SetPort(const QString& config, quint16 port) {
         store->WriteProfileInt(CSettingsStore::ConfigurationsPrefix + config,
