@@ -52,6 +52,10 @@ private slots:
         QVERIFY(k->WaitForPoll());
         QCOMPARE(k->desktop->Take(), QStringList());
         k->Close();
+        const QString section = CSettingsStore::ConfigurationsPrefix + QStringLiteral("Dovecot");
+        QVERIFY(k->store->GetProfileString(section, QStringLiteral("UidValidity")).toUInt() != 0);
+        QCOMPARE(k->store->GetProfileString(section, QStringLiteral("UidNext")),
+                 QStringLiteral("1"));
         QVERIFY(Deliver(QStringLiteral("first")));
         QVERIFY(Deliver(QStringLiteral("second")));
         CNotifierDlg& dlg = k->Open();
