@@ -62,6 +62,8 @@ QCoro::Task<> CNotifierDlg::CheckEachMailbox() {
         co_await CheckSlot(i);
     ShowMailState();
     ShowSelectedStatus();
+    for (int i = 0; i < m_nConfigCount; ++i)
+        RecordUidValues(i);
 }
 
 QCoro::Task<> CNotifierDlg::CheckSingleMailbox(int slot) {
@@ -70,6 +72,7 @@ QCoro::Task<> CNotifierDlg::CheckSingleMailbox(int slot) {
     co_await CheckSlot(slot);
     ShowMailState();
     ShowSelectedStatus();
+    RecordUidValues(slot);
 }
 
 QCoro::Task<> CNotifierDlg::CheckSlot(int i) {
@@ -93,7 +96,6 @@ QCoro::Task<> CNotifierDlg::CheckSlot(int i) {
         m_status[i].SetTotal(result.TotalCount);
     m_status[i].SetDeleted(result.DeletedCount);
     m_nReconnectFailures[i] = 0;
-    RecordUidValues(i);
     emit mailboxChecked(i);
     // The server reports changes while the user hears of this one.
     StartIdle(i);
@@ -101,25 +103,29 @@ QCoro::Task<> CNotifierDlg::CheckSlot(int i) {
         co_await NotifyNewMail(i);
 }
 
+// Called once the check's result is shown: each write of the store costs milliseconds, so
+// only changed values are written.
 void CNotifierDlg::RecordUidValues(int slot) {
     const CImapSession* session = m_pSessions[slot].get();
+    if (!session || !m_bConnected[slot] || !m_status[slot].IsLoggedIn())
+        return;
     CMailConfig& config = m_configs[slot];
     const quint32 validity = session->UidValidity();
     const quint32 next = session->UidNext();
-    // Written only when changed: each write of the store costs about 10 ms.
     if (validity == 0 || next == 0 || (validity == config.UidValidity && next == config.UidNext))
         return;
     // A configuration deleted meanwhile is not brought back by its values.
     const std::optional<QStringList> names = m_store.EnumConfigurations();
     if (!names || !names->contains(config.Name(), Qt::CaseInsensitive))
         return;
-    if (m_store.WriteProfileString(config.Section, QStringLiteral("UidValidity"),
-                                   QString::number(validity)) &&
-        m_store.WriteProfileString(config.Section, QStringLiteral("UidNext"),
-                                   QString::number(next))) {
-        config.UidValidity = validity;
+    if (validity != config.UidValidity &&
+        !m_store.WriteProfileString(config.Section, QStringLiteral("UidValidity"),
+                                    QString::number(validity)))
+        return;
+    config.UidValidity = validity;
+    if (m_store.WriteProfileString(config.Section, QStringLiteral("UidNext"),
+                                   QString::number(next)))
         config.UidNext = next;
-    }
 }
 
 void CNotifierDlg::ShowProvisionalState() {
