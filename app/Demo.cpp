@@ -119,9 +119,10 @@ bool CDemo::Start() {
         return false;
     }
     QuitOnTerminationSignals();
-    // A first message before the window opens, so the first poll has one to announce.
-    if (const QStringList first = NextDelivery(); !first.isEmpty())
-        RunFixture(first);
+    // A first message before the window opens, so the first poll has one to announce: it
+    // counts as arrived since an earlier check that saw the mailbox empty.
+    if (const QStringList first = NextDelivery(); !first.isEmpty() && RunFixture(first))
+        RecordEmptyMailbox();
     m_deliveries.start();
     return true;
 }
@@ -159,6 +160,21 @@ bool CDemo::WriteSettings(quint16 port, const QString& password) {
     written &=
         m_store->WriteProfileString(app, QStringLiteral("DefaultConfiguration"), DemoConfiguration);
     return written;
+}
+
+void CDemo::RecordEmptyMailbox() {
+    // Dovecot's index of the maildir opens with "3 V<uidvalidity> N<uidnext> ...".
+    QFile index(m_strServerDir + QStringLiteral("/home/") + DemoUser +
+                QStringLiteral("/Maildir/dovecot-uidlist"));
+    if (!index.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> fields = index.readLine().trimmed().split(' ');
+    if (fields.size() < 2 || !fields[1].startsWith('V'))
+        return;
+    const QString section = CSettingsStore::ConfigurationsPrefix + DemoConfiguration;
+    m_store->WriteProfileString(section, QStringLiteral("UidValidity"),
+                                QString::fromLatin1(fields[1].mid(1)));
+    m_store->WriteProfileString(section, QStringLiteral("UidNext"), QStringLiteral("1"));
 }
 
 QStringList CDemo::NextDelivery() {

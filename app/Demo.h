@@ -36,6 +36,7 @@ private:
     bool WriteSettings(quint16 port, const QString& password);
     // Writes the next message; the fixture's arguments that deliver it, or none.
     QStringList NextDelivery();
+    void RecordEmptyMailbox();
     void DeliverMessage();
 
     QTemporaryDir m_dir;

@@ -28,6 +28,10 @@ void ReadConfiguration(const CSettingsStore& store, CMailConfig& config) {
     config.NoMailIconFilename = store.GetProfileString(s, QStringLiteral("NoMailIconFilename"));
     config.Encryption = store.GetProfileInt(s, QStringLiteral("Encryption"), 0);
     config.TrustedCertificate = store.GetProfileString(s, QStringLiteral("TrustedCertificate"));
+    config.UseIdle = store.GetProfileInt(s, QStringLiteral("UseIdle"), 1);
+    // Unsigned 32-bit values; anything else reads as nothing recorded.
+    config.UidValidity = store.GetProfileString(s, QStringLiteral("UidValidity")).toUInt();
+    config.UidNext = store.GetProfileString(s, QStringLiteral("UidNext")).toUInt();
 }
 } // namespace
 

@@ -50,6 +50,7 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
     m_flashTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Poll); });
     connect(&m_flashTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Flash); });
+    WatchSystemState();
 
     m_hIcon = QIcon(QStringLiteral(":/icons/postbox.svg"));
     setWindowIcon(m_hIcon);
@@ -59,7 +60,9 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
     m_strTip = QStringLiteral("Kerbo");
 }
 
-CNotifierDlg::~CNotifierDlg() = default;
+CNotifierDlg::~CNotifierDlg() {
+    EndIdleLoopsNow();
+}
 
 void CNotifierDlg::BuildControls() {
     m_btnCheckMail = MakeButton(QStringLiteral("Check &New Mail"), Id::CheckMail, false, this);

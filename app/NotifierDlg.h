@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <bitset>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -92,6 +94,9 @@ public:
     // while another runs is folded into a single run right after it, and the caller
     // resumes when that run has ended.
     QCoro::Task<> CheckAllMailboxes();
+    // Checks the one configuration at once, folded like the full cycle, and shows the result
+    // without the provisional no-mail state.
+    QCoro::Task<> CheckOneMailbox(int slot);
     bool AnyNewMail() const;
     void ShowMailState();
     QCoro::Task<> NotifyNewMail(int slot);
@@ -109,6 +114,16 @@ public:
     int OnTrayNotify(TrayMouse message);
 
     bool IsConnected(int slot) const { return m_bConnected[slot]; }
+    // Whether the slot's session waits in IDLE between checks.
+    bool IsIdling(int slot) const { return m_bIdling[slot]; }
+
+    // A lost connection is tried again quietly, at once and then after growing pauses; the
+    // pause of the armed attempt (-1: none), and the attempt as its timer runs it.
+    int ReconnectInterval(int slot) const;
+    void OnReconnectTimer(int slot);
+    // The pause before the next quiet attempt after `failures` failed ones: none at first,
+    // then 30 s, 1 min, 2 min, ... up to the poll interval.
+    static int ReconnectPause(int failures, int pollInterval);
     CImapSession* Session(int slot) const { return m_pSessions[slot].get(); }
     const QList<CNewMailDlg*>& NewMailWindows() const { return m_newMailWindows; }
     bool IsMessageWindowShown() const { return m_bMessageWindowShown; }
@@ -120,9 +135,13 @@ public:
     void done(int result) override;
 
 signals:
-    void checkFinished(); // one run of the check cycle has ended
-    void checkIdle();     // the last asked-for check has ended; none runs
-    void pollFinished();  // one poll cycle has ended, its timer armed again
+    void checkFinished();          // one run of the check cycle has ended
+    void checkIdle();              // the last asked-for check has ended; none runs
+    void pollFinished();           // one poll cycle has ended, its timer armed again
+    void mailboxChecked(int slot); // a check of the slot has ended with the counts read
+    void idling(int slot);         // the slot's server accepted IDLE and reports changes
+    void idleEnded(int slot);      // the slot's session no longer waits in IDLE
+    void attemptEnded(int slot);   // a connection or quiet login attempt of the slot has ended
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -139,10 +158,30 @@ private:
     };
     static ConnectionSettings ConnectionSettingsOf(const CMailConfig& config);
 
+    // Whether a failed connection attempt tells the user (the poll cycle's own) or not.
+    enum class Attempt { Reporting, Quiet };
+
     QCoro::Task<> PollCycle();
+    QCoro::Task<> RunChecks();
     QCoro::Task<> CheckEachMailbox();
+    QCoro::Task<> CheckSingleMailbox(int slot);
+    QCoro::Task<> CheckSlot(int slot);
+    void RecordUidValues(int slot);
     QCoro::Task<> WaitUntilCheckIdle();
-    QCoro::Task<bool> ConnectSlot(int slot);
+    QCoro::Task<bool> ConnectSlot(int slot, Attempt attempt = Attempt::Reporting);
+    QCoro::Task<bool> AttemptConnect(int slot, Attempt attempt);
+    QCoro::Task<> WaitForAttempt(int slot);
+
+    // Push mail and reconnection (app/IdleLoop.cpp, app/Reconnection.cpp).
+    bool IdleWanted(int slot, const CImapSession* session) const;
+    void StartIdle(int slot);
+    QCoro::Task<> IdleLoop(int slot);
+    QCoro::Task<> EndIdle(int slot);
+    void EndIdleLoopsNow();
+    void ScheduleReconnect(int slot);
+    QCoro::Task<> ReconnectQuietly(int slot);
+    QCoro::Task<> ReconnectEverySlot();
+    void WatchSystemState();
     // Tells the user why slot's connection failed; true when the user chose to trust the
     // server's certificate, so the attempt is worth repeating at once.
     QCoro::Task<bool> ReportConnectFailure(int slot);
@@ -209,4 +248,12 @@ private:
     bool m_bCheckPending = false;
     std::optional<int> m_endResult;
     std::array<ConnectionSettings, MaxSlots> m_connectedWith;
+
+    std::bitset<MaxSlots> m_pendingSlots; // single checks asked for while a check ran
+    std::array<bool, MaxSlots> m_bIdling{};
+    std::array<bool, MaxSlots> m_bAttempting{};
+    std::array<int, MaxSlots> m_nReconnectFailures{};
+    std::array<bool, MaxSlots> m_bReconnectArmed{};
+    std::array<QTimer, MaxSlots> m_reconnectTimers;
+    bool m_bClosing = false;
 };

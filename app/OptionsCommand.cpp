@@ -44,6 +44,7 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
     server.m_strMailBoxName = first.MailBoxName;
     server.m_nEncryption = first.Encryption;
     server.m_strTrustedCertificate = first.TrustedCertificate;
+    server.m_bUseIdle = first.UseIdle;
     CMyPropertyPage2& notify = sheet->m_pageNotify;
     notify.m_bBeep = first.Beep;
     notify.m_bFlashWindow = first.FlashWindow;

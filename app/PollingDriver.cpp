@@ -5,8 +5,10 @@
 #include "imap/dialogs/ImapErrorDlg.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemState.h"
 #include "res/Resource.h"
 
+#include <QCoroSignal>
 #include <QPushButton>
 #include <limits>
 
@@ -43,7 +45,8 @@ QCoro::Task<> CNotifierDlg::PollCycle() {
     m_bPolling = true;
     // The count is read afresh for every slot: connecting reloads the table.
     for (int i = 0; i < m_nConfigCount; ++i) {
-        if (!m_bConnected[i])
+        co_await WaitForAttempt(i); // a quiet reconnection may be on its way
+        if (i < m_nConfigCount && !m_bConnected[i])
             co_await ConnectSlot(i);
         if (i < m_nConfigCount && m_bConnected[i] && !m_status[i].IsLoggedIn()) {
             co_await LoginSlot(i);
@@ -69,14 +72,32 @@ CNotifierDlg::ConnectionSettings CNotifierDlg::ConnectionSettingsOf(const CMailC
     return {config.Server, config.Port, config.Encryption, config.TrustedCertificate};
 }
 
-QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
+QCoro::Task<> CNotifierDlg::WaitForAttempt(int slot) {
+    while (m_bAttempting[slot])
+        co_await qCoro(this, &CNotifierDlg::attemptEnded);
+}
+
+QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot, Attempt attempt) {
+    // One attempt per slot at a time: each replaces the slot's session.
+    co_await WaitForAttempt(slot);
+    m_bAttempting[slot] = true;
+    const bool connected = co_await AttemptConnect(slot, attempt);
+    m_bAttempting[slot] = false;
+    emit attemptEnded(slot);
+    co_return connected;
+}
+
+QCoro::Task<bool> CNotifierDlg::AttemptConnect(int slot, Attempt attempt) {
     LoadConfigurations(); // the attempt uses the values stored now
-    if (slot >= m_nConfigCount)
+    // Offline, an attempt could only fail; the network's return reconnects every slot.
+    if (slot >= m_nConfigCount || m_bClosing || !SystemState().IsOnline())
         co_return false;
+    const QString titleBefore = windowTitle();
     setWindowTitle(QStringLiteral("Kerbo - ") + m_strConfigName +
                    QStringLiteral(" - Connecting..."));
     // The session of a failed or lost connection is replaced, never while a check runs.
     co_await WaitUntilCheckIdle();
+    co_await EndIdle(slot);
     m_bConnected[slot] = false;
     m_status[slot].SetLoggedIn(false);
     m_pSessions[slot] = std::make_unique<CImapSession>();
@@ -85,11 +106,17 @@ QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
             [this, session] { MarkNotConnected(session); });
 
     const CMailConfig config = m_configs[slot];
+    // New mail is what arrived since the last check of this configuration, in any run.
+    session->SetUidBaseline(config.UidValidity, config.UidNext);
     const bool portValid = config.Port > 0 && config.Port <= 65535;
     if (!portValid || co_await session->Connect(config.Server, quint16(config.Port),
                                                 ConnectOptionsOf(config)) != 0) {
+        if (attempt == Attempt::Quiet) {
+            setWindowTitle(titleBefore);
+            co_return false;
+        }
         if (co_await ReportConnectFailure(slot))
-            co_return co_await ConnectSlot(slot);
+            co_return co_await AttemptConnect(slot, attempt);
         co_return false;
     }
     m_connectedWith[slot] = ConnectionSettingsOf(config);

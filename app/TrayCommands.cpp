@@ -52,6 +52,7 @@ void CNotifierDlg::done(int result) {
 void CNotifierDlg::OnDestroy() {
     KillTimer(TimerId::Poll);
     KillTimer(TimerId::Flash);
+    EndIdleLoopsNow();
     // Connections close without a LOGOUT.
     for (std::unique_ptr<CImapSession>& session : m_pSessions)
         session.reset();

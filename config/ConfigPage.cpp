@@ -129,6 +129,7 @@ void CMyConfigPropertyPage::LoadSelectedConfiguration() {
     m_strNoMailIconFilename = store.GetProfileString(s, QStringLiteral("NoMailIconFilename"));
     m_nEncryption = store.GetProfileInt(s, QStringLiteral("Encryption"), 0);
     m_strTrustedCertificate = store.GetProfileString(s, QStringLiteral("TrustedCertificate"));
+    m_bUseIdle = store.GetProfileInt(s, QStringLiteral("UseIdle"), 1);
     m_strPassword = UnprotectPassword(m_strPassword);
     m_pSheet->OnConfigLoaded();
 }

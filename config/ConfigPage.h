@@ -38,6 +38,7 @@ public:
     int m_bMailClientForeground = 0;
     int m_nEncryption = 0;
     QString m_strTrustedCertificate;
+    int m_bUseIdle = 1;
 
     CDropDownComboBox* m_cbDefaultConfiguration = nullptr;
     CDropDownComboBox* m_cbConfiguration = nullptr;

@@ -22,6 +22,12 @@ struct CMailConfig {
     int Encryption = 0;
     // SHA-256 of a certificate the user chose to trust, 64 hexadecimal digits, or empty.
     QString TrustedCertificate;
+    // Wait in IDLE between checks where the server offers it (1) or poll only (0).
+    int UseIdle = 1;
+    // The mailbox's UIDVALIDITY and UIDNEXT at the last check, 0 when none was recorded:
+    // mail from that UID on arrived since and is new.
+    quint32 UidValidity = 0;
+    quint32 UidNext = 0;
 
     // The configuration's name: the section path less its "Configurations\" prefix.
     QString Name() const { return Section.mid(15); }

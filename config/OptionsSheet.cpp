@@ -178,6 +178,7 @@ void CMyPropertySheet::OnConfigLoaded() {
     m_pageServer.m_strMailBoxName = c.m_strMailBoxName;
     m_pageServer.m_nEncryption = c.m_nEncryption;
     m_pageServer.m_strTrustedCertificate = c.m_strTrustedCertificate;
+    m_pageServer.m_bUseIdle = c.m_bUseIdle;
 
     m_pageNotify.m_bDisplayMBox = c.m_bDisplayMBox;
     m_pageNotify.m_bBeep = c.m_bBeep;
@@ -222,5 +223,6 @@ bool CMyPropertySheet::SaveConfiguration(const QString& name) {
     w.Text(a, "DefaultConfiguration", m_pageConfig.m_strDefaultConfiguration);
     w.Number(s, "Encryption", m_pageServer.m_nEncryption);
     w.Text(s, "TrustedCertificate", m_pageServer.m_strTrustedCertificate);
+    w.Number(s, "UseIdle", m_pageServer.m_bUseIdle);
     return w.ok;
 }

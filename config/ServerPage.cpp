@@ -4,6 +4,7 @@
 #include "imap/ImapSession.h"
 #include "platform/MessageBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,9 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Info
     m_editCertificate->setReadOnly(true);
     m_editCertificate->setPlaceholderText(QStringLiteral("None"));
     m_btnForget = Named("forget", new QPushButton(QStringLiteral("&Forget"), this));
+    m_chkUseIdle = Named("useIdle", new QCheckBox(QStringLiteral("Use IDLE"), this));
+    m_chkUseIdle->setToolTip(
+        QStringLiteral("Let the server announce new mail at once where it can, between polls."));
 
     auto* certificate = new QHBoxLayout;
     certificate->addWidget(m_editCertificate, 1);
@@ -44,6 +48,7 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Info
     form->addRow(QStringLiteral("Mail Box:"), m_editMailBox);
     form->addRow(QStringLiteral("Encryption:"), m_cbEncryption);
     form->addRow(QStringLiteral("Trusted certificate:"), certificate);
+    form->addRow(QString(), m_chkUseIdle);
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);
     page->addStretch();
@@ -53,6 +58,7 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Info
         connect(edit, &QLineEdit::textEdited, this, &CMyPropertyPage1::OnChangeServerInfo);
     connect(m_cbEncryption, &QComboBox::activated, this, &CMyPropertyPage1::OnEncryptionChosen);
     connect(m_btnForget, &QPushButton::clicked, this, &CMyPropertyPage1::OnForgetCertificate);
+    connect(m_chkUseIdle, &QCheckBox::clicked, this, &CMyPropertyPage1::OnChangeServerInfo);
 }
 
 void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
@@ -62,6 +68,7 @@ void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
     dx.Text(m_editUsername, m_strUsername);
     dx.Text(m_editMailBox, m_strMailBoxName);
     dx.Choice(m_cbEncryption, m_nEncryption);
+    dx.Check(m_chkUseIdle, m_bUseIdle);
     if (!dx.IsSaving()) {
         m_nShownEncryption = m_cbEncryption->currentIndex();
         ShowTrustedCertificate();

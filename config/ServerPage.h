@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,7 @@ public:
     int m_bConnectionChanged = 0;
     int m_nEncryption = 0;           // an Encryption value, as stored in "Encryption"
     QString m_strTrustedCertificate; // SHA-256 fingerprint in hex, or empty
+    int m_bUseIdle = 1;              // as stored in "UseIdle"
 
     bool IsConnectionChanged() const { return m_bConnectionChanged != 0; }
 
@@ -43,5 +45,6 @@ private:
     QComboBox* m_cbEncryption = nullptr;
     QLineEdit* m_editCertificate = nullptr;
     QPushButton* m_btnForget = nullptr;
+    QCheckBox* m_chkUseIdle = nullptr;
     int m_nShownEncryption = 0; // the choice in the box before the user's latest pick
 };

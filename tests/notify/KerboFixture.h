@@ -1,6 +1,7 @@
 #pragma once
 
-// A main window over a real settings file, with the desktop recorded, and the IMAP
+// A main window over a real settings file, with the desktop recorded and the system state
+// set by hand, and the IMAP
 // dialogue pieces that the scripted servers play to it.
 
 #include "app/NotifierDlg.h"
@@ -8,6 +9,7 @@
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "platform/RecordingDesktop.h"
+#include "platform/SystemState.h"
 #include "res/Resource.h"
 #include "tests/support/ScriptedImapServer.h"
 
@@ -36,30 +38,35 @@ struct TestConfig {
     int runMailClient = 0;
     int displayMBox = 0;
     int encryption = 3; // none: the scripted servers speak plain text
+    int useIdle = 1;
 };
 
-// What a mailbox check finds: EXISTS (-1: the reply has none) and the three searches.
+// What a mailbox check finds: EXISTS (-1: the reply has none) and the three searches; `fresh`
+// answers the search for new mail, that is unseen messages at or above the UID baseline.
 struct MailboxState {
-    MailboxState(int exists = -1, const QByteArray& recent = {}, const QByteArray& deleted = {},
+    MailboxState(int exists = -1, const QByteArray& fresh = {}, const QByteArray& deleted = {},
                  const QByteArray& unseen = {})
-        : exists(exists), recent(recent), deleted(deleted), unseen(unseen) {}
+        : exists(exists), fresh(fresh), deleted(deleted), unseen(unseen) {}
     int exists = -1;
-    QByteArray recent;
+    QByteArray fresh;
     QByteArray deleted;
     QByteArray unseen;
 };
 
 namespace Dialogue {
 
-inline void Greet(ScriptedImapServer& server) {
+inline void Greet(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
+    server.setProperty("capabilities", capabilities);
     server.Send("* OK IMAP4rev1 test server ready\r\n")
         .Expect(QStringLiteral("^a\\d+ CAPABILITY$"))
-        .Send("* CAPABILITY IMAP4rev1\r\n{tag} OK CAPABILITY completed\r\n");
+        .Send("* CAPABILITY " + capabilities + "\r\n{tag} OK CAPABILITY completed\r\n");
 }
 
+// An accepted LOGIN lists the capabilities again, as the greeting had them.
 inline void Login(ScriptedImapServer& server, bool accepted = true) {
+    const QByteArray capabilities = server.property("capabilities").toByteArray();
     server.Expect(QStringLiteral("^a\\d+ LOGIN "))
-        .Send(accepted ? "{tag} OK LOGIN completed\r\n"
+        .Send(accepted ? "{tag} OK [CAPABILITY " + capabilities + "] LOGIN completed\r\n"
                        : "{tag} NO [AUTHENTICATIONFAILED] Authentication failed.\r\n");
 }
 
@@ -69,17 +76,32 @@ inline QByteArray SearchReply(const QByteArray& numbers) {
 }
 
 // SELECT on the first check of a connection, NOOP on every later one, then the searches;
-// the first reply comes after the pause.
+// the first reply comes after the pause. SELECT reports UIDNEXT 1, so every unseen message the
+// search for new mail finds is new; a NOOP whose EXISTS grew is followed by the FETCH of the
+// last message's UID, which the session asks to keep its UIDNEXT current.
 inline void Check(ScriptedImapServer& server, bool first, const MailboxState& state,
                   std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
     server.Expect(first ? QStringLiteral("^a\\d+ SELECT ") : QStringLiteral("^a\\d+ NOOP$"));
     if (pause.count() > 0)
         server.Pause(pause);
     QByteArray reply;
+    if (first)
+        reply += "* OK [UIDVALIDITY 7] UIDs valid\r\n* OK [UIDNEXT 1] Predicted next UID\r\n";
     if (state.exists >= 0)
         reply += "* " + QByteArray::number(state.exists) + " EXISTS\r\n";
     server.Send(reply + "{tag} OK completed\r\n");
-    server.Expect(QStringLiteral("^a\\d+ SEARCH new$")).Send(SearchReply(state.recent));
+    const int known = server.property("exists").isValid() ? server.property("exists").toInt() : -1;
+    const bool grew = !first && known >= 0 && state.exists > known;
+    if (first || state.exists >= 0)
+        server.setProperty("exists", state.exists);
+    server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN UID 1:\\*$")).Send(SearchReply(state.fresh));
+    if (grew) {
+        const QByteArray last = QByteArray::number(state.exists);
+        server
+            .Expect(QStringLiteral("^a\\d+ FETCH ") + QString::fromLatin1(last) +
+                    QStringLiteral(" \\(UID\\)$"))
+            .Send("* " + last + " FETCH (UID " + last + ")\r\n{tag} OK FETCH completed\r\n");
+    }
     server.Expect(QStringLiteral("^a\\d+ SEARCH Deleted$")).Send(SearchReply(state.deleted));
     server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN$")).Send(SearchReply(state.unseen));
 }
@@ -98,6 +120,8 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<CSettingsStore> store;
     std::unique_ptr<CRecordingDesktop> desktop;
+    // Online; reconnection timers wait for the test to fire them.
+    std::unique_ptr<CManualSystemState> system = std::make_unique<CManualSystemState>();
     std::unique_ptr<CNotifierDlg> dlg;
     QStringList titles; // every title the window had, in order
 
@@ -133,6 +157,7 @@ public:
         store->WriteProfileInt(s, QStringLiteral("RunMailClient"), c.runMailClient);
         store->WriteProfileInt(s, QStringLiteral("DisplayMBox"), c.displayMBox);
         store->WriteProfileInt(s, QStringLiteral("Encryption"), c.encryption);
+        store->WriteProfileInt(s, QStringLiteral("UseIdle"), c.useIdle);
     }
     void SetPort(const QString& config, quint16 port) {
         store->WriteProfileInt(CSettingsStore::ConfigurationsPrefix + config,

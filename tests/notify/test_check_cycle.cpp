@@ -33,8 +33,9 @@ TestConfig Announcing(const QString& name, quint16 port) {
     return c;
 }
 
-// Commands of one check: NOOP or SELECT and the three searches.
-constexpr int CommandsPerCheck = 4;
+// Commands of one check where mail arrived: NOOP, the three searches and the FETCH of the last
+// message's UID.
+constexpr int CommandsPerCheck = 5;
 
 } // namespace
 
@@ -271,7 +272,7 @@ private slots:
             return e.contains(QLatin1String("CAPABILITY")) || e.contains(QLatin1String("LOGIN"));
         });
         const QStringList secondCheck = {
-            "second server: SELECT \"Work\"", "second server: SEARCH new",
+            "second server: SELECT \"Work\"", "second server: SEARCH UNSEEN UID 1:*",
             "second server: SEARCH Deleted", "second server: SEARCH UNSEEN"};
         QCOMPARE(events, Announcements("A") + secondCheck + Announcements("B"));
         QCOMPARE(dlg.NewMailWindows().size(), 1);

@@ -22,6 +22,7 @@ class TestDovecotCycle : public QObject {
         c.password = password;
         c.encryption = 2; // STARTTLS
         c.beep = c.displayMBox = 1;
+        c.useIdle = 0; // the checks come when the test polls
         return c;
     }
 
@@ -42,12 +43,21 @@ private slots:
     void cleanup() { k.reset(); }
     void cleanupTestCase() { m_dovecot.reset(); }
 
-    // Arrivals are announced once each; pending mail stays shown until a reset, after
-    // which the same messages announce nothing; flags and expunges show in the counts.
+    // Mail that arrived while the program was not running is announced at its start; arrivals
+    // are announced once each; pending mail stays shown until a reset, after which the same
+    // messages announce nothing; flags and expunges show in the counts.
     void deliveredMailIsAnnouncedOnce() {
+        k->AddConfig(Account(QStringLiteral("p\"w d")));
+        k->Open();
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(k->desktop->Take(), QStringList());
+        k->Close();
+        const QString section = CSettingsStore::ConfigurationsPrefix + QStringLiteral("Dovecot");
+        QVERIFY(k->store->GetProfileString(section, QStringLiteral("UidValidity")).toUInt() != 0);
+        QCOMPARE(k->store->GetProfileString(section, QStringLiteral("UidNext")),
+                 QStringLiteral("1"));
         QVERIFY(Deliver(QStringLiteral("first")));
         QVERIFY(Deliver(QStringLiteral("second")));
-        k->AddConfig(Account(QStringLiteral("p\"w d")));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));

@@ -147,6 +147,7 @@ private slots:
         QCOMPARE(Value("Laptop", "NewMailIconFilename"), "/icons/Alpha.ico");
         QCOMPARE(Value("Laptop", "Encryption"), "0");
         QCOMPARE(Value("Laptop", "TrustedCertificate"), QString());
+        QCOMPARE(Value("Laptop", "UseIdle"), "1");
         QCOMPARE(m_f->Store().GetProfileInt({}, "Query Time", 0), 7);
         // The default box showed Alpha, so Save makes it the default.
         QCOMPARE(m_f->Store().GetProfileString({}, "DefaultConfiguration"), "Alpha");

@@ -5,6 +5,7 @@
 #include "SheetTestSupport.h"
 #include "config/PasswordProtection.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -65,9 +66,10 @@ private slots:
             << QStringList{"configuration", "save", "delete", "defaultConfiguration"};
         QTest::newRow("Server Information")
             << 1 << QStringList{"Username:", "Password:",   "IMAP Server:",         "Port:",
-                                "Mail Box:", "Encryption:", "Trusted certificate:", "&Forget"}
-            << QStringList{"username", "password",   "server",      "port",
-                           "mailbox",  "encryption", "certificate", "forget"};
+                                "Mail Box:", "Encryption:", "Trusted certificate:", "&Forget",
+                                "Use IDLE"}
+            << QStringList{"username",   "password",    "server", "port",   "mailbox",
+                           "encryption", "certificate", "forget", "useIdle"};
         QTest::newRow("Notification Options")
             << 2
             << QStringList{"Check for new mail every",
@@ -323,6 +325,23 @@ private slots:
         QVERIFY(sheet.m_pageServer.IsConnectionChanged());
         Click(SheetButton(sheet, QDialogButtonBox::Ok));
         QCOMPARE(Value("TrustedCertificate"), QString());
+    }
+
+    // "Use IDLE" is on where nothing is stored; turning it off counts as a connection change
+    // and OK stores 0; the next sheet shows it off.
+    void useIdleCheckBox() {
+        CMyPropertySheet& sheet = ShowWork();
+        ClickTab(sheet, 1);
+        auto* useIdle = Control<QCheckBox>(&sheet.m_pageServer, "useIdle");
+        QVERIFY(useIdle->isChecked());
+        Click(useIdle);
+        QVERIFY(sheet.m_pageServer.IsConnectionChanged());
+        Click(SheetButton(sheet, QDialogButtonBox::Ok));
+        QCOMPARE(Value("UseIdle"), QStringLiteral("0"));
+
+        CMyPropertySheet& again = m_f->Show();
+        ClickTab(again, 1);
+        QVERIFY(!Control<QCheckBox>(&again.m_pageServer, "useIdle")->isChecked());
     }
 };
 

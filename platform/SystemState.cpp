@@ -1,0 +1,122 @@
+#include "platform/SystemState.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QNetworkInformation>
+#include <QPointer>
+#include <ctime>
+
+namespace {
+// A timer that fires this much later than armed slept with the machine.
+constexpr qint64 SleepCheckInterval = 60000;
+constexpr qint64 SleepTolerance = 30000;
+
+qint64 BootTimeMilliseconds() {
+    // Unlike the monotonic clock the timers run on, boot time goes on while the machine sleeps.
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Network state from QNetworkInformation where a backend exists (NetworkManager, GLib);
+// without one the machine counts as online. Waking from suspend from logind's
+// PrepareForSleep on the system bus, and from a timer that fired far later than armed.
+class CDesktopSystemState final : public CSystemState {
+public:
+    CDesktopSystemState() {
+        if (QNetworkInformation::loadBackendByFeatures(
+                QNetworkInformation::Feature::Reachability)) {
+            connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged,
+                    this, [this] { emit onlineChanged(IsOnline()); });
+        }
+        QDBusConnection::systemBus().connect(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+            this, SLOT(OnPrepareForSleep(bool)));
+        m_sleepCheck.setTimerType(Qt::VeryCoarseTimer);
+        m_sleepCheck.setInterval(int(SleepCheckInterval));
+        connect(&m_sleepCheck, &QTimer::timeout, this, [this] { CheckForSleep(); });
+        m_lastCheck = BootTimeMilliseconds();
+        m_sleepCheck.start();
+    }
+
+    bool IsOnline() const override {
+        const QNetworkInformation* info = QNetworkInformation::instance();
+        return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+    }
+
+private:
+    Q_OBJECT
+
+private slots:
+    void OnPrepareForSleep(bool goingToSleep) {
+        if (!goingToSleep)
+            Woke();
+    }
+
+private:
+    void CheckForSleep() {
+        if (BootTimeMilliseconds() - m_lastCheck > SleepCheckInterval + SleepTolerance)
+            Woke();
+        m_lastCheck = BootTimeMilliseconds();
+    }
+    // logind and the late timer both tell of the same wake; it is reported once.
+    void Woke() {
+        if (m_sinceWake.isValid() && m_sinceWake.elapsed() < SleepTolerance)
+            return;
+        m_sinceWake.start();
+        m_lastCheck = BootTimeMilliseconds();
+        emit resumed();
+    }
+
+    QTimer m_sleepCheck;
+    qint64 m_lastCheck = 0;
+    QElapsedTimer m_sinceWake;
+};
+
+CSystemState* installed = nullptr;
+} // namespace
+
+CSystemState::~CSystemState() = default;
+
+void CSystemState::StartTimer(QTimer& timer, int milliseconds) {
+    timer.start(milliseconds);
+}
+
+CSystemState& SystemState() {
+    if (installed)
+        return *installed;
+    // Made on first use and ended with the application, while its event loop still exists.
+    static QPointer<CSystemState> system;
+    if (!system) {
+        system = new CDesktopSystemState;
+        system->setParent(QCoreApplication::instance());
+    }
+    return *system;
+}
+
+void InstallSystemState(CSystemState* state) {
+    installed = state;
+}
+
+CManualSystemState::CManualSystemState() {
+    InstallSystemState(this);
+}
+
+CManualSystemState::~CManualSystemState() {
+    InstallSystemState(nullptr);
+}
+
+void CManualSystemState::StartTimer(QTimer& timer, int milliseconds) {
+    timer.setInterval(milliseconds);
+}
+
+void CManualSystemState::SetOnline(bool online) {
+    if (online == m_bOnline)
+        return;
+    m_bOnline = online;
+    emit onlineChanged(online);
+}
+
+#include "SystemState.moc"

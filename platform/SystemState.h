@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// What the system tells about the machine's state that matters for keeping connections:
+// whether it is online, and that it has woken from suspend. The program asks only through
+// SystemState(), so tests can install a state they set by hand. The timers that wait before
+// reconnecting are started through it too, so that tests can run them without waiting.
+class CSystemState : public QObject {
+    Q_OBJECT
+public:
+    ~CSystemState() override;
+
+    // False only while the system reports that no network is reachable.
+    virtual bool IsOnline() const = 0;
+    // Starts the one-shot timer to fire after the pause.
+    virtual void StartTimer(QTimer& timer, int milliseconds);
+
+signals:
+    void onlineChanged(bool online);
+    void resumed(); // the machine woke from suspend
+};
+
+// The state the program asks.
+CSystemState& SystemState();
+// Puts another state in place of the system's (tests); null puts the system's back.
+void InstallSystemState(CSystemState* state);
+
+// A state the test sets: online until told otherwise, and timers that only note their pause
+// until the test fires them. Installs itself for its lifetime.
+class CManualSystemState final : public CSystemState {
+    Q_OBJECT
+public:
+    CManualSystemState();
+    ~CManualSystemState() override;
+
+    bool IsOnline() const override { return m_bOnline; }
+    void StartTimer(QTimer& timer, int milliseconds) override;
+
+    void SetOnline(bool online);
+    void Resume() { emit resumed(); }
+
+private:
+    bool m_bOnline = true;
+};
