@@ -2,9 +2,11 @@
 
 // What one mailbox check found.
 struct CheckResult {
-    int NewMail = 0;      // 1 when "new" reported a number not yet in NewMessages
+    int NewMail = 0;      // 1 when the search for new mail reported a number it had not
+                          // reported before on this connection
     int DeletedCount = 0; // messages flagged deleted
-    int TotalCount = 0;   // last EXISTS of the SELECT or NOOP reply; -1 when none came
+    int TotalCount = 0;   // messages by the last EXISTS (less the EXPUNGEs after it) the server
+                          // sent since the last check; -1 when it sent neither
     int NewCount = 0;     // members of NewMessages after the check
     int UnseenCount = 0;  // messages not seen
     // The connection was lost (or never authenticated) during the check: the counts above

@@ -18,7 +18,7 @@ bool ReportsMailboxData(const ImapResponseLine& response) {
 } // namespace
 
 bool CImapSession::SupportsIdle() const {
-    return d->Has("IDLE");
+    return IsAuthenticated() && d->Has("IDLE");
 }
 
 QCoro::Task<IdleOutcome> CImapSession::Idle(std::chrono::milliseconds renewAfter) {
@@ -29,10 +29,7 @@ QCoro::Task<IdleOutcome> CImapSession::Idle(std::chrono::milliseconds renewAfter
         co_return IdleOutcome::Stopped;
     if (!IsAuthenticated() || !d->selected || !SupportsIdle())
         co_return IdleOutcome::Unavailable;
-    d->idling = true;
-    const IdleOutcome outcome = co_await RunIdle(renewAfter, stops);
-    d->idling = false;
-    co_return outcome;
+    co_return co_await RunIdle(renewAfter, stops);
 }
 
 void CImapSession::StopIdle() {

@@ -268,8 +268,9 @@ void CImapSession::HandleExpunge(quint32 number) {
     d->newMessages.Remove(number);
     d->acknowledgedMessages.Remove(number);
     d->reportedMessages.Remove(number);
+    // The server need not send EXISTS after an EXPUNGE: the count it implies is the total.
     if (d->messageCount > 0)
-        --d->messageCount;
+        d->reportedTotal = --d->messageCount;
     d->mailboxChanged = true;
 }
 

@@ -114,18 +114,20 @@ public:
     // The baseline the last SELECT fixed (0 before).
     quint32 UidBaseline() const;
     // The selected mailbox's UIDVALIDITY and UIDNEXT as of the last check, for the caller to
-    // record; 0 when not known. UIDNEXT is the larger of what the server reported ([UIDNEXT]
-    // codes) and the highest UID the session has seen + 1.
+    // record; 0 when not known (the caller then keeps what it had recorded). UIDNEXT is the
+    // larger of what the server reported ([UIDNEXT] codes) and the highest UID seen + 1: after
+    // messages arrive, a check asks the UID of the last one.
     quint32 UidValidity() const;
     quint32 UidNext() const;
 
-    // IDLE is among the capabilities the server announced after login.
+    // Logged in, and IDLE is among the capabilities the server announced after login.
     bool SupportsIdle() const;
     // Waits in IDLE (RFC 2177) on the selected mailbox until the server reports mailbox data,
     // StopIdle is called or `renewAfter` passes; then sends DONE and reads the completion,
     // which must come within the reply limit. EXISTS and EXPUNGE seen meanwhile count for the
     // next check as if its NOOP had brought them. Any other call of the session ends a running
-    // or waiting Idle first, so callers need not stop it themselves.
+    // or waiting Idle first, so callers need not stop it themselves. Before deleting the
+    // session, end a waiting Idle (Disconnect, or StopIdle) and let it return.
     QCoro::Task<IdleOutcome> Idle(std::chrono::milliseconds renewAfter);
     // Ends the Idle calls made so far: a running one sends DONE and returns Stopped.
     void StopIdle();

@@ -34,7 +34,7 @@ struct Conversation {
     quint32 uidNext = 0;        // [UIDNEXT] or the highest UID seen + 1; 0: not known
     quint32 uidBaseline = 0;    // messages from this UID on are new; fixed by SELECT
     int messageCount = -1;      // EXISTS less the EXPUNGEs since; -1 before any EXISTS
-    int reportedTotal = -1;     // the last EXISTS not yet handed out by a check
+    int reportedTotal = -1;     // the count the last EXISTS or EXPUNGE implies, for the next check
     bool lastUidWanted = false; // messages arrived since the highest UID was last learnt
     std::optional<quint64> highestModSeq;
     // Something the searches would see differently may have happened since they last ran.
@@ -43,8 +43,7 @@ struct Conversation {
     int lastUnseenCount = 0;
 
     // IDLE
-    bool idling = false;      // an IDLE command is out
-    bool idleWaiting = false; // ... and its wait for mailbox data may be interrupted
+    bool idleWaiting = false; // an IDLE waits for mailbox data and may be interrupted
     quint64 idleStops = 0;    // counts StopIdle calls; an Idle ends when it changes
 
     SessionError error = SessionError::None;

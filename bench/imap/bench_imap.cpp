@@ -1,5 +1,6 @@
-// How fast a session reads what a server sends: a search reply of a million numbers, and one
-// check of a mailbox of 100,000 messages on a private Dovecot.
+// How fast a session reads what a server sends, and what a poll costs: a search reply of a
+// million numbers, one check of a mailbox of 100,000 messages on a private Dovecot, and a poll
+// of an unchanged mailbox with the plain searches and with the cheap path.
 #include "imap/ImapLimits.h"
 #include "imap/ImapLineReader.h"
 #include "imap/ImapResponse.h"
@@ -12,6 +13,9 @@
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -68,6 +72,7 @@ void CheckLargeMailbox(benchmark::State& state) {
     const double writeSeconds = timer.elapsed() / 1000.0;
     CImapSession::AddTrustedCa(dovecot.CaCertificates());
     CImapSession session;
+    session.SetUseExtensions(false); // the plain NOOP and three searches of every check
     if (QCoro::waitFor(
             session.Connect("127.0.0.1", dovecot.ImapPort(), {Encryption::StartTls, {}})) != 0) {
         state.SkipWithError(qPrintable(session.LastErrorText()));
@@ -92,6 +97,95 @@ void CheckLargeMailbox(benchmark::State& state) {
 }
 BENCHMARK(CheckLargeMailbox)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Private Dovecots with an INBOX of a given size, half of it unseen, made once for all the
+// benchmarks that poll it.
+class HalfUnseenMailboxes {
+public:
+    struct Mailbox {
+        std::unique_ptr<DovecotFixture> dovecot;
+        double writeSeconds = 0;
+    };
+
+    // Null, with `error` set, when the mailbox could not be made.
+    DovecotFixture* Get(int size, QString* error, double* writeSeconds) {
+        Mailbox& mailbox = m_mailboxes[size];
+        if (!mailbox.dovecot) {
+            QElapsedTimer timer;
+            timer.start();
+            mailbox.dovecot =
+                std::make_unique<DovecotFixture>(QList<DovecotFixture::User>{{"bulk", "secret"}});
+            if (!mailbox.dovecot->IsRunning() ||
+                !mailbox.dovecot->WriteMaildirMessages("bulk", size, size / 2)) {
+                *error = mailbox.dovecot->Error();
+                mailbox.dovecot.reset();
+                return nullptr;
+            }
+            mailbox.writeSeconds = timer.elapsed() / 1000.0;
+        }
+        *writeSeconds = mailbox.writeSeconds;
+        return mailbox.dovecot.get();
+    }
+    void Clear() { m_mailboxes.clear(); }
+
+private:
+    std::map<int, Mailbox> m_mailboxes;
+};
+
+HalfUnseenMailboxes& Mailboxes() {
+    static HalfUnseenMailboxes mailboxes;
+    return mailboxes;
+}
+
+// One poll of a mailbox in which nothing changed: NOOP and the three searches without the
+// extensions ("full"), or what the session sends where the server announces ESEARCH and
+// CONDSTORE ("cheap": NOOP alone). Arguments: the mailbox size, 0 full or 1 cheap.
+void UnchangedPoll(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const bool cheap = state.range(1) != 0;
+    QString error;
+    double writeSeconds = 0;
+    DovecotFixture* dovecot = Mailboxes().Get(size, &error, &writeSeconds);
+    if (!dovecot) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    CImapSession::AddTrustedCa(dovecot->CaCertificates());
+    CImapSession session;
+    session.SetUseExtensions(cheap);
+    if (QCoro::waitFor(
+            session.Connect("127.0.0.1", dovecot->ImapPort(), {Encryption::StartTls, {}})) != 0) {
+        state.SkipWithError(qPrintable(session.LastErrorText()));
+        return;
+    }
+    QCoro::waitFor(session.Login("bulk", "secret"));
+    QElapsedTimer timer;
+    timer.start();
+    const CheckResult first = QCoro::waitFor(session.CheckMailbox("INBOX"));
+    const double firstSeconds = timer.elapsed() / 1000.0;
+    if (first.TotalCount != size || first.UnseenCount != size - size / 2) {
+        state.SkipWithError("the first check saw the wrong mailbox");
+        return;
+    }
+    const quint64 bytesBefore = session.BytesReceived();
+    for (auto _ : state) {
+        const CheckResult result = QCoro::waitFor(session.CheckMailbox("INBOX"));
+        if (result.Disconnected || result.UnseenCount != first.UnseenCount)
+            state.SkipWithError("check failed");
+    }
+    state.counters["bytes_per_poll"] =
+        double(session.BytesReceived() - bytesBefore) / double(state.iterations());
+    state.counters["write_files_s"] = writeSeconds;
+    state.counters["first_check_s"] = firstSeconds;
+}
+BENCHMARK(UnchangedPoll)
+    ->ArgNames({"messages", "cheap"})
+    ->Args({1'000, 0})
+    ->Args({1'000, 1})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,5 +193,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The Dovecots stop while the application still runs their stop script.
+    Mailboxes().Clear();
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "tests/imap/SessionScript.h"
 
+#include "tests/support/DovecotFixture.h"
+
 #include <QCoroTask>
+#include <QDebug>
 
 const QByteArray greeting = "* OK IMAP4rev1 ready\r\n";
 
@@ -82,4 +85,20 @@ void LogIn(CImapSession& session, const QString& user, const QString& password) 
 
 CheckResult Check(CImapSession& session, const QString& mailbox) {
     return QCoro::waitFor(session.CheckMailbox(mailbox));
+}
+
+std::unique_ptr<CImapSession> DovecotSession(const DovecotFixture& dovecot, const QString& user,
+                                             const QString& password) {
+    auto session = std::make_unique<CImapSession>();
+    if (QCoro::waitFor(
+            session->Connect("127.0.0.1", dovecot.ImapPort(), {Encryption::StartTls, {}})) != 0) {
+        qWarning() << "connect:" << session->LastErrorText();
+        return nullptr;
+    }
+    QCoro::waitFor(session->Login(user, password));
+    if (session->GetStatus() != StatusOk) {
+        qWarning() << "login:" << session->LastErrorText();
+        return nullptr;
+    }
+    return session;
 }

@@ -9,6 +9,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class DovecotFixture;
+
 using Replies = QList<QByteArray>; // the replies to the commands of one check (AnswerCheck)
 
 extern const QByteArray greeting;
@@ -39,3 +43,8 @@ int Connect(CImapSession& session, const ScriptedImapServer& server,
             ConnectOptions options = Plain());
 void LogIn(CImapSession& session, const QString& user = "joe", const QString& password = "secret");
 CheckResult Check(CImapSession& session, const QString& mailbox = "INBOX");
+
+// A session connected to the private Dovecot over STARTTLS and logged in as `user`; null, with
+// a warning saying why, when that failed.
+std::unique_ptr<CImapSession> DovecotSession(const DovecotFixture& dovecot, const QString& user,
+                                             const QString& password = "secret");

@@ -23,21 +23,8 @@ class TestImapDovecot : public QObject {
 
     std::unique_ptr<DovecotFixture> m_dovecot;
 
-    // A session connected over STARTTLS and logged in as `user`.
-    std::unique_ptr<CImapSession> LoggedIn(const QString& user,
-                                           const QString& password = "secret") {
-        auto session = std::make_unique<CImapSession>();
-        if (QCoro::waitFor(session->Connect("127.0.0.1", m_dovecot->ImapPort(),
-                                            {Encryption::StartTls, {}})) != 0) {
-            qWarning() << "connect:" << session->LastErrorText();
-            return nullptr;
-        }
-        QCoro::waitFor(session->Login(user, password));
-        if (session->GetStatus() != StatusOk) {
-            qWarning() << "login:" << session->LastErrorText();
-            return nullptr;
-        }
-        return session;
+    std::unique_ptr<CImapSession> LoggedIn(const QString& user) {
+        return DovecotSession(*m_dovecot, user);
     }
 
 private slots:

@@ -78,7 +78,7 @@ private slots:
         Answer(server, "* CAPABILITY IMAP4rev1 IDLE ESEARCH\r\n{tag} BAD Not today\r\n");
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
-        QVERIFY(!session.SupportsIdle());
+        QVERIFY(!session.Capabilities().contains("IDLE"));
         LogIn(session);
         QCOMPARE(session.GetStatus(), int(StatusOk));
         QVERIFY(session.IsAuthenticated());
@@ -147,6 +147,49 @@ private slots:
         QCOMPARE(commands.value(fetchReply.isEmpty() ? 1 : 2), search);
         QCOMPARE(session.UidValidity(), 5u);
         QCOMPARE(session.UidNext(), uidNext);
+    }
+
+    // Connecting again, the session goes on from what it knew, unless told otherwise: mail that
+    // arrived while it was away is new, mail it announced before is not.
+    void reconnectGoesOnFromTheLastCheck_data() {
+        QTest::addColumn<quint32>("recordedNext"); // set before connecting again; 0: none
+        QTest::addColumn<QByteArray>("search");
+        QTest::newRow("from the last check") << 0u << QByteArray("SEARCH UNSEEN UID 5:*");
+        QTest::newRow("recorded by the caller") << 3u << QByteArray("SEARCH UNSEEN UID 3:*");
+    }
+    void reconnectGoesOnFromTheLastCheck() {
+        QFETCH(quint32, recordedNext);
+        QFETCH(QByteArray, search);
+        ScriptedImapServer first;
+        GreetAndLogIn(first);
+        AnswerCheck(first, Opening::Select, {threeMessages, "* SEARCH\r\n"});
+        AnswerCheck(first, Opening::Noop,
+                    {"* 4 EXISTS\r\n", "* SEARCH 4\r\n", "", "", "* 4 FETCH (UID 4)\r\n"});
+        first.Close();
+        ScriptedImapServer second;
+        GreetAndLogIn(second);
+        const QByteArray oneMore =
+            "* 5 EXISTS\r\n* OK [UIDVALIDITY 5] UIDs valid\r\n* OK [UIDNEXT 6] Predicted\r\n";
+        AnswerCheck(second, Opening::Select,
+                    {oneMore, "* SEARCH 5\r\n", "", "", "* 5 FETCH (UID 5)\r\n"});
+
+        CImapSession session;
+        QSignalSpy lost(&session, &CImapSession::disconnected);
+        QCOMPARE(Connect(session, first), 0);
+        LogIn(session);
+        QCOMPARE(Check(session).NewMail, 0);
+        QCOMPARE(Check(session).NewMail, 1);
+        QCOMPARE(session.UidNext(), 5u);
+        QVERIFY(lost.wait(5000));
+        if (recordedNext != 0)
+            session.SetUidBaseline(5, recordedNext);
+        QCOMPARE(Connect(session, second), 0);
+        LogIn(session);
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 1, deleted 0, total 5, new 1, unseen 0"));
+        QCOMPARE(CommandsAfterLogin(second).value(1), search);
+        QCOMPARE(second.Failure(), QString());
+        QVERIFY(second.Finished());
     }
 
     // "UID n:*" holds the mailbox's last message even when its UID is below n.
@@ -265,7 +308,7 @@ private slots:
             << QByteArray("* 2 FETCH (FLAGS (\\Deleted))\r\n") << true << QByteArray() << -1;
         QTest::newRow("new message")
             << QByteArray("* 4 EXISTS\r\n") << true << QByteArray("* 4 FETCH (UID 4)\r\n") << 4;
-        QTest::newRow("expunge") << QByteArray("* 3 EXPUNGE\r\n") << true << QByteArray() << -1;
+        QTest::newRow("expunge") << QByteArray("* 3 EXPUNGE\r\n") << true << QByteArray() << 2;
     }
     void whatMakesAPollSearchAgain() {
         QFETCH(QByteArray, noopReply);
@@ -387,7 +430,7 @@ private slots:
                                 << "new mail 1, deleted 0, total 4, new 3, unseen 0"
                                 << "0 0 1 1 1";
         QTest::newRow("EXPUNGE") << QByteArray("* 2 EXPUNGE\r\n") << Replies{"", "* SEARCH 2\r\n"}
-                                 << "new mail 0, deleted 0, total -1, new 1, unseen 0"
+                                 << "new mail 0, deleted 0, total 2, new 1, unseen 0"
                                  << "0 0 1";
         QTest::newRow("EXPUNGE, then EXISTS before DONE")
             << QByteArray("* 2 EXPUNGE\r\n* 3 EXISTS\r\n")

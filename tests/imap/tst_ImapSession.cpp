@@ -86,6 +86,12 @@ private slots:
             << "new mail 1, deleted 0, total 6, new 2, unseen 2"
             << "new mail 0, deleted 0, total 5, new 1, unseen 1"
             << "0 0 0 0 1";
+        QTest::newRow("expunge without EXISTS: the total it implies")
+            << Replies{"* 4 EXISTS\r\n", "* SEARCH 3 4\r\n", none, none}
+            << Replies{"* 2 EXPUNGE\r\n", "* SEARCH 2 3\r\n", none, none}
+            << "new mail 1, deleted 0, total 4, new 2, unseen 0"
+            << "new mail 0, deleted 0, total 3, new 2, unseen 0"
+            << "0 0 1 1";
         QTest::newRow("empty search empties the set")
             << Replies{"* 2 EXISTS\r\n", "* SEARCH 2\r\n", none, none}
             << Replies{"", none, none, none} << "new mail 1, deleted 0, total 2, new 1, unseen 0"

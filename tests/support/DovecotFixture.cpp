@@ -74,7 +74,7 @@ bool DovecotFixture::Deliver(const QString& user, const QByteArray& message,
     return Run({"deliver", m_dir.path(), user, file, mailbox});
 }
 
-bool DovecotFixture::WriteMaildirMessages(const QString& user, int count) {
+bool DovecotFixture::WriteMaildirMessages(const QString& user, int count, int seenCount) {
     // The files belong to whoever owns the user's home: the mail processes run as that user.
     const QString home = m_dir.filePath("home/" + user);
     const QFileInfo owner(home);
@@ -89,7 +89,10 @@ bool DovecotFixture::WriteMaildirMessages(const QString& user, int count) {
         }
     }
     for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("%1/cur/1700000000.M%2P1.kerbo:2,").arg(maildir).arg(i);
+        const QString name = QStringLiteral("%1/cur/1700000000.M%2P1.kerbo:2,%3")
+                                 .arg(maildir)
+                                 .arg(i)
+                                 .arg(i < seenCount ? "S" : "");
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(Message(QStringLiteral("message %1").arg(i))) < 0) {
@@ -112,6 +115,11 @@ bool DovecotFixture::Doveadm(const QStringList& arguments, QByteArray* output) {
 bool DovecotFixture::AddFlags(const QString& user, const QString& mailbox, const QString& flags,
                               const QString& uids) {
     return Doveadm({"flags", "add", "-u", user, flags, "mailbox", mailbox, "uid", uids});
+}
+
+bool DovecotFixture::RemoveFlags(const QString& user, const QString& mailbox, const QString& flags,
+                                 const QString& uids) {
+    return Doveadm({"flags", "remove", "-u", user, flags, "mailbox", mailbox, "uid", uids});
 }
 
 bool DovecotFixture::Expunge(const QString& user, const QString& mailbox, const QString& uids) {

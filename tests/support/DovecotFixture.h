@@ -40,13 +40,16 @@ public:
     QString MaildirPath(const QString& user) const;
 
     bool Deliver(const QString& user, const QByteArray& message, const QString& mailbox = "INBOX");
-    // Writes `count` unseen messages straight into the user's INBOX maildir, much faster than
-    // delivering them one by one; Dovecot indexes them when the mailbox is next opened.
-    bool WriteMaildirMessages(const QString& user, int count);
+    // Writes `count` messages straight into the user's INBOX maildir, much faster than
+    // delivering them one by one; Dovecot indexes them when the mailbox is next opened. The
+    // first `seenCount` of them are seen, the others unseen.
+    bool WriteMaildirMessages(const QString& user, int count, int seenCount = 0);
     // Runs doveadm against this instance; its standard output goes to `output`.
     bool Doveadm(const QStringList& arguments, QByteArray* output = nullptr);
     bool AddFlags(const QString& user, const QString& mailbox, const QString& flags,
                   const QString& uids);
+    bool RemoveFlags(const QString& user, const QString& mailbox, const QString& flags,
+                     const QString& uids);
     bool Expunge(const QString& user, const QString& mailbox, const QString& uids);
     bool Stop();
 
