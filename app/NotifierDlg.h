@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <array>
 #include <bitset>
-#include <chrono>
 #include <memory>
 #include <optional>
 

@@ -27,8 +27,16 @@ public:
     CDesktopSystemState() {
         if (QNetworkInformation::loadBackendByFeatures(
                 QNetworkInformation::Feature::Reachability)) {
+            // Only the step between offline and online counts, not one between, say, a local
+            // network and the internet.
+            m_bOnline = IsOnline();
             connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged,
-                    this, [this] { emit onlineChanged(IsOnline()); });
+                    this, [this] {
+                        if (IsOnline() != m_bOnline) {
+                            m_bOnline = !m_bOnline;
+                            emit onlineChanged(m_bOnline);
+                        }
+                    });
         }
         QDBusConnection::systemBus().connect(
             QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
@@ -70,6 +78,7 @@ private:
         emit resumed();
     }
 
+    bool m_bOnline = true;
     QTimer m_sleepCheck;
     qint64 m_lastCheck = 0;
     QElapsedTimer m_sinceWake;

@@ -155,11 +155,15 @@ int main(int argc, char** argv) {
         }
         kerbo.append(double(announced - delivered) / 1e6);
         if (idle) {
-            if (!client.canReadLine() && !client.waitForReadyRead(10000)) {
-                std::fprintf(stderr, "the independent client missed delivery %d\n", n);
-                return 1;
+            // The first EXISTS after the delivery; the server may repeat one it sent before.
+            qint64 seen = -1;
+            while (seen < delivered) {
+                if (!client.canReadLine() && !client.waitForReadyRead(10000)) {
+                    std::fprintf(stderr, "the independent client missed delivery %d\n", n);
+                    return 1;
+                }
+                seen = client.readLine().trimmed().toLongLong();
             }
-            const qint64 seen = client.readLine().trimmed().toLongLong();
             independent.append(double(seen - delivered) / 1e6);
             behind.append(double(announced - seen) / 1e6);
         }
