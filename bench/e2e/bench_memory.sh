@@ -9,30 +9,11 @@
 set -euo pipefail
 kerbo=$1 settings_tool=$2 fixture=$3
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../tests/e2e/x11-session.sh
-source "$here/../../tests/e2e/x11-session.sh"
-
-work=$(mktemp -d)
-chmod 0755 "$work"
-kerbo_pid=
-cleanup() {
-    [[ -n $kerbo_pid ]] && kill "$kerbo_pid" 2>/dev/null || true
-    [[ -n ${trayer_pid:-} ]] && kill "$trayer_pid" 2>/dev/null || true
-    bash "$fixture" stop "$work/dovecot" 2>/dev/null || true
-    stop_private_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_private_session "$work"
-start_tray_host
+# shellcheck source=../bench-session.sh
+source "$here/../bench-session.sh"
 
 password=bench
-mkdir -p "$work/dovecot"
-for i in $(seq 32); do printf 'user%s\t%s\n' "$i" "$password"; done >"$work/dovecot/users"
-KERBO_FIXTURE_OWNER=$$ bash "$fixture" start "$work/dovecot"
-# shellcheck disable=SC1091
-source "$work/dovecot/ports"
-export KERBO_EXTRA_CA_FILE=$work/dovecot/ca.crt
+start_bench_session "$fixture" 32 "$password"
 
 # Starts Kerbo over fresh settings with the given number of configurations and waits for
 # the end of its first poll.
@@ -50,7 +31,6 @@ stop_kerbo() {
     kerbo_pid=
 }
 
-status_kib() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
 for count in 1 32; do
     start_kerbo "$count"

@@ -8,31 +8,11 @@
 set -euo pipefail
 kerbo=$1 settings_tool=$2 fixture=$3 bare=$4 minutes=${5:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../tests/e2e/x11-session.sh
-source "$here/../../tests/e2e/x11-session.sh"
-
-work=$(mktemp -d)
-chmod 0755 "$work"
-kerbo_pid= bare_pid=
-cleanup() {
-    [[ -n $kerbo_pid ]] && kill "$kerbo_pid" 2>/dev/null || true
-    [[ -n $bare_pid ]] && kill "$bare_pid" 2>/dev/null || true
-    [[ -n ${trayer_pid:-} ]] && kill "$trayer_pid" 2>/dev/null || true
-    bash "$fixture" stop "$work/dovecot" 2>/dev/null || true
-    stop_private_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_private_session "$work"
-start_tray_host
+# shellcheck source=../bench-session.sh
+source "$here/../bench-session.sh"
 
 password=bench
-mkdir -p "$work/dovecot"
-for i in $(seq 32); do printf 'user%s\t%s\n' "$i" "$password"; done >"$work/dovecot/users"
-KERBO_FIXTURE_OWNER=$$ bash "$fixture" start "$work/dovecot"
-# shellcheck disable=SC1091
-source "$work/dovecot/ports"
-export KERBO_EXTRA_CA_FILE=$work/dovecot/ca.crt
+start_bench_session "$fixture" 32 "$password"
 
 printf '%s\n' "$password" | "$settings_tool" "$IMAP_PORT" user 32 "Query Time=30"
 "$kerbo" >"$work/kerbo.log" 2>&1 &
@@ -42,7 +22,6 @@ wait_for 60 has_window_titled "Kerbo - NO NEW Mail"
 bare_pid=$!
 sleep 5 # both settled: the sessions in IDLE, the bare window shown
 
-status_kib() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 # User plus system CPU time of the process in milliseconds.
 cpu_ms() {
     local ticks
