@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -40,6 +41,20 @@ struct TestConfig {
     int encryption = 3; // none: the scripted servers speak plain text
     int useIdle = 1;
 };
+
+// A port on 127.0.0.1 where nothing listens.
+inline quint16 RefusingPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Empty when the server's script was played to its end without a mismatch.
+inline QString ScriptFailure(const ScriptedImapServer& server) {
+    return server.Failure().isEmpty() && !server.Finished()
+               ? QStringLiteral("script not played to its end")
+               : server.Failure();
+}
 
 // What a mailbox check finds: EXISTS (-1: the reply has none) and the three searches; `fresh`
 // answers the search for new mail, that is unseen messages at or above the UID baseline.

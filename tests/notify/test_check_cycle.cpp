@@ -4,19 +4,11 @@
 #include "notify/NewMailDlg.h"
 #include "platform/DropDownComboBox.h"
 
-#include <QTcpServer>
 #include <limits>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 RefusingPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QString ConnectFailureText(const QString& server) {
     return QStringLiteral("Unable to Connect to Host ") + server +
@@ -62,12 +54,6 @@ class TestCheckCycle : public QObject {
     void ResetCurrent(const QString& editText) {
         k->dlg->ConfigCombo()->setEditText(editText);
         k->dlg->OnCommand(Id::ResetCounter, false);
-    }
-
-    static QString ScriptFailure(const ScriptedImapServer& server) {
-        return server.Failure().isEmpty() && !server.Finished()
-                   ? QStringLiteral("script not played to its end")
-                   : server.Failure();
     }
 
 private slots:

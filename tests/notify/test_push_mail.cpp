@@ -3,23 +3,9 @@
 // reconnection with growing pauses, and what the network's state and a wake from suspend do.
 #include "KerboFixture.h"
 
-#include <QTcpServer>
-
 using namespace std::chrono_literals;
 
 namespace {
-quint16 RefusingPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QString ScriptFailure(const ScriptedImapServer& server) {
-    return server.Failure().isEmpty() && !server.Finished()
-               ? QStringLiteral("script not played to its end")
-               : server.Failure();
-}
-
 #define VERIFY_SCRIPT(server)                                                                      \
     QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)))
 
