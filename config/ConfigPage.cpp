@@ -1,8 +1,8 @@
 #include "config/ConfigPage.h"
 
 #include "config/OptionsSheet.h"
-#include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/MessageBox.h"
 
@@ -104,33 +104,31 @@ bool CMyConfigPropertyPage::FillList(CDropDownComboBox* box) {
 }
 
 void CMyConfigPropertyPage::LoadSelectedConfiguration() {
-    const QString s = CSettingsStore::ConfigurationsPrefix + m_cbConfiguration->SelectedText();
-    const QString a;
-    const CSettingsStore& store = m_store;
-    m_strServer = store.GetProfileString(s, QStringLiteral("Server"));
-    m_strUsername = store.GetProfileString(s, QStringLiteral("Username"));
-    m_strPassword = store.GetProfileString(s, QStringLiteral("Password"));
-    m_nPort = store.GetProfileInt(s, QStringLiteral("Port"), 143);
-    m_nQueryTime = store.GetProfileInt(a, QStringLiteral("Query Time"), 5);
-    m_bBeep = store.GetProfileInt(s, QStringLiteral("Beep"), 0);
-    m_bFlashWindow = store.GetProfileInt(s, QStringLiteral("FlashWindow"), 0);
-    m_bPlaySound = store.GetProfileInt(s, QStringLiteral("PlaySound"), 0);
-    m_strSoundFilename = store.GetProfileString(s, QStringLiteral("SoundFilename"));
-    m_bRunMailClient = store.GetProfileInt(s, QStringLiteral("RunMailClient"), 0);
-    m_strMailClient = store.GetProfileString(a, QStringLiteral("MailClient"));
-    m_strMailClientWindowName = store.GetProfileString(a, QStringLiteral("MailClientWindowName"));
-    m_strMailClientWorkingDirectory =
-        store.GetProfileString(a, QStringLiteral("MailClientWorkingDirectory"));
-    m_strMailBoxName =
-        store.GetProfileString(s, QStringLiteral("MailBoxName"), QStringLiteral("INBOX"));
-    m_bDisplayMBox = store.GetProfileInt(s, QStringLiteral("DisplayMBox"), 0);
-    m_bMailClientForeground = store.GetProfileInt(a, QStringLiteral("MailClientForeground"), 0);
-    m_strNewMailIconFilename = store.GetProfileString(s, QStringLiteral("NewMailIconFilename"));
-    m_strNoMailIconFilename = store.GetProfileString(s, QStringLiteral("NoMailIconFilename"));
-    m_nEncryption = store.GetProfileInt(s, QStringLiteral("Encryption"), 0);
-    m_strTrustedCertificate = store.GetProfileString(s, QStringLiteral("TrustedCertificate"));
-    m_bUseIdle = store.GetProfileInt(s, QStringLiteral("UseIdle"), 1);
-    m_strPassword = UnprotectPassword(m_strPassword);
+    CMailConfig config;
+    config.Section = CSettingsStore::ConfigurationsPrefix + m_cbConfiguration->SelectedText();
+    ReadMailConfig(m_store, config);
+    const CAppSettings app = ReadAppSettings(m_store);
+    m_strServer = config.Server;
+    m_strUsername = config.Username;
+    m_strPassword = config.Password;
+    m_nPort = config.Port;
+    m_nQueryTime = app.QueryTime;
+    m_bBeep = config.Beep;
+    m_bFlashWindow = config.FlashWindow;
+    m_bPlaySound = config.PlaySound;
+    m_strSoundFilename = config.SoundFilename;
+    m_bRunMailClient = config.RunMailClient;
+    m_strMailClient = app.MailClient;
+    m_strMailClientWindowName = app.MailClientWindowName;
+    m_strMailClientWorkingDirectory = app.MailClientWorkingDirectory;
+    m_strMailBoxName = config.MailBoxName;
+    m_bDisplayMBox = config.DisplayMBox;
+    m_bMailClientForeground = app.MailClientForeground;
+    m_strNewMailIconFilename = config.NewMailIconFilename;
+    m_strNoMailIconFilename = config.NoMailIconFilename;
+    m_nEncryption = config.Encryption;
+    m_strTrustedCertificate = config.TrustedCertificate;
+    m_bUseIdle = config.UseIdle;
     m_pSheet->OnConfigLoaded();
 }
 
