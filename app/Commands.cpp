@@ -63,3 +63,11 @@ void CNotifierDlg::OnCommand(int id, bool fromMenu) {
         break;
     }
 }
+
+void CNotifierDlg::OnRunMailClient() {
+    m_notifier.LaunchMailClient();
+}
+
+bool CNotifierDlg::OnUpdateRunMailClient() const {
+    return m_notifier.HasMailClient();
+}

@@ -15,10 +15,14 @@ void CNotifierDlg::LoadConfigurations() {
         return;
     int i = 0;
     for (; i < names->size() && i < MaxSlots; ++i) {
-        m_configs[i].Section = CSettingsStore::ConfigurationsPrefix + names->at(i);
-        ReadMailConfig(m_store, m_configs[i]);
+        CMailConfig config;
+        config.Section = CSettingsStore::ConfigurationsPrefix + names->at(i);
+        ReadMailConfig(m_store, config);
+        m_slots[i]->SetConfig(config);
     }
     m_nConfigCount = i;
+    for (; i < MaxSlots; ++i)
+        m_slots[i]->Release();
 
     const CAppSettings app = ReadAppSettings(m_store);
     m_nQueryTime = app.QueryTime;
@@ -27,6 +31,10 @@ void CNotifierDlg::LoadConfigurations() {
     m_strMailClientWorkingDirectory = app.MailClientWorkingDirectory;
     m_bMailClientForeground = app.MailClientForeground;
     m_strDefaultConfiguration = app.DefaultConfiguration;
+    m_notifier.SetMailClient(m_strMailClient, m_strMailClientWindowName,
+                             m_strMailClientWorkingDirectory, m_bMailClientForeground);
+    for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
+        slot->SetPollInterval(PollInterval());
     UpdateRunMailClientAvailability();
 }
 

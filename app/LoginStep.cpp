@@ -1,28 +1,18 @@
 #include "app/NotifierDlg.h"
 
-#include "imap/ImapSession.h"
 #include "platform/MessageBox.h"
-
-QCoro::Task<bool> CNotifierDlg::TryLogin(int slot) {
-    CImapSession* session = m_pSessions[slot].get();
-    const CMailConfig config = m_configs[slot];
-    co_await session->Login(config.Username, config.Password);
-    const bool loggedIn = session->GetStatus() == StatusOk;
-    m_status[slot].SetLoggedIn(loggedIn);
-    co_return loggedIn;
-}
 
 QCoro::Task<> CNotifierDlg::LoginSlot(int slot) {
     const QString title = windowTitle();
     for (;;) {
         setWindowTitle(title + QStringLiteral(" - ") + m_strConfigName +
                        QStringLiteral("- Logging In "));
-        if (co_await TryLogin(slot)) {
+        if (co_await m_slots[slot]->Login()) {
             setWindowTitle(title + QStringLiteral(" - Logged In "));
             co_return;
         }
         // A connection lost on the way is no wrong password: the next poll reconnects.
-        if (!m_bConnected[slot])
+        if (!m_slots[slot]->IsConnected())
             co_return;
         const QMessageBox::StandardButton answer = co_await ShowMessageBox(
             this, QStringLiteral("Unable to login.  Please check your user name and password."),
@@ -37,7 +27,7 @@ QCoro::Task<> CNotifierDlg::LoginSlot(int slot) {
         LoadConfigurations();
         if (slot >= m_nConfigCount)
             co_return;
-        if (!m_bConnected[slot] || ConnectionSettingsOf(m_configs[slot]) != m_connectedWith[slot]) {
+        if (!m_slots[slot]->IsConnected() || m_slots[slot]->ConnectionSettingsChanged()) {
             if (!co_await ConnectSlot(slot))
                 co_return;
         }

@@ -1,7 +1,6 @@
 #include "app/NotifierDlg.h"
 
 #include "config/SettingsStore.h"
-#include "imap/ImapSession.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/IconFile.h"
 #include "platform/MessageBox.h"
@@ -42,7 +41,7 @@ QAction* AddItem(QMenu* menu, const QString& caption, int id) {
 } // namespace
 
 CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent)
-    : QDialog(parent), m_strConfigName(configName), m_store(store) {
+    : QDialog(parent), m_strConfigName(configName), m_notifier(this), m_store(store) {
     setWindowTitle(QStringLiteral("Kerbo"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -50,6 +49,10 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
     m_flashTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Poll); });
     connect(&m_flashTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Flash); });
+    for (int i = 0; i < MaxSlots; ++i) {
+        m_slots[i] = std::make_unique<CMailboxSlot>(store);
+        WatchSlot(i);
+    }
     WatchSystemState();
 
     m_hIcon = QIcon(QStringLiteral(":/icons/postbox.svg"));
@@ -61,7 +64,7 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
 }
 
 CNotifierDlg::~CNotifierDlg() {
-    EndIdleLoopsNow();
+    OnDestroy();
 }
 
 void CNotifierDlg::BuildControls() {
@@ -165,9 +168,9 @@ QAction* CNotifierDlg::FindMenuItem(const QWidget* menu, int commandId) {
 void CNotifierDlg::ChooseTrayIcons() {
     // Only slot 0's icon files count; without configurations slot 0 is empty.
     m_hNoMailIcon =
-        LoadIconFile(m_configs[0].NoMailIconFilename, QIcon(QStringLiteral(":/icons/postbox.svg")));
-    m_hNewMailIcon = LoadIconFile(m_configs[0].NewMailIconFilename,
-                                  QIcon(QStringLiteral(":/icons/envelope.svg")));
+        LoadIconFile(Config(0).NoMailIconFilename, QIcon(QStringLiteral(":/icons/postbox.svg")));
+    m_hNewMailIcon =
+        LoadIconFile(Config(0).NewMailIconFilename, QIcon(QStringLiteral(":/icons/envelope.svg")));
 }
 
 void CNotifierDlg::showEvent(QShowEvent* event) {
@@ -233,10 +236,11 @@ void CNotifierDlg::ShowSelectedStatus() {
         return;
     const QString selected = m_cbConfig->SelectedText();
     for (int i = 0; i < m_nConfigCount; ++i) {
-        if (m_status[i].GetName() == selected) {
-            SetDeletedText(QString::number(m_status[i].GetDeleted()));
-            SetTotalText(QString::number(m_status[i].GetTotal()));
-            SetUnreadText(QString::number(m_status[i].GetUnread()));
+        const CMailboxStatus& status = Status(i);
+        if (status.GetName() == selected) {
+            SetDeletedText(QString::number(status.GetDeleted()));
+            SetTotalText(QString::number(status.GetTotal()));
+            SetUnreadText(QString::number(status.GetUnread()));
             return;
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/MailboxStatus.h"
 #include "config/MailConfig.h"
-#include "notify/MailClientLauncher.h"
+#include "engine/MailboxSlot.h"
+#include "notify/NewMailNotifier.h"
 #include "platform/TrayIcon.h"
 
 #include <QCoroTask>
@@ -18,7 +18,6 @@
 
 class CDropDownComboBox;
 class CImapSession;
-class CNewMailDlg;
 class CSettingsStore;
 class QAction;
 class QLabel;
@@ -26,14 +25,11 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 
-// The program's main window. It owns the whole run-time state: the configuration table,
-// one IMAP session per configuration, the per-configuration mailbox status, the tray icon,
-// the menus, the counters shown and the open new-mail windows. Slot i of every table
-// belongs to the i-th configuration the store lists.
-//
-// Its member functions are split by subsystem: start-up, combo box and loader in app/,
-// polling, login and tray commands in app/, the check cycle, notifications and counter
-// resets in notify/.
+// The program's main window. It owns the table of 32 mailbox slots, one per configuration in
+// the order the store lists them, and everything the user sees: titles, tray icon, menus,
+// counters, message boxes and notifications. It orders the work across slots: the poll
+// cycle, the folding of checks, and reconnecting every slot after a wake or the network's
+// return; each slot does the work of its own configuration.
 class CNotifierDlg : public QDialog {
     Q_OBJECT
 public:
@@ -76,8 +72,9 @@ public:
 
     // Read access for the program's own parts and its tests.
     int ConfigCount() const { return m_nConfigCount; }
-    const CMailConfig& Config(int slot) const { return m_configs[slot]; }
-    const CMailboxStatus& Status(int slot) const { return m_status[slot]; }
+    CMailboxSlot& Slot(int slot) const { return *m_slots[slot]; }
+    const CMailConfig& Config(int slot) const { return m_slots[slot]->Config(); }
+    const CMailboxStatus& Status(int slot) const { return m_slots[slot]->Status(); }
     const CTrayIcon& Tray() const { return m_tray; }
     const QIcon& NewMailIcon() const { return m_hNewMailIcon; }
     const QIcon& NoMailIcon() const { return m_hNoMailIcon; }
@@ -99,8 +96,6 @@ public:
     bool AnyNewMail() const;
     void ShowMailState();
     QCoro::Task<> NotifyNewMail(int slot);
-    int LaunchMailClient(bool bringToForeground);
-    void OnNewMailWindowClosed(CNewMailDlg* window);
 
     // The poll cycle's login step for a connected slot (app/LoginStep.cpp).
     QCoro::Task<> LoginSlot(int slot);
@@ -112,20 +107,12 @@ public:
     enum class TrayMouse { LeftPress, DoubleClick, RightPress };
     int OnTrayNotify(TrayMouse message);
 
-    bool IsConnected(int slot) const { return m_bConnected[slot]; }
+    bool IsConnected(int slot) const { return m_slots[slot]->IsConnected(); }
     // Whether the slot's session waits in IDLE between checks.
-    bool IsIdling(int slot) const { return m_bIdling[slot]; }
-
-    // A lost connection is tried again quietly, at once and then after growing pauses; the
-    // pause of the armed attempt (-1: none), and the attempt as its timer runs it.
-    int ReconnectInterval(int slot) const;
-    void OnReconnectTimer(int slot);
-    // The pause before the next quiet attempt after `failures` failed ones: none at first,
-    // then 30 s, 1 min, 2 min, ... up to the poll interval.
-    static int ReconnectPause(int failures, int pollInterval);
-    CImapSession* Session(int slot) const { return m_pSessions[slot].get(); }
-    const QList<CNewMailDlg*>& NewMailWindows() const { return m_newMailWindows; }
-    bool IsMessageWindowShown() const { return m_bMessageWindowShown; }
+    bool IsIdling(int slot) const { return m_slots[slot]->IsIdling(); }
+    CImapSession* Session(int slot) const { return m_slots[slot]->Session(); }
+    const QList<CNewMailDlg*>& NewMailWindows() const { return m_notifier.NewMailWindows(); }
+    bool IsMessageWindowShown() const { return m_notifier.IsMessageWindowShown(); }
     bool IsPolling() const { return m_bPolling; }
     bool IsChecking() const { return m_bChecking; }
 
@@ -139,7 +126,6 @@ signals:
     void pollFinished();           // one poll cycle has ended, its timer armed again
     void mailboxChecked(int slot); // a check of the slot has ended with the counts read
     void idling(int slot);         // the slot's server accepted IDLE and reports changes
-    void idleEnded(int slot);      // the slot's session no longer waits in IDLE
     void attemptEnded(int slot);   // a connection or quiet login attempt of the slot has ended
 
 protected:
@@ -147,45 +133,19 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The server settings a slot's session was connected with.
-    struct ConnectionSettings {
-        QString server;
-        int port = 0;
-        int encryption = 0;
-        QString trustedCertificate;
-        bool operator==(const ConnectionSettings&) const = default;
-    };
-    static ConnectionSettings ConnectionSettingsOf(const CMailConfig& config);
-
-    // Whether a failed connection attempt tells the user (the poll cycle's own) or not.
-    enum class Attempt { Reporting, Quiet };
-
     QCoro::Task<> PollCycle();
     QCoro::Task<> RunChecks();
     QCoro::Task<> CheckEachMailbox();
     QCoro::Task<> CheckSingleMailbox(int slot);
     QCoro::Task<> CheckSlot(int slot);
-    void RecordUidValues(int slot);
-    QCoro::Task<> WaitUntilCheckIdle();
-    QCoro::Task<bool> ConnectSlot(int slot, Attempt attempt = Attempt::Reporting);
-    QCoro::Task<bool> AttemptConnect(int slot, Attempt attempt);
-    QCoro::Task<> WaitForAttempt(int slot);
-
-    // Push mail and reconnection (app/IdleLoop.cpp, app/Reconnection.cpp).
-    bool IdleWanted(int slot, const CImapSession* session) const;
-    void StartIdle(int slot);
-    QCoro::Task<> IdleLoop(int slot);
-    QCoro::Task<> EndIdle(int slot);
-    void EndIdleLoopsNow();
-    void ScheduleReconnect(int slot);
-    QCoro::Task<> ReconnectQuietly(int slot);
+    // Connects the slot as the poll cycle does, telling the user of a failure.
+    QCoro::Task<bool> ConnectSlot(int slot);
+    void WatchSlot(int slot);
     QCoro::Task<> ReconnectEverySlot();
     void WatchSystemState();
     // Tells the user why slot's connection failed; true when the user chose to trust the
     // server's certificate, so the attempt is worth repeating at once.
     QCoro::Task<bool> ReportConnectFailure(int slot);
-    QCoro::Task<bool> TryLogin(int slot);
-    void MarkNotConnected(const CImapSession* session);
     void FlashWhileNewMail();
     int PollInterval() const;
     void ShowProvisionalState();
@@ -201,10 +161,8 @@ private:
     const QTimer* TimerFor(int id) const;
     QTimer* TimerFor(int id);
 
-    bool m_bMessageWindowShown = false;
     QString m_strConfigName;
-    std::array<std::unique_ptr<CImapSession>, MaxSlots> m_pSessions;
-    std::array<CMailConfig, MaxSlots> m_configs;
+    std::array<std::unique_ptr<CMailboxSlot>, MaxSlots> m_slots;
     QPushButton* m_btnResetAll = nullptr;
     CDropDownComboBox* m_cbConfig = nullptr;
     QPushButton* m_btnRunMailClient = nullptr;
@@ -217,13 +175,11 @@ private:
     bool m_bFlashOn = false;
     QString m_strDefaultConfiguration;
     int m_nConfigCount = 0;
-    QList<CNewMailDlg*> m_newMailWindows;
-    std::array<bool, MaxSlots> m_bConnected{};
     bool m_bMailClientForeground = false;
     QString m_strMailClientWorkingDirectory;
     QString m_strMailClientWindowName;
     QString m_strMailClient;
-    CMailClientLauncher m_mailClientLauncher;
+    CNewMailNotifier m_notifier;
     QMenu* m_trayMenu = nullptr;
     QMenu* m_pTrayPopup = nullptr;
     CTrayIcon m_tray;
@@ -232,7 +188,6 @@ private:
     QIcon m_hNewMailIcon;
     QIcon m_hNoMailIcon;
     QMenuBar* m_mainMenu = nullptr;
-    std::array<CMailboxStatus, MaxSlots> m_status;
 
     CSettingsStore& m_store;
     QLabel* m_lblUnread = nullptr;
@@ -246,13 +201,6 @@ private:
     bool m_bChecking = false;
     bool m_bCheckPending = false;
     std::optional<int> m_endResult;
-    std::array<ConnectionSettings, MaxSlots> m_connectedWith;
-
     std::bitset<MaxSlots> m_pendingSlots; // single checks asked for while a check ran
-    std::array<bool, MaxSlots> m_bIdling{};
-    std::array<bool, MaxSlots> m_bAttempting{};
-    std::array<int, MaxSlots> m_nReconnectFailures{};
-    std::array<bool, MaxSlots> m_bReconnectArmed{};
-    std::array<QTimer, MaxSlots> m_reconnectTimers;
     bool m_bClosing = false;
 };

@@ -35,7 +35,7 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
     openSheet = sheet.get();
     LoadConfigurations();
 
-    const CMailConfig& first = m_configs[0]; // even when no configuration is stored
+    const CMailConfig first = Config(0); // even when no configuration is stored
     CMyPropertyPage1& server = sheet->m_pageServer;
     server.m_nPort = first.Port;
     server.m_strPassword = first.Password;

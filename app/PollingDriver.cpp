@@ -1,27 +1,19 @@
 #include "app/NotifierDlg.h"
 
 #include "config/CertificateDlg.h"
+#include "engine/SystemState.h"
 #include "imap/ImapSession.h"
 #include "imap/dialogs/ImapErrorDlg.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
-#include "platform/SystemState.h"
 #include "res/Resource.h"
 
-#include <QCoroSignal>
 #include <QPushButton>
 #include <limits>
 
 namespace {
 constexpr int FlashInterval = 1000;
 constexpr qint64 MillisecondsPerMinute = 60000;
-
-ConnectOptions ConnectOptionsOf(const CMailConfig& config) {
-    const bool known = config.Encryption >= int(Encryption::Automatic) &&
-                       config.Encryption <= int(Encryption::None);
-    return {known ? Encryption(config.Encryption) : Encryption::Automatic,
-            config.TrustedCertificate};
-}
 } // namespace
 
 void CNotifierDlg::OnTimer(int id) {
@@ -45,10 +37,11 @@ QCoro::Task<> CNotifierDlg::PollCycle() {
     m_bPolling = true;
     // The count is read afresh for every slot: connecting reloads the table.
     for (int i = 0; i < m_nConfigCount; ++i) {
-        co_await WaitForAttempt(i); // a quiet reconnection may be on its way
-        if (i < m_nConfigCount && !m_bConnected[i])
+        CMailboxSlot& slot = *m_slots[i];
+        co_await slot.WaitForAttempt(); // a quiet reconnection may be on its way
+        if (i < m_nConfigCount && !slot.IsConnected())
             co_await ConnectSlot(i);
-        if (i < m_nConfigCount && m_bConnected[i] && !m_status[i].IsLoggedIn()) {
+        if (i < m_nConfigCount && slot.IsConnected() && !slot.Status().IsLoggedIn()) {
             co_await LoginSlot(i);
             m_btnCheckMail->setEnabled(true);
         }
@@ -68,66 +61,41 @@ int CNotifierDlg::PollInterval() const {
     return int(std::min<qint64>(minutes * MillisecondsPerMinute, std::numeric_limits<int>::max()));
 }
 
-CNotifierDlg::ConnectionSettings CNotifierDlg::ConnectionSettingsOf(const CMailConfig& config) {
-    return {config.Server, config.Port, config.Encryption, config.TrustedCertificate};
+void CNotifierDlg::WatchSlot(int i) {
+    CMailboxSlot* slot = m_slots[i].get();
+    // What a slot does on its own shows in the title as the poll cycle's attempts do.
+    auto titleBefore = std::make_shared<QString>();
+    connect(slot, &CMailboxSlot::connecting, this, [this, titleBefore] {
+        *titleBefore = windowTitle();
+        setWindowTitle(QStringLiteral("Kerbo - ") + m_strConfigName +
+                       QStringLiteral(" - Connecting..."));
+    });
+    connect(slot, &CMailboxSlot::connected, this,
+            [this] { setWindowTitle(QStringLiteral("Kerbo - Connected")); });
+    connect(slot, &CMailboxSlot::quietAttemptFailed, this,
+            [this, titleBefore] { setWindowTitle(*titleBefore); });
+    connect(slot, &CMailboxSlot::loggedIn, this, [this] { m_btnCheckMail->setEnabled(true); });
+    connect(slot, &CMailboxSlot::attemptEnded, this, [this, i] { emit attemptEnded(i); });
+    connect(slot, &CMailboxSlot::idling, this, [this, i] { emit idling(i); });
+    connect(slot, &CMailboxSlot::checked, this, [this, i] { emit mailboxChecked(i); });
+    slot->SetCheckRequest([this, i] { return CheckOneMailbox(i); });
 }
 
-QCoro::Task<> CNotifierDlg::WaitForAttempt(int slot) {
-    while (m_bAttempting[slot])
-        co_await qCoro(this, &CNotifierDlg::attemptEnded);
-}
-
-QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot, Attempt attempt) {
-    // One attempt per slot at a time: each replaces the slot's session.
-    co_await WaitForAttempt(slot);
-    m_bAttempting[slot] = true;
-    const bool connected = co_await AttemptConnect(slot, attempt);
-    m_bAttempting[slot] = false;
-    emit attemptEnded(slot);
-    co_return connected;
-}
-
-QCoro::Task<bool> CNotifierDlg::AttemptConnect(int slot, Attempt attempt) {
-    LoadConfigurations(); // the attempt uses the values stored now
-    // Offline, an attempt could only fail; the network's return reconnects every slot.
-    if (slot >= m_nConfigCount || m_bClosing || !SystemState().IsOnline())
-        co_return false;
-    const QString titleBefore = windowTitle();
-    setWindowTitle(QStringLiteral("Kerbo - ") + m_strConfigName +
-                   QStringLiteral(" - Connecting..."));
-    // The session of a failed or lost connection is replaced, never while a check runs.
-    co_await WaitUntilCheckIdle();
-    co_await EndIdle(slot);
-    m_bConnected[slot] = false;
-    m_status[slot].SetLoggedIn(false);
-    m_pSessions[slot] = std::make_unique<CImapSession>();
-    CImapSession* session = m_pSessions[slot].get();
-    connect(session, &CImapSession::disconnected, this,
-            [this, session] { MarkNotConnected(session); });
-
-    const CMailConfig config = m_configs[slot];
-    // New mail is what arrived since the last check of this configuration, in any run.
-    session->SetUidBaseline(config.UidValidity, config.UidNext);
-    const bool portValid = config.Port > 0 && config.Port <= 65535;
-    if (!portValid || co_await session->Connect(config.Server, quint16(config.Port),
-                                                ConnectOptionsOf(config)) != 0) {
-        if (attempt == Attempt::Quiet) {
-            setWindowTitle(titleBefore);
+QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
+    for (;;) {
+        LoadConfigurations(); // the attempt uses the values stored now
+        const CMailboxSlot::ConnectResult result =
+            co_await m_slots[slot]->Connect(CMailboxSlot::Attempt::Reporting);
+        if (result != CMailboxSlot::ConnectResult::Failed)
+            co_return result == CMailboxSlot::ConnectResult::Connected;
+        if (!co_await ReportConnectFailure(slot))
             co_return false;
-        }
-        if (co_await ReportConnectFailure(slot))
-            co_return co_await AttemptConnect(slot, attempt);
-        co_return false;
     }
-    m_connectedWith[slot] = ConnectionSettingsOf(config);
-    setWindowTitle(QStringLiteral("Kerbo - Connected"));
-    m_bConnected[slot] = true;
-    co_return true;
 }
 
 QCoro::Task<bool> CNotifierDlg::ReportConnectFailure(int slot) {
-    const CImapSession* session = m_pSessions[slot].get();
-    const QString name = m_configs[slot].Name();
+    const CImapSession* session = m_slots[slot]->Session();
+    const CMailConfig config = m_slots[slot]->Config();
     switch (session->LastError()) {
     case SessionError::TlsHandshake:
         // The server was reached but encryption could not be set up.
@@ -135,13 +103,13 @@ QCoro::Task<bool> CNotifierDlg::ReportConnectFailure(int slot) {
         co_return false;
     case SessionError::CertificateUntrusted: {
         const CertificateFailure failure = session->LastCertificateFailure();
-        co_return co_await AskTrustCertificate(this, failure, name) &&
-            StoreTrustedCertificate(m_store, name, failure.fingerprint);
+        co_return co_await AskTrustCertificate(this, failure, config.Name()) &&
+            StoreTrustedCertificate(m_store, config.Name(), failure.fingerprint);
     }
     default:
         break;
     }
-    QString text = QStringLiteral("Unable to Connect to Host ") + m_configs[slot].Server +
+    QString text = QStringLiteral("Unable to Connect to Host ") + config.Server +
                    QStringLiteral(".\nPlease check server options.");
     // Say why a server that was reached is not used.
     if (session->LastError() == SessionError::NoEncryptionOffered)
@@ -150,10 +118,30 @@ QCoro::Task<bool> CNotifierDlg::ReportConnectFailure(int slot) {
     co_return false;
 }
 
+void CNotifierDlg::WatchSystemState() {
+    CSystemState& state = SystemState();
+    connect(&state, &CSystemState::onlineChanged, this, [this](bool online) {
+        if (online)
+            ReconnectEverySlot();
+    });
+    connect(&state, &CSystemState::resumed, this, [this] { ReconnectEverySlot(); });
+}
+
+// After a wake from suspend or the network's return the connections there were are
+// likely dead without knowing it: every configuration connects anew and is checked.
+QCoro::Task<> CNotifierDlg::ReconnectEverySlot() {
+    if (m_bClosing || !m_bInitialized)
+        co_return;
+    for (int i = 0; i < m_nConfigCount; ++i)
+        m_slots[i]->DropConnection();
+    for (int i = 0; i < m_nConfigCount; ++i)
+        co_await m_slots[i]->ReconnectQuietly();
+}
+
 void CNotifierDlg::FlashWhileNewMail() {
     bool wanted = false;
     for (int i = 0; i < m_nConfigCount && !wanted; ++i)
-        wanted = m_configs[i].FlashWindow && m_status[i].HasNewMail();
+        wanted = Config(i).FlashWindow && Status(i).HasNewMail();
     if (wanted) {
         m_bFlashOn = !m_bFlashOn;
         Desktop().Flash(this, m_bFlashOn);

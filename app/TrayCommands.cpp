@@ -1,7 +1,5 @@
 #include "app/NotifierDlg.h"
 
-#include "imap/ImapSession.h"
-#include "notify/NewMailDlg.h"
 #include "res/Resource.h"
 
 #include <QAction>
@@ -52,12 +50,9 @@ void CNotifierDlg::done(int result) {
 void CNotifierDlg::OnDestroy() {
     KillTimer(TimerId::Poll);
     KillTimer(TimerId::Flash);
-    EndIdleLoopsNow();
-    // Connections close without a LOGOUT.
-    for (std::unique_ptr<CImapSession>& session : m_pSessions)
-        session.reset();
-    m_bConnected.fill(false);
+    m_bClosing = true;
+    for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
+        slot->Close();
     m_tray.Delete();
-    qDeleteAll(std::exchange(m_newMailWindows, {}));
-    m_bMessageWindowShown = false;
+    m_notifier.CloseNewMailWindows();
 }

@@ -8,10 +8,10 @@
 #include "config/OptionsSheet.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
-#include "platform/RecordingDesktop.h"
-#include "platform/SystemState.h"
 #include "res/Resource.h"
 #include "tests/support/ScriptedImapServer.h"
+#include "tests/support/doubles/ManualSystemState.h"
+#include "tests/support/doubles/RecordingDesktop.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The new-mail message window and the mail client launcher, with the desktop recorded.
 #include "notify/MailClientLauncher.h"
 #include "notify/NewMailDlg.h"
-#include "platform/RecordingDesktop.h"
+#include "tests/support/doubles/RecordingDesktop.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -145,7 +145,7 @@ private slots:
         QFETCH(int, failures);
         QFETCH(int, queryTime);
         QFETCH(int, pause);
-        QCOMPARE(CNotifierDlg::ReconnectPause(failures, queryTime * 60000), pause);
+        QCOMPARE(CMailboxSlot::ReconnectPause(failures, queryTime * 60000), pause);
     }
 
     // A lost connection is tried again at once, then after 30 s, 1 min, 2 min, without a
@@ -158,26 +158,26 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("Home"), lost.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QTRY_COMPARE(dlg.ReconnectInterval(0), 0);
+        QTRY_COMPARE(dlg.Slot(0).ReconnectInterval(), 0);
         QVERIFY(!dlg.IsConnected(0));
 
         k->SetPort(QStringLiteral("Home"), RefusingPort());
         for (int pause : {30000, 60000, 120000}) {
             QSignalSpy attempts(&dlg, &CNotifierDlg::attemptEnded);
-            dlg.OnReconnectTimer(0);
+            dlg.Slot(0).OnReconnectTimer();
             QVERIFY(attempts.wait());
             QVERIFY(!MessageBoxShown());
-            QCOMPARE(dlg.ReconnectInterval(0), pause);
+            QCOMPARE(dlg.Slot(0).ReconnectInterval(), pause);
         }
 
         k->SetPort(QStringLiteral("Home"), back.Port());
         QSignalSpy checked(&dlg, &CNotifierDlg::mailboxChecked);
-        dlg.OnReconnectTimer(0);
+        dlg.Slot(0).OnReconnectTimer();
         QVERIFY(checked.wait());
         VERIFY_SCRIPT(back);
         QVERIFY(dlg.IsConnected(0));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
-        QCOMPARE(dlg.ReconnectInterval(0), -1);
+        QCOMPARE(dlg.Slot(0).ReconnectInterval(), -1);
     }
 
     // Offline, neither the quiet attempts nor the poll connect, and no box appears; when the
@@ -191,15 +191,15 @@ private slots:
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
         QTRY_VERIFY(!dlg.IsConnected(0));
-        QCOMPARE(dlg.ReconnectInterval(0), 0);
+        QCOMPARE(dlg.Slot(0).ReconnectInterval(), 0);
 
         k->system->SetOnline(false);
         k->SetPort(QStringLiteral("Home"), back.Port());
-        dlg.OnReconnectTimer(0);
+        dlg.Slot(0).OnReconnectTimer();
         QVERIFY(k->Poll());
         QVERIFY(!MessageBoxShown());
         QVERIFY(!back.ClientConnected());
-        QCOMPARE(dlg.ReconnectInterval(0), -1);
+        QCOMPARE(dlg.Slot(0).ReconnectInterval(), -1);
 
         QSignalSpy checked(&dlg, &CNotifierDlg::mailboxChecked);
         k->system->SetOnline(true);

@@ -1,4 +1,4 @@
-#include "platform/SystemState.h"
+#include "engine/SystemState.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -107,25 +107,6 @@ CSystemState& SystemState() {
 
 void InstallSystemState(CSystemState* state) {
     installed = state;
-}
-
-CManualSystemState::CManualSystemState() {
-    InstallSystemState(this);
-}
-
-CManualSystemState::~CManualSystemState() {
-    InstallSystemState(nullptr);
-}
-
-void CManualSystemState::StartTimer(QTimer& timer, int milliseconds) {
-    timer.setInterval(milliseconds);
-}
-
-void CManualSystemState::SetOnline(bool online) {
-    if (online == m_bOnline)
-        return;
-    m_bOnline = online;
-    emit onlineChanged(online);
 }
 
 #include "SystemState.moc"

@@ -1,4 +1,4 @@
-#include "platform/RecordingDesktop.h"
+#include "tests/support/doubles/RecordingDesktop.h"
 
 #include <utility>
 

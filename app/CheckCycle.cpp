@@ -1,0 +1,109 @@
+#include "app/NotifierDlg.h"
+
+#include "res/Strings.h"
+
+#include <QCoroSignal>
+#include <QPushButton>
+
+namespace {
+QString NoNewMailText() {
+    return Strings::Load(Ids::ProgramName) + QStringLiteral(" - No New Mail");
+}
+} // namespace
+
+void CNotifierDlg::RequestCheck() {
+    CheckAllMailboxes();
+}
+
+QCoro::Task<> CNotifierDlg::CheckAllMailboxes() {
+    m_bCheckPending = true;
+    co_await RunChecks();
+}
+
+QCoro::Task<> CNotifierDlg::CheckOneMailbox(int slot) {
+    m_pendingSlots.set(slot);
+    co_await RunChecks();
+}
+
+QCoro::Task<> CNotifierDlg::RunChecks() {
+    // Checks asked for while one runs are folded into the runs right after it.
+    if (m_bChecking) {
+        co_await qCoro(this, &CNotifierDlg::checkIdle);
+        co_return;
+    }
+    m_bChecking = true;
+    while (m_bCheckPending || m_pendingSlots.any()) {
+        if (std::exchange(m_bCheckPending, false)) {
+            m_pendingSlots.reset(); // the full cycle checks them too
+            co_await CheckEachMailbox();
+            emit checkFinished();
+            continue;
+        }
+        int slot = 0;
+        while (!m_pendingSlots.test(size_t(slot)))
+            ++slot;
+        m_pendingSlots.reset(size_t(slot));
+        co_await CheckSingleMailbox(slot);
+    }
+    m_bChecking = false;
+    emit checkIdle();
+}
+
+QCoro::Task<> CNotifierDlg::CheckEachMailbox() {
+    ShowProvisionalState();
+    // The count is read afresh for every slot: the options may reload the table meanwhile.
+    for (int i = 0; i < m_nConfigCount; ++i)
+        co_await CheckSlot(i);
+    ShowMailState();
+    ShowSelectedStatus();
+    // Recorded once the result is shown: each write of the store costs milliseconds.
+    for (int i = 0; i < m_nConfigCount; ++i)
+        m_slots[i]->RecordUidValues();
+}
+
+QCoro::Task<> CNotifierDlg::CheckSingleMailbox(int slot) {
+    if (slot >= m_nConfigCount)
+        co_return;
+    co_await CheckSlot(slot);
+    ShowMailState();
+    ShowSelectedStatus();
+    m_slots[slot]->RecordUidValues();
+}
+
+QCoro::Task<> CNotifierDlg::CheckSlot(int i) {
+    const CMailboxSlot::CheckOutcome outcome = co_await m_slots[i]->Check();
+    if (outcome == CMailboxSlot::CheckOutcome::NewMail)
+        co_await NotifyNewMail(i);
+}
+
+QCoro::Task<> CNotifierDlg::NotifyNewMail(int slot) {
+    m_btnResetCounter->setEnabled(true);
+    m_btnResetAll->setEnabled(true);
+    co_await m_notifier.NotifyNewMail(Config(slot));
+}
+
+void CNotifierDlg::ShowProvisionalState() {
+    setWindowTitle(QStringLiteral("Kerbo - No New Mail"));
+    m_strTip = NoNewMailText();
+    m_tray.Modify(m_hNoMailIcon, m_strTip);
+}
+
+bool CNotifierDlg::AnyNewMail() const {
+    for (int i = 0; i < m_nConfigCount; ++i) {
+        if (Status(i).HasNewMail())
+            return true;
+    }
+    return false;
+}
+
+void CNotifierDlg::ShowMailState() {
+    if (AnyNewMail()) {
+        setWindowTitle(QStringLiteral("Kerbo - NEW Mail"));
+        m_strTip = QStringLiteral(" Kerbo - NEW Mail");
+        m_tray.Modify(m_hNewMailIcon, m_strTip);
+    } else {
+        setWindowTitle(QStringLiteral("Kerbo - NO NEW Mail"));
+        m_strTip = QStringLiteral("Kerbo = No New Mail");
+        m_tray.Modify(m_hNoMailIcon, m_strTip);
+    }
+}

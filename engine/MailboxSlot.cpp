@@ -1,0 +1,325 @@
+#include "engine/MailboxSlot.h"
+
+#include "config/SettingsStore.h"
+#include "config/StoredValues.h"
+#include "engine/SystemState.h"
+#include "imap/ImapSession.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <limits>
+
+namespace {
+constexpr int FirstReconnectPause = 30000;
+// IDLE is renewed well within the 30 minutes after which servers may end it; a DONE that
+// is not answered then shows a connection that died without a word.
+constexpr std::chrono::minutes IdleRenewal(25);
+
+ConnectOptions ConnectOptionsOf(const CMailConfig& config) {
+    const bool known = config.Encryption >= int(Encryption::Automatic) &&
+                       config.Encryption <= int(Encryption::None);
+    return {known ? Encryption(config.Encryption) : Encryption::Automatic,
+            config.TrustedCertificate};
+}
+} // namespace
+
+CMailboxSlot::CMailboxSlot(CSettingsStore& store, QObject* parent)
+    : QObject(parent), m_store(store) {
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &CMailboxSlot::OnReconnectTimer);
+}
+
+CMailboxSlot::~CMailboxSlot() {
+    Close();
+}
+
+void CMailboxSlot::SetConfig(const CMailConfig& config) {
+    m_config = config;
+    m_bInUse = true;
+}
+
+void CMailboxSlot::SetCheckRequest(std::function<QCoro::Task<>()> request) {
+    m_checkRequest = std::move(request);
+}
+
+CMailboxSlot::ConnectionSettings CMailboxSlot::ConnectionSettingsOf(const CMailConfig& config) {
+    return {config.Server, config.Port, config.Encryption, config.TrustedCertificate};
+}
+
+bool CMailboxSlot::ConnectionSettingsChanged() const {
+    return ConnectionSettingsOf(m_config) != m_connectedWith;
+}
+
+QCoro::Task<> CMailboxSlot::WaitForAttempt() {
+    while (m_bAttempting)
+        co_await qCoro(this, &CMailboxSlot::attemptEnded);
+}
+
+QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::Connect(Attempt attempt) {
+    // One attempt at a time: each replaces the session.
+    co_await WaitForAttempt();
+    m_bAttempting = true;
+    const ConnectResult result = co_await AttemptConnect();
+    m_bAttempting = false;
+    if (result == ConnectResult::Failed && attempt == Attempt::Quiet)
+        emit quietAttemptFailed();
+    emit attemptEnded();
+    co_return result;
+}
+
+QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::AttemptConnect() {
+    // Offline, an attempt could only fail; the network's return reconnects.
+    if (!m_bInUse || m_bClosing || !SystemState().IsOnline())
+        co_return ConnectResult::Skipped;
+    emit connecting();
+    // The session of a failed or lost connection is replaced, never while it checks.
+    while (m_bChecking)
+        co_await qCoro(this, &CMailboxSlot::checkEnded);
+    co_await EndIdle();
+    m_bConnected = false;
+    m_status.SetLoggedIn(false);
+    m_pSession = std::make_unique<CImapSession>();
+    CImapSession* session = m_pSession.get();
+    connect(session, &CImapSession::disconnected, this,
+            [this, session] { MarkNotConnected(session); });
+
+    const CMailConfig config = m_config;
+    // New mail is what arrived since the last check of this configuration, in any run.
+    session->SetUidBaseline(config.UidValidity, config.UidNext);
+    const bool portValid = config.Port > 0 && config.Port <= 65535;
+    if (!portValid || co_await session->Connect(config.Server, quint16(config.Port),
+                                                ConnectOptionsOf(config)) != 0)
+        co_return ConnectResult::Failed;
+    m_connectedWith = ConnectionSettingsOf(config);
+    m_bConnected = true;
+    emit connected();
+    co_return ConnectResult::Connected;
+}
+
+QCoro::Task<bool> CMailboxSlot::Login() {
+    CImapSession* session = m_pSession.get();
+    const CMailConfig config = m_config;
+    co_await session->Login(config.Username, config.Password);
+    const bool accepted = session->GetStatus() == StatusOk;
+    m_status.SetLoggedIn(accepted);
+    if (accepted)
+        emit loggedIn();
+    co_return accepted;
+}
+
+QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
+    // Only sessions that have logged in are asked; a failed login is never checked.
+    if (!IsLoggedIn())
+        co_return CheckOutcome::NotChecked;
+    CImapSession* session = m_pSession.get();
+    m_status.SetName(m_config.Name());
+    session->StopIdle(); // the check takes the connection from a waiting IDLE
+    m_bChecking = true;
+    const CheckResult result = co_await session->CheckMailbox(m_config.MailBoxName);
+    m_bChecking = false;
+    emit checkEnded();
+    if (result.Disconnected) {
+        // The counts are stale: keep the last ones until the connection is back.
+        MarkNotConnected(session);
+        co_return CheckOutcome::NotChecked;
+    }
+    const bool pending = !session->GetAcknowledgedMessages().IsEqual(session->GetNewMessages()) &&
+                         result.NewCount != 0;
+    m_status.SetNewMail(pending);
+    m_status.SetUnread(result.UnseenCount);
+    if (result.TotalCount != -1)
+        m_status.SetTotal(result.TotalCount);
+    m_status.SetDeleted(result.DeletedCount);
+    m_nReconnectFailures = 0;
+    emit checked();
+    // The server reports changes while the user hears of this one.
+    StartIdle();
+    co_return result.NewMail ? CheckOutcome::NewMail : CheckOutcome::Checked;
+}
+
+QCoro::Task<> CMailboxSlot::RequestCheck() {
+    if (m_checkRequest)
+        co_await m_checkRequest();
+    else
+        co_await Check();
+}
+
+// Each write of the store costs milliseconds, so only changed values are written.
+void CMailboxSlot::RecordUidValues() {
+    if (!m_pSession || !IsLoggedIn())
+        return;
+    const quint32 validity = m_pSession->UidValidity();
+    const quint32 next = m_pSession->UidNext();
+    if (validity == 0 || next == 0 ||
+        (validity == m_config.UidValidity && next == m_config.UidNext))
+        return;
+    // A configuration deleted meanwhile is not brought back by its values.
+    const std::optional<QStringList> names = m_store.EnumConfigurations();
+    if (!names || !names->contains(m_config.Name(), Qt::CaseInsensitive))
+        return;
+    if (validity != m_config.UidValidity &&
+        !m_store.WriteProfileString(m_config.Section, QStringLiteral("UidValidity"),
+                                    QString::number(validity)))
+        return;
+    m_config.UidValidity = validity;
+    if (m_store.WriteProfileString(m_config.Section, QStringLiteral("UidNext"),
+                                   QString::number(next)))
+        m_config.UidNext = next;
+}
+
+void CMailboxSlot::AcknowledgeNewMail() {
+    // A slot that has no session yet has nothing to acknowledge.
+    if (m_pSession) {
+        const MessageNumberSet newMessages = m_pSession->GetNewMessages();
+        m_pSession->AcknowledgeMessages(newMessages);
+    }
+    m_status.SetNewMail(false);
+}
+
+bool CMailboxSlot::IdleWanted(const CImapSession* session) const {
+    return !m_bClosing && session && m_pSession.get() == session && m_bInUse && IsLoggedIn() &&
+           m_config.UseIdle != 0 && session->SupportsIdle();
+}
+
+void CMailboxSlot::StartIdle() {
+    if (m_bIdling) {
+        // Turned off in the options meanwhile: the waiting IDLE ends and so does the loop.
+        if (m_config.UseIdle == 0)
+            m_pSession->StopIdle();
+        return;
+    }
+    if (IdleWanted(m_pSession.get()))
+        IdleLoop();
+}
+
+// Waits in IDLE between checks for as long as the session lasts. A change the server reports
+// is checked at once; a check of the poll cycle stops the IDLE, runs in its turn, and the
+// next IDLE follows it.
+QCoro::Task<> CMailboxSlot::IdleLoop() {
+    CImapSession* session = m_pSession.get();
+    m_bIdling = true;
+    const QMetaObject::Connection started =
+        connect(session, &CImapSession::idleStarted, this, &CMailboxSlot::idling);
+    while (IdleWanted(session)) {
+        const IdleOutcome outcome = co_await session->Idle(IdleRenewal);
+        if (!IdleWanted(session))
+            break;
+        if (outcome == IdleOutcome::MailboxChanged) {
+            co_await RequestCheck();
+        } else if (outcome == IdleOutcome::Disconnected) {
+            MarkNotConnected(session);
+            break;
+        } else if (outcome == IdleOutcome::Unavailable) {
+            break; // polls alone find the mail
+        }
+    }
+    disconnect(started);
+    m_bIdling = false;
+    emit idleEnded();
+}
+
+QCoro::Task<> CMailboxSlot::EndIdle() {
+    if (!m_bIdling)
+        co_return;
+    // The session is about to be replaced: its connection goes, and with it the IDLE.
+    m_pSession->Disconnect();
+    while (m_bIdling)
+        co_await qCoro(this, &CMailboxSlot::idleEnded);
+}
+
+void CMailboxSlot::Close() {
+    m_bClosing = true;
+    m_reconnectTimer.stop();
+    m_bReconnectArmed = false;
+    if (m_bIdling) {
+        m_pSession->Disconnect();
+        // A session must outlive its calls: let the waiting IDLE see its connection end and
+        // return before the session goes. The wake-ups are queued calls, delivered here.
+        for (int round = 0; m_bIdling && round < 100; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+    // Connections close without a LOGOUT.
+    if (!m_bIdling)
+        m_pSession.reset();
+    m_bConnected = false;
+}
+
+void CMailboxSlot::MarkNotConnected(const CImapSession* session) {
+    if (!session || m_pSession.get() != session)
+        return;
+    const bool lost = m_bConnected;
+    m_bConnected = false;
+    m_status.SetLoggedIn(false);
+    if (lost)
+        ScheduleReconnect();
+}
+
+int CMailboxSlot::ReconnectPause(int failures, int pollInterval) {
+    if (failures <= 0)
+        return 0;
+    qint64 pause = FirstReconnectPause;
+    for (int i = 1; i < failures && pause < pollInterval; ++i)
+        pause *= 2;
+    return int(std::min<qint64>(pause, std::max(pollInterval, FirstReconnectPause)));
+}
+
+int CMailboxSlot::ReconnectInterval() const {
+    return m_bReconnectArmed ? m_reconnectTimer.interval() : -1;
+}
+
+void CMailboxSlot::ScheduleReconnect() {
+    // Offline, the network's return reconnects; the poll cycle reconnects a slot that never
+    // had a connection.
+    if (m_bClosing || !SystemState().IsOnline())
+        return;
+    const int pause = ReconnectPause(m_nReconnectFailures++, m_nPollInterval);
+    m_bReconnectArmed = true;
+    SystemState().StartTimer(m_reconnectTimer, pause);
+}
+
+void CMailboxSlot::OnReconnectTimer() {
+    m_reconnectTimer.stop();
+    m_bReconnectArmed = false;
+    ReconnectQuietly();
+}
+
+bool CMailboxSlot::ReloadConfig() {
+    // The attempt uses the values stored now; a configuration deleted meanwhile is not
+    // connected again.
+    const std::optional<QStringList> names = m_store.EnumConfigurations();
+    if (!names || !names->contains(m_config.Name(), Qt::CaseInsensitive))
+        return false;
+    ReadMailConfig(m_store, m_config);
+    return true;
+}
+
+QCoro::Task<> CMailboxSlot::ReconnectQuietly() {
+    if (m_bClosing || !m_bInUse || m_bConnected || !ReloadConfig())
+        co_return;
+    const ConnectResult result = co_await Connect(Attempt::Quiet);
+    if (result != ConnectResult::Connected) {
+        if (m_bInUse && !m_bConnected)
+            ScheduleReconnect();
+        co_return;
+    }
+    co_await WaitForAttempt();
+    if (!m_bConnected || m_status.IsLoggedIn())
+        co_return;
+    m_bAttempting = true;
+    const bool accepted = co_await Login();
+    m_bAttempting = false;
+    emit attemptEnded();
+    if (accepted)
+        co_await RequestCheck();
+}
+
+void CMailboxSlot::DropConnection() {
+    m_reconnectTimer.stop();
+    m_bReconnectArmed = false;
+    m_nReconnectFailures = 0;
+    if (m_bConnected && !m_bAttempting) {
+        m_bConnected = false;
+        m_status.SetLoggedIn(false);
+        m_pSession->Disconnect();
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "config/MailConfig.h"
+#include "engine/MailboxStatus.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class CImapSession;
+class CSettingsStore;
+
+// The work of one configuration: its IMAP session, connecting and logging in, the checks and
+// what they found, waiting in IDLE between checks, quiet reconnection with growing pauses, and
+// recording the mailbox's UID values. It opens no window and never asks the user: it reports
+// through its results and signals, and the main window decides what the user sees.
+class CMailboxSlot : public QObject {
+    Q_OBJECT
+public:
+    // Whether a failed connection attempt is told to the user (the poll cycle's) or not.
+    enum class Attempt { Reporting, Quiet };
+    enum class ConnectResult {
+        Connected,
+        Skipped, // not in use, closing or offline: no attempt was made
+        Failed,  // Session() says why
+    };
+    enum class CheckOutcome { NotChecked, Checked, NewMail };
+
+    explicit CMailboxSlot(CSettingsStore& store, QObject* parent = nullptr);
+    ~CMailboxSlot() override;
+
+    // The configuration as the loader read it; from then on the slot is in use.
+    void SetConfig(const CMailConfig& config);
+    // The table has fewer configurations than this slot's place: it is not in use.
+    void Release() { m_bInUse = false; }
+    bool IsInUse() const { return m_bInUse; }
+    const CMailConfig& Config() const { return m_config; }
+    // The pauses between quiet attempts grow up to the poll interval.
+    void SetPollInterval(int milliseconds) { m_nPollInterval = milliseconds; }
+
+    // The check the slot asks for when its server reports a change or a quiet reconnection has
+    // logged in. The main window folds it with its own checks; without one the slot checks
+    // itself.
+    void SetCheckRequest(std::function<QCoro::Task<>()> request);
+
+    CImapSession* Session() const { return m_pSession.get(); }
+    const CMailboxStatus& Status() const { return m_status; }
+    bool IsConnected() const { return m_bConnected; }
+    bool IsLoggedIn() const { return m_bConnected && m_status.IsLoggedIn(); }
+    bool IsIdling() const { return m_bIdling; }
+    // Whether the server settings now differ from those the session was connected with.
+    bool ConnectionSettingsChanged() const;
+
+    // Connects a new session with the configuration's values, one attempt at a time.
+    QCoro::Task<ConnectResult> Connect(Attempt attempt);
+    QCoro::Task<> WaitForAttempt();
+    // Sends LOGIN on the connected session; true when the server accepted it.
+    QCoro::Task<bool> Login();
+    // Checks the mailbox of a logged-in session and keeps what the check found.
+    QCoro::Task<CheckOutcome> Check();
+    // Writes the mailbox's UID values as the last check left them, where they changed, so that
+    // mail that arrives while Kerbo is away is new at the next start.
+    void RecordUidValues();
+    // Every message the session counts as new is acknowledged: no mail is pending.
+    void AcknowledgeNewMail();
+
+    // Drops the connection there is (after a wake or the network's return it is likely dead
+    // without knowing it) and forgets the failed attempts.
+    void DropConnection();
+    // Connects and logs in without a word to the user, then asks for a check. A login the
+    // server refuses waits for the poll cycle, which asks the user.
+    QCoro::Task<> ReconnectQuietly();
+    // Ends a waiting IDLE and the connection at once; no further attempts are made.
+    void Close();
+
+    // The pause of the armed quiet attempt (-1: none), and the attempt as its timer runs it.
+    int ReconnectInterval() const;
+    void OnReconnectTimer();
+    // The pause before the next quiet attempt after `failures` failed ones: none at first,
+    // then 30 s, 1 min, 2 min, ... up to the poll interval.
+    static int ReconnectPause(int failures, int pollInterval);
+
+signals:
+    void connecting();                    // an attempt has begun to connect
+    void connected();                     // the attempt connected
+    void quietAttemptFailed();            // a quiet attempt could not connect
+    void loggedIn();                      // the server accepted LOGIN
+    void attemptEnded();                  // a connection or quiet login attempt has ended
+    void checked();                       // a check has ended with the counts read
+    void idling();                        // the server accepted IDLE and reports changes
+    void idleEnded();                     // the session no longer waits in IDLE
+    void checkEnded();                    // the session's check command has returned
+
+private:
+    // The server settings a session was connected with.
+    struct ConnectionSettings {
+        QString server;
+        int port = 0;
+        int encryption = 0;
+        QString trustedCertificate;
+        bool operator==(const ConnectionSettings&) const = default;
+    };
+    static ConnectionSettings ConnectionSettingsOf(const CMailConfig& config);
+
+    QCoro::Task<ConnectResult> AttemptConnect();
+    QCoro::Task<> RequestCheck();
+    QCoro::Task<> EndIdle();
+    bool ReloadConfig();
+    bool IdleWanted(const CImapSession* session) const;
+    void StartIdle();
+    QCoro::Task<> IdleLoop();
+    void MarkNotConnected(const CImapSession* session);
+    void ScheduleReconnect();
+
+    CSettingsStore& m_store;
+    CMailConfig m_config;
+    bool m_bInUse = false;
+    int m_nPollInterval = 5 * 60000;
+    std::function<QCoro::Task<>()> m_checkRequest;
+
+    std::unique_ptr<CImapSession> m_pSession;
+    ConnectionSettings m_connectedWith;
+    CMailboxStatus m_status;
+    bool m_bConnected = false;
+    bool m_bAttempting = false;
+    bool m_bChecking = false;
+    bool m_bIdling = false;
+    bool m_bClosing = false;
+
+    int m_nReconnectFailures = 0;
+    bool m_bReconnectArmed = false;
+    QTimer m_reconnectTimer;
+};

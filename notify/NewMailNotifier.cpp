@@ -1,0 +1,70 @@
+#include "notify/NewMailNotifier.h"
+
+#include "notify/NewMailDlg.h"
+#include "platform/Desktop.h"
+
+namespace {
+constexpr int BeepFrequency = 400;
+constexpr int BeepMilliseconds = 400;
+constexpr int FlashHoldMilliseconds = 400;
+} // namespace
+
+CNewMailNotifier::CNewMailNotifier(QWidget* window) : m_window(window) {}
+
+CNewMailNotifier::~CNewMailNotifier() {
+    CloseNewMailWindows();
+}
+
+void CNewMailNotifier::SetMailClient(const QString& program, const QString& windowName,
+                                     const QString& workingDirectory, bool bringToForeground) {
+    m_strMailClient = program;
+    m_strMailClientWindowName = windowName;
+    m_strMailClientWorkingDirectory = workingDirectory;
+    m_bMailClientForeground = bringToForeground;
+}
+
+QCoro::Task<> CNewMailNotifier::NotifyNewMail(CMailConfig config) {
+    // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
+    if (config.Beep)
+        co_await Desktop().Beep(BeepFrequency, BeepMilliseconds);
+    if (config.FlashWindow)
+        co_await Desktop().FlashOnce(m_window, FlashHoldMilliseconds);
+    if (config.PlaySound)
+        Desktop().PlaySound(config.SoundFilename);
+    if (config.RunMailClient)
+        LaunchMailClient();
+    if (config.DisplayMBox && !m_bMessageWindowShown)
+        ShowNewMailWindow(config);
+}
+
+void CNewMailNotifier::ShowNewMailWindow(const CMailConfig& config) {
+    const QString text = QStringLiteral("New Mail on \nSERVER: ") + config.Server +
+                         QStringLiteral("\nMAILBOX: ") + config.MailBoxName;
+    m_bMessageWindowShown = true;
+    auto* window = new CNewMailDlg(m_window);
+    m_newMailWindows.prepend(window);
+    connect(window, &CNewMailDlg::closed, this, &CNewMailNotifier::OnNewMailWindowClosed);
+    window->SetMessage(text);
+    window->UpdateData(false);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CNewMailNotifier::OnNewMailWindowClosed(CNewMailDlg* window) {
+    if (!m_newMailWindows.removeOne(window))
+        return;
+    // The window is still inside its own closing signal: delete it once that returns.
+    window->deleteLater();
+    m_bMessageWindowShown = false;
+}
+
+void CNewMailNotifier::CloseNewMailWindows() {
+    qDeleteAll(std::exchange(m_newMailWindows, {}));
+    m_bMessageWindowShown = false;
+}
+
+int CNewMailNotifier::LaunchMailClient() {
+    return m_mailClientLauncher.Launch(m_strMailClient, m_strMailClientWorkingDirectory,
+                                       m_strMailClientWindowName, m_bMailClientForeground);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "config/MailConfig.h"
+#include "notify/MailClientLauncher.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class CNewMailDlg;
+class QWidget;
+
+// Gives the notifications a configuration asks for when new mail arrives: the beep, the
+// flash of the main window, the sound, the mail client and the new-mail window. It keeps the
+// open new-mail windows (one at a time) and the mail client the user named.
+class CNewMailNotifier : public QObject {
+    Q_OBJECT
+public:
+    // window: the main window, which flashes and owns the new-mail windows.
+    explicit CNewMailNotifier(QWidget* window);
+    ~CNewMailNotifier() override;
+
+    void SetMailClient(const QString& program, const QString& windowName,
+                       const QString& workingDirectory, bool bringToForeground);
+    bool HasMailClient() const { return !m_strMailClient.isEmpty(); }
+
+    // The notifications of the configuration, in order; resumes when the beep and the flash
+    // have ended.
+    QCoro::Task<> NotifyNewMail(CMailConfig config);
+    int LaunchMailClient();
+    void OnNewMailWindowClosed(CNewMailDlg* window);
+    // Closes every new-mail window at once (the program ends).
+    void CloseNewMailWindows();
+
+    const QList<CNewMailDlg*>& NewMailWindows() const { return m_newMailWindows; }
+    bool IsMessageWindowShown() const { return m_bMessageWindowShown; }
+
+private:
+    void ShowNewMailWindow(const CMailConfig& config);
+
+    QWidget* m_window;
+    bool m_bMessageWindowShown = false;
+    QList<CNewMailDlg*> m_newMailWindows;
+    bool m_bMailClientForeground = false;
+    QString m_strMailClientWorkingDirectory;
+    QString m_strMailClientWindowName;
+    QString m_strMailClient;
+    CMailClientLauncher m_mailClientLauncher;
+};
