@@ -83,15 +83,15 @@ public:
     static int ReconnectPause(int failures, int pollInterval);
 
 signals:
-    void connecting();                    // an attempt has begun to connect
-    void connected();                     // the attempt connected
-    void quietAttemptFailed();            // a quiet attempt could not connect
-    void loggedIn();                      // the server accepted LOGIN
-    void attemptEnded();                  // a connection or quiet login attempt has ended
-    void checked();                       // a check has ended with the counts read
-    void idling();                        // the server accepted IDLE and reports changes
-    void idleEnded();                     // the session no longer waits in IDLE
-    void checkEnded();                    // the session's check command has returned
+    void connecting();         // an attempt has begun to connect
+    void connected();          // the attempt connected
+    void quietAttemptFailed(); // a quiet attempt could not connect
+    void loggedIn();           // the server accepted LOGIN
+    void attemptEnded();       // a connection or quiet login attempt has ended
+    void checked();            // a check has ended with the counts read
+    void idling();             // the server accepted IDLE and reports changes
+    void idleEnded();          // the session no longer waits in IDLE
+    void checkEnded();         // the session's check command has returned
 
 private:
     // The server settings a session was connected with.

@@ -3,8 +3,8 @@
 // over STARTTLS. The delivery itself is not timed; with Query Time 1 the whole delay from
 // delivery to announcement is the wait for the next poll (at most a minute) plus this.
 #include "imap/ImapSession.h"
-#include "tests/notify/KerboFixture.h"
 #include "tests/support/DovecotFixture.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 // each delivery comes a random time after the last poll. The independent client stays in one
 // IDLE throughout; Kerbo's session ends its IDLE for each check and starts another after it.
 #include "imap/ImapSession.h"
-#include "tests/notify/KerboFixture.h"
 #include "tests/support/DovecotFixture.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The demo: its private server answers the main window with the demo's own settings, a
 // first message is announced by the first poll, and ending the demo leaves nothing behind.
 #include "app/Demo.h"
-#include "tests/notify/KerboFixture.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <QDir>
 #include <QFile>

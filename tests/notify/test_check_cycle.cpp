@@ -1,8 +1,8 @@
 // The poll cycle, login step, check cycle, notifications and counter resets of the real
 // main window against scripted IMAP servers, with the desktop recorded.
-#include "KerboFixture.h"
 #include "notify/NewMailDlg.h"
 #include "platform/DropDownComboBox.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <limits>
 

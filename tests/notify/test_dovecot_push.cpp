@@ -1,9 +1,9 @@
 // Push mail in the main window against a private Dovecot over STARTTLS: a delivery while the
 // session waits in IDLE is announced without a poll, and another client that takes \Recent
 // does not hide the message.
-#include "KerboFixture.h"
 #include "imap/ImapSession.h"
 #include "tests/support/DovecotFixture.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <QTcpSocket>
 

@@ -1,7 +1,7 @@
 // The main window's side of push mail against scripted servers: IDLE between checks, a
 // change the server reports checked at once, the poll ending the IDLE for its check, quiet
 // reconnection with growing pauses, and what the network's state and a wake from suspend do.
-#include "KerboFixture.h"
+#include "tests/support/window/KerboFixture.h"
 
 using namespace std::chrono_literals;
 
@@ -124,28 +124,6 @@ private slots:
         VERIFY_SCRIPT(server);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
         QVERIFY(!dlg.IsIdling(0));
-    }
-
-    // Growing pauses between quiet attempts, up to the poll interval.
-    void reconnectPauses_data() {
-        QTest::addColumn<int>("failures");
-        QTest::addColumn<int>("queryTime");
-        QTest::addColumn<int>("pause");
-        QTest::newRow("lost: at once") << 0 << 5 << 0;
-        QTest::newRow("1 failed") << 1 << 5 << 30000;
-        QTest::newRow("2 failed") << 2 << 5 << 60000;
-        QTest::newRow("3 failed") << 3 << 5 << 120000;
-        QTest::newRow("4 failed") << 4 << 5 << 240000;
-        QTest::newRow("5 failed, capped by Query Time 5") << 5 << 5 << 300000;
-        QTest::newRow("40 failed") << 40 << 5 << 300000;
-        QTest::newRow("3 failed, Query Time 1") << 3 << 1 << 60000;
-        QTest::newRow("1 failed, Query Time 1") << 1 << 1 << 30000;
-    }
-    void reconnectPauses() {
-        QFETCH(int, failures);
-        QFETCH(int, queryTime);
-        QFETCH(int, pause);
-        QCOMPARE(CMailboxSlot::ReconnectPause(failures, queryTime * 60000), pause);
     }
 
     // A lost connection is tried again at once, then after 30 s, 1 min, 2 min, without a

@@ -1,7 +1,7 @@
 // The tray icon's commands, the menus' enabling of Run Mail Client, minimising to the
 // tray and every way of ending the program, on the real main window.
-#include "KerboFixture.h"
 #include "platform/DropDownComboBox.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <QAction>
 #include <QLineEdit>

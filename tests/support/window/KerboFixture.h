@@ -1,15 +1,14 @@
 #pragma once
 
 // A main window over a real settings file, with the desktop recorded and the system state
-// set by hand, and the IMAP
-// dialogue pieces that the scripted servers play to it.
+// set by hand; every window test and benchmark opens its window through it.
 
 #include "app/NotifierDlg.h"
 #include "config/OptionsSheet.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "res/Resource.h"
-#include "tests/support/ScriptedImapServer.h"
+#include "tests/support/ImapDialogue.h"
 #include "tests/support/doubles/ManualSystemState.h"
 #include "tests/support/doubles/RecordingDesktop.h"
 
@@ -18,7 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -41,94 +39,6 @@ struct TestConfig {
     int encryption = 3; // none: the scripted servers speak plain text
     int useIdle = 1;
 };
-
-// A port on 127.0.0.1 where nothing listens.
-inline quint16 RefusingPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Empty when the server's script was played to its end without a mismatch.
-inline QString ScriptFailure(const ScriptedImapServer& server) {
-    return server.Failure().isEmpty() && !server.Finished()
-               ? QStringLiteral("script not played to its end")
-               : server.Failure();
-}
-
-// What a mailbox check finds: EXISTS (-1: the reply has none) and the three searches; `fresh`
-// answers the search for new mail, that is unseen messages at or above the UID baseline.
-struct MailboxState {
-    MailboxState(int exists = -1, const QByteArray& fresh = {}, const QByteArray& deleted = {},
-                 const QByteArray& unseen = {})
-        : exists(exists), fresh(fresh), deleted(deleted), unseen(unseen) {}
-    int exists = -1;
-    QByteArray fresh;
-    QByteArray deleted;
-    QByteArray unseen;
-};
-
-namespace Dialogue {
-
-inline void Greet(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
-    server.setProperty("capabilities", capabilities);
-    server.Send("* OK IMAP4rev1 test server ready\r\n")
-        .Expect(QStringLiteral("^a\\d+ CAPABILITY$"))
-        .Send("* CAPABILITY " + capabilities + "\r\n{tag} OK CAPABILITY completed\r\n");
-}
-
-// An accepted LOGIN lists the capabilities again, as the greeting had them.
-inline void Login(ScriptedImapServer& server, bool accepted = true) {
-    const QByteArray capabilities = server.property("capabilities").toByteArray();
-    server.Expect(QStringLiteral("^a\\d+ LOGIN "))
-        .Send(accepted ? "{tag} OK [CAPABILITY " + capabilities + "] LOGIN completed\r\n"
-                       : "{tag} NO [AUTHENTICATIONFAILED] Authentication failed.\r\n");
-}
-
-inline QByteArray SearchReply(const QByteArray& numbers) {
-    return "* SEARCH" + (numbers.isEmpty() ? QByteArray() : " " + numbers) +
-           "\r\n{tag} OK SEARCH completed (0.001 + 0.000 secs).\r\n";
-}
-
-// SELECT on the first check of a connection, NOOP on every later one, then the searches;
-// the first reply comes after the pause. SELECT reports UIDNEXT 1, so every unseen message the
-// search for new mail finds is new; a NOOP whose EXISTS grew is followed by the FETCH of the
-// last message's UID, which the session asks to keep its UIDNEXT current.
-inline void Check(ScriptedImapServer& server, bool first, const MailboxState& state,
-                  std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
-    server.Expect(first ? QStringLiteral("^a\\d+ SELECT ") : QStringLiteral("^a\\d+ NOOP$"));
-    if (pause.count() > 0)
-        server.Pause(pause);
-    QByteArray reply;
-    if (first)
-        reply += "* OK [UIDVALIDITY 7] UIDs valid\r\n* OK [UIDNEXT 1] Predicted next UID\r\n";
-    if (state.exists >= 0)
-        reply += "* " + QByteArray::number(state.exists) + " EXISTS\r\n";
-    server.Send(reply + "{tag} OK completed\r\n");
-    const int known = server.property("exists").isValid() ? server.property("exists").toInt() : -1;
-    const bool grew = !first && known >= 0 && state.exists > known;
-    if (first || state.exists >= 0)
-        server.setProperty("exists", state.exists);
-    server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN UID 1:\\*$")).Send(SearchReply(state.fresh));
-    if (grew) {
-        const QByteArray last = QByteArray::number(state.exists);
-        server
-            .Expect(QStringLiteral("^a\\d+ FETCH ") + QString::fromLatin1(last) +
-                    QStringLiteral(" \\(UID\\)$"))
-            .Send("* " + last + " FETCH (UID " + last + ")\r\n{tag} OK FETCH completed\r\n");
-    }
-    server.Expect(QStringLiteral("^a\\d+ SEARCH Deleted$")).Send(SearchReply(state.deleted));
-    server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN$")).Send(SearchReply(state.unseen));
-}
-
-// A connection that logs in and has its first check.
-inline void Session(ScriptedImapServer& server, const MailboxState& first) {
-    Greet(server);
-    Login(server);
-    Check(server, true, first);
-}
-
-} // namespace Dialogue
 
 class KerboFixture {
 public:

@@ -1,0 +1,54 @@
+#pragma once
+
+// One mailbox slot alone over a real settings file, with the machine's state set by hand.
+
+#include "config/PasswordProtection.h"
+#include "config/SettingsStore.h"
+#include "config/StoredValues.h"
+#include "engine/MailboxSlot.h"
+#include "tests/support/doubles/ManualSystemState.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+struct SlotFixture {
+    QTemporaryDir dir;
+    CSettingsStore store{dir.filePath(QStringLiteral("Kerbo.conf"))};
+    CManualSystemState system; // online; reconnection timers wait for the test to fire them
+    std::unique_ptr<CMailboxSlot> slot = std::make_unique<CMailboxSlot>(store);
+
+    // Stores a configuration for a plain-text server on 127.0.0.1 and gives it to the slot, as
+    // the main window's loader would.
+    CMailboxSlot& Configure(quint16 port, const QString& name = QStringLiteral("Home"),
+                            const QString& user = QStringLiteral("kerbo"),
+                            const QString& password = QStringLiteral("secret"),
+                            int encryption = 3) {
+        const QString s = CSettingsStore::ConfigurationsPrefix + name;
+        store.WriteProfileString(s, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        store.WriteProfileInt(s, QStringLiteral("Port"), port);
+        store.WriteProfileString(s, QStringLiteral("Username"), user);
+        store.WriteProfileString(s, QStringLiteral("Password"), ProtectPassword(password));
+        store.WriteProfileInt(s, QStringLiteral("Encryption"), encryption);
+        CMailConfig config;
+        config.Section = s;
+        ReadMailConfig(store, config);
+        slot->SetConfig(config);
+        return *slot;
+    }
+    void SetPort(quint16 port, const QString& name = QStringLiteral("Home")) {
+        store.WriteProfileInt(CSettingsStore::ConfigurationsPrefix + name, QStringLiteral("Port"),
+                              port);
+    }
+    QString Stored(const QString& value, const QString& name = QStringLiteral("Home")) const {
+        return store.GetProfileString(CSettingsStore::ConfigurationsPrefix + name, value);
+    }
+
+    // Connects and logs in as the poll cycle would.
+    QCoro::Task<bool> ConnectAndLogin() {
+        const CMailboxSlot::ConnectResult result =
+            co_await slot->Connect(CMailboxSlot::Attempt::Reporting);
+        if (result != CMailboxSlot::ConnectResult::Connected)
+            co_return false;
+        co_return co_await slot->Login();
+    }
+};

@@ -1,0 +1,76 @@
+// One mailbox slot alone against a private Dovecot over STARTTLS: a delivery while the slot
+// waits in IDLE is checked without being asked, and the UID values it records let a later
+// run tell the mail that came while it was away.
+#include "SlotFixture.h"
+#include "imap/ImapSession.h"
+#include "tests/support/DovecotFixture.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using Outcome = CMailboxSlot::CheckOutcome;
+
+class TestMailboxSlotDovecot : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DovecotFixture> m_dovecot;
+    std::unique_ptr<SlotFixture> f;
+
+    CMailboxSlot& Configure(const QString& user) {
+        return f->Configure(m_dovecot->ImapPort(), user, user, QStringLiteral("secret"), 2);
+    }
+    Outcome ConnectAndCheck() {
+        if (!QCoro::waitFor(f->ConnectAndLogin()))
+            return Outcome::NotChecked;
+        return QCoro::waitFor(f->slot->Check());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
+        m_dovecot = std::make_unique<DovecotFixture>(
+            QList<DovecotFixture::User>{{QStringLiteral("idle"), QStringLiteral("secret")},
+                                        {QStringLiteral("away"), QStringLiteral("secret")}});
+        QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
+        CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
+    }
+    void init() { f = std::make_unique<SlotFixture>(); }
+    void cleanup() { f.reset(); }
+    void cleanupTestCase() { m_dovecot.reset(); }
+
+    void deliveryInIdleIsChecked() {
+        CMailboxSlot& slot = Configure(QStringLiteral("idle"));
+        QSignalSpy idling(&slot, &CMailboxSlot::idling);
+        QCOMPARE(ConnectAndCheck(), Outcome::Checked);
+        QVERIFY(idling.wait());
+        QSignalSpy checked(&slot, &CMailboxSlot::checked);
+
+        QVERIFY(m_dovecot->Deliver(QStringLiteral("idle"), DovecotFixture::Message("pushed")));
+        QVERIFY(checked.wait(10000));
+        QCOMPARE(slot.Status().GetTotal(), 1);
+        QCOMPARE(slot.Status().GetUnread(), 1);
+        QVERIFY(slot.Status().HasNewMail());
+        QTRY_COMPARE(idling.size(), 2);
+    }
+
+    void mailWhileAwayIsNew() {
+        QVERIFY(m_dovecot->Deliver(QStringLiteral("away"), DovecotFixture::Message("old")));
+        CMailboxSlot& first = Configure(QStringLiteral("away"));
+        QCOMPARE(ConnectAndCheck(), Outcome::Checked); // the first run: nothing is new
+        first.RecordUidValues();
+        QVERIFY(f->Stored(QStringLiteral("UidValidity"), QStringLiteral("away")).toUInt() != 0);
+        QCOMPARE(f->Stored(QStringLiteral("UidNext"), QStringLiteral("away")),
+                 QStringLiteral("2"));
+        first.Close();
+
+        QVERIFY(m_dovecot->Deliver(QStringLiteral("away"), DovecotFixture::Message("while away")));
+        f->slot = std::make_unique<CMailboxSlot>(f->store);
+        Configure(QStringLiteral("away"));
+        QCOMPARE(ConnectAndCheck(), Outcome::NewMail);
+        QCOMPARE(f->slot->Status().GetTotal(), 2);
+    }
+};
+
+QTEST_MAIN(TestMailboxSlotDovecot)
+#include "test_mailbox_slot_dovecot.moc"
