@@ -35,6 +35,8 @@ QCoro::Task<> CNotifierDlg::LoginSlot(int slot) {
 }
 
 void CNotifierDlg::EndAfterCycle(int result) {
+    if (m_bClosing)
+        return;
     if (m_bPolling)
         m_endResult = result;
     else

@@ -150,6 +150,7 @@ private:
     int PollInterval() const;
     void ShowProvisionalState();
     void OnDestroy();
+    void EndRunningCycle();
     void BuildControls();
     void BuildMenus();
     void ConnectCommands();

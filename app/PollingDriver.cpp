@@ -51,7 +51,7 @@ QCoro::Task<> CNotifierDlg::PollCycle() {
     SetTimer(TimerId::Poll, PollInterval());
     m_bPolling = false;
     emit pollFinished();
-    if (m_endResult)
+    if (m_endResult && !m_bClosing)
         done(*m_endResult);
 }
 

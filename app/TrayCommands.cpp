@@ -3,6 +3,7 @@
 #include "res/Resource.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
@@ -48,11 +49,27 @@ void CNotifierDlg::done(int result) {
 }
 
 void CNotifierDlg::OnDestroy() {
+    if (std::exchange(m_bClosing, true))
+        return;
     KillTimer(TimerId::Poll);
     KillTimer(TimerId::Flash);
-    m_bClosing = true;
     for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
         slot->Close();
     m_tray.Delete();
     m_notifier.CloseNewMailWindows();
+    EndRunningCycle();
+}
+
+void CNotifierDlg::EndRunningCycle() {
+    // A cycle that waits for the user or a server must not outlive the window: the boxes it
+    // shows are answered as if closed, the closed connections end its commands, and it runs to
+    // its end while the window is still whole. Those wake-ups are queued calls, delivered here.
+    for (QDialog* box : findChildren<QDialog*>()) {
+        if (box->isVisible())
+            box->reject();
+    }
+    int round = 0;
+    do
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    while ((m_bPolling || m_bChecking) && ++round < 100);
 }

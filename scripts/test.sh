@@ -9,7 +9,7 @@ jobs=$(nproc)
 bash scripts/format.sh --check
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKERBO_SANITIZE=ON -DKERBO_BUILD_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo

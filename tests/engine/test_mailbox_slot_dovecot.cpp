@@ -60,8 +60,7 @@ private slots:
         QCOMPARE(ConnectAndCheck(), Outcome::Checked); // the first run: nothing is new
         first.RecordUidValues();
         QVERIFY(f->Stored(QStringLiteral("UidValidity"), QStringLiteral("away")).toUInt() != 0);
-        QCOMPARE(f->Stored(QStringLiteral("UidNext"), QStringLiteral("away")),
-                 QStringLiteral("2"));
+        QCOMPARE(f->Stored(QStringLiteral("UidNext"), QStringLiteral("away")), QStringLiteral("2"));
         first.Close();
 
         QVERIFY(m_dovecot->Deliver(QStringLiteral("away"), DovecotFixture::Message("while away")));
