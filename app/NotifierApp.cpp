@@ -23,7 +23,7 @@ int CNotifierApp::InitInstance() {
     // initialisation step here.
     setOrganizationName(Strings::Load(Ids::Maker));
     setApplicationName(QStringLiteral("Kerbo"));
-    setApplicationVersion(QStringLiteral("1.2.9"));
+    setApplicationVersion(QStringLiteral(KERBO_VERSION));
     setQuitOnLastWindowClosed(false); // the window hides to the tray
     InitPasswordProtection();
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     bool demo = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("Kerbo 1.2.9");
+            std::puts("Kerbo " KERBO_VERSION);
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
