@@ -172,8 +172,9 @@ template <typename Job> std::unique_ptr<Job> RunKeychainJob(std::unique_ptr<Job>
     if (!answered)
         loop.exec();
     if (!answered) {
+        // Left to delete itself when the keyring answers after all.
         job->setAutoDelete(true);
-        job.release();
+        static_cast<void>(job.release());
     }
     return job;
 }

@@ -291,13 +291,11 @@ void CImapSession::HandleResponseCode(const ImapResponseCode& code) {
     const quint64 value = code.arguments.toULongLong(&ok);
     if (code.name == "NOMODSEQ") {
         d->highestModSeq.reset();
-    } else if (!ok) {
-        return;
-    } else if (code.name == "HIGHESTMODSEQ") {
+    } else if (ok && code.name == "HIGHESTMODSEQ") {
         if (d->highestModSeq != value)
             d->mailboxChanged = true;
         d->highestModSeq = value;
-    } else if (value > UINT_MAX) {
+    } else if (!ok || value > UINT_MAX) {
         return;
     } else if (code.name == "UIDNEXT") {
         d->uidNext = qMax(d->uidNext, quint32(value));

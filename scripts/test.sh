@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: first under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the normal build, ending with CTest's summary.
+# UndefinedBehaviorSanitizer (with leak detection), then the normal build and clang-tidy over
+# it, ending with CTest's summary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,5 +15,6 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKERBO_SANITIZE=ON -D
   ctest --output-on-failure -j "$jobs")
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/tidy.sh build
 cd build
 ctest --output-on-failure -j "$jobs"

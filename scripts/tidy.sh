@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy) over the product code of a build tree: scripts/tidy.sh BUILD_DIR.
+# Any finding fails. A file whose source, project headers and checks are unchanged since it
+# last passed is not checked again (the cache lives outside the clone).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/kerbo-tidy
+mkdir -p "$cache"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$root"
+
+# clang does not know g++'s switch for coroutines; C++20 has them anyway.
+sed 's/ -fcoroutines//g' "$build/compile_commands.json" > "$work/compile_commands.json"
+common=$( (cat .clang-tidy; git ls-files -z '*.h' | xargs -0 cat) | sha256sum | cut -c1-64)
+
+mapfile -t sources < <(git ls-files 'about/*.cpp' 'app/*.cpp' 'config/*.cpp' 'engine/*.cpp' \
+  'imap/*.cpp' 'notify/*.cpp' 'options/*.cpp' 'platform/*.cpp' 'res/*.cpp')
+pending=()
+for source in "${sources[@]}"; do
+  key=$( (echo "$common"; cat "$source") | sha256sum | cut -c1-64)
+  [[ -e $cache/$key ]] || pending+=("$source:$key")
+done
+echo "tidy: ${#pending[@]} of ${#sources[@]} files to check"
+((${#pending[@]})) || exit 0
+
+check() {
+  local source=${1%%:*} key=${1##*:}
+  if clang-tidy -p "$2" --quiet "$source" > "$2/${key}.log" 2>&1; then
+    touch "$3/$key"
+  else
+    grep -E 'warning:|error:' "$2/${key}.log" || cat "$2/${key}.log"
+    return 1
+  fi
+}
+export -f check
+printf '%s\n' "${pending[@]}" | xargs -P "$(nproc)" -I{} bash -c 'check "$@"' _ {} "$work" "$cache"
