@@ -1,8 +1,5 @@
-#include "app/NotifierDlg.h"
-#include "config/PasswordProtection.h"
-#include "config/SettingsStore.h"
 #include "platform/DropDownComboBox.h"
-#include "res/Resource.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,41 +23,30 @@ class TestMainWindow : public QObject {
     QTemporaryDir m_dir;
 
     // A real settings file with the given INI text, and a shown main window over it.
-    std::unique_ptr<CSettingsStore> m_store;
-    std::unique_ptr<CNotifierDlg> m_dlg;
+    std::unique_ptr<KerboFixture> k;
 
     enum class Key { AsWritten, CreateConfigurations };
 
     CNotifierDlg& Open(const QByteArray& ini, Key key = Key::AsWritten) {
-        m_dlg.reset();
-        m_store.reset();
-        const QString fileName = m_dir.filePath(QStringLiteral("Kerbo.conf"));
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write the settings file");
-        file.write(ini);
-        file.close();
-        m_store = std::make_unique<CSettingsStore>(fileName);
-        if (key == Key::CreateConfigurations && !m_store->CreateConfigurationsKey())
+        k = std::make_unique<KerboFixture>();
+        k->WriteSettingsFile(ini);
+        if (key == Key::CreateConfigurations && !k->store->CreateConfigurationsKey())
             qFatal("cannot create the Configurations key");
-        m_dlg = std::make_unique<CNotifierDlg>(QStringLiteral("Default"), *m_store);
-        m_dlg->show();
-        return *m_dlg;
+        return k->Open();
     }
 
     QStringList ComboEntries() const {
         QStringList entries;
-        for (int i = 0; i < m_dlg->ConfigCombo()->count(); ++i)
-            entries << m_dlg->ConfigCombo()->itemText(i);
+        for (int i = 0; i < k->dlg->ConfigCombo()->count(); ++i)
+            entries << k->dlg->ConfigCombo()->itemText(i);
         return entries;
     }
 
-    static QPushButton* Button(const CNotifierDlg& dlg, int id) {
-        for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
-            if (button->property("commandId").toInt() == id)
-                return button;
-        }
-        qFatal("no button %d", id);
+    QPushButton* Button(const CNotifierDlg&, int id) const {
+        QPushButton* button = k->Button(id);
+        if (!button)
+            qFatal("no button %d", id);
+        return button;
     }
 
     QString IconFile(const QString& name, Qt::GlobalColor color) {
@@ -76,10 +62,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
     }
-    void cleanup() {
-        m_dlg.reset();
-        m_store.reset();
-    }
+    void cleanup() { k.reset(); }
 
     // Without the Configurations key nothing is listed and no timer runs in this run.
     void withoutConfigurationsKey() {
@@ -104,9 +87,9 @@ private slots:
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), -1);
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
-        QVERIFY(box->text().contains(m_store->FileName()));
+        QVERIFY(box->text().contains(k->store->FileName()));
         box->accept();
-        QFile file(m_store->FileName());
+        QFile file(k->store->FileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), garbage);
     }
@@ -162,7 +145,7 @@ private slots:
     // it without a choice leaves the counters as they were.
     void dropDownRefills() {
         CNotifierDlg& dlg = Open("[Configurations/Work]\nServer=w\n");
-        QVERIFY(m_store->WriteProfileString("Configurations\\Added", "Server", "x"));
+        QVERIFY(k->store->WriteProfileString("Configurations\\Added", "Server", "x"));
         emit dlg.ConfigCombo()->dropDown();
         QCOMPARE(ComboEntries(), (QStringList{"Added", "Work"}));
         QCOMPARE(dlg.ConfigCombo()->currentIndex(), -1);

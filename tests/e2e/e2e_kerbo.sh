@@ -6,13 +6,13 @@
 #
 #   e2e_kerbo.sh KERBO SETTINGS_TOOL FIXTURE ARTIFACTS
 #
-# Exits 77 (skipped) when a tool it needs is missing.
+# Fails when a tool it needs is missing: scripts/setup.sh installs them all.
 set -euo pipefail
 
 if [[ ${1:-} != --inner ]]; then
     kerbo=$1 settings_tool=$2 fixture=$3 artifacts=$4
     for tool in Xvfb trayer xdotool xwininfo xprop import dbus-run-session dovecot doveadm; do
-        command -v "$tool" >/dev/null || { echo "e2e: $tool is missing, skipped"; exit 77; }
+        command -v "$tool" >/dev/null || { echo "e2e: $tool is missing"; exit 1; }
     done
     mkdir -p "$artifacts"
     work=$(mktemp -d)

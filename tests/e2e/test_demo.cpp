@@ -25,8 +25,7 @@ private slots:
 
     void announcesItsFirstMessageAndCleansUp() {
         auto demo = std::make_unique<CDemo>();
-        if (!demo->Start())
-            QSKIP(qPrintable(demo->Error()));
+        QVERIFY2(demo->Start(), qPrintable(demo->Error()));
         const QString directory = demo->Directory();
         QFile pidFile(directory + QStringLiteral("/server/run/master.pid"));
         QVERIFY(pidFile.open(QIODevice::ReadOnly));

@@ -35,8 +35,7 @@ private slots:
         QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
         m_dovecot = std::make_unique<DovecotFixture>(
             QList<DovecotFixture::User>{{QStringLiteral("kerbo"), QStringLiteral("p\"w d")}});
-        if (!m_dovecot->IsRunning())
-            QSKIP(qPrintable(QStringLiteral("no Dovecot: ") + m_dovecot->Error()));
+        QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
     }
     void init() { k = std::make_unique<KerboFixture>(); }

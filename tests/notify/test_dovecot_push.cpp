@@ -71,8 +71,7 @@ private slots:
         m_dovecot = std::make_unique<DovecotFixture>(
             QList<DovecotFixture::User>{{QStringLiteral("idle"), QStringLiteral("secret")},
                                         {QStringLiteral("recent"), QStringLiteral("secret")}});
-        if (!m_dovecot->IsRunning())
-            QSKIP(qPrintable(QStringLiteral("no Dovecot: ") + m_dovecot->Error()));
+        QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
     }
     void init() { k = std::make_unique<KerboFixture>(); }

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -60,6 +61,18 @@ public:
         store = std::make_unique<CSettingsStore>(dir.filePath(QStringLiteral("Kerbo.conf")));
         desktop = std::make_unique<CRecordingDesktop>();
         titles.clear();
+    }
+
+    // Replaces the settings file with the INI text, as a hand or another program left it.
+    void WriteSettingsFile(const QByteArray& ini) {
+        Close();
+        store.reset();
+        const QString fileName = dir.filePath(QStringLiteral("Kerbo.conf"));
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ini) != ini.size())
+            qFatal("cannot write the settings file");
+        file.close();
+        store = std::make_unique<CSettingsStore>(fileName);
     }
 
     // An existing, possibly empty, Configurations key; the app values all configurations share.
