@@ -117,9 +117,8 @@ void CNotifierDlg::BuildControls() {
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cbConfig, &CDropDownComboBox::dropDown, this, &CNotifierDlg::RefillConfigCombo);
     connect(m_cbConfig, &CDropDownComboBox::closeUp, this, &CNotifierDlg::ShowSelectedStatus);
-    // Enter while typing in the combo box ends the program, as in any dialog without a
-    // focused push button.
-    connect(m_cbConfig->lineEdit(), &QLineEdit::returnPressed, this, &QDialog::accept);
+    connect(m_cbConfig->lineEdit(), &QLineEdit::returnPressed, this,
+            &CNotifierDlg::OnConfigEntered);
 }
 
 void CNotifierDlg::BuildMenus() {
@@ -228,7 +227,20 @@ void CNotifierDlg::FillConfigCombo() {
 void CNotifierDlg::RefillConfigCombo() {
     if (!m_store.EnumConfigurations())
         return;
+    // The list is read afresh; the configuration shown stays chosen while it exists.
+    const QString selected = m_cbConfig->SelectedText();
     FillConfigCombo();
+    if (!selected.isEmpty())
+        m_cbConfig->setCurrentIndex(m_cbConfig->findText(selected, Qt::MatchFixedString));
+}
+
+void CNotifierDlg::OnConfigEntered() {
+    // Enter chooses the configuration typed, when there is one of that name.
+    const int entry = m_cbConfig->findText(m_cbConfig->currentText(), Qt::MatchFixedString);
+    if (entry < 0)
+        return;
+    m_cbConfig->setCurrentIndex(entry);
+    ShowSelectedStatus();
 }
 
 void CNotifierDlg::ShowSelectedStatus() {
@@ -244,6 +256,10 @@ void CNotifierDlg::ShowSelectedStatus() {
             return;
         }
     }
+    // Not checked yet: no counts to show, and none of another configuration's.
+    SetDeletedText({});
+    SetTotalText({});
+    SetUnreadText({});
 }
 
 void CNotifierDlg::SetTotalText(const QString& text) {

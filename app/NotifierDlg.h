@@ -46,6 +46,8 @@ public:
     void SetDeletedText(const QString& text);
     void ShowSelectedStatus();
     void RefillConfigCombo();
+    // Enter in the configuration box.
+    void OnConfigEntered();
     void LoadConfigurations();
 
     // Timers are one-shots that their handlers renew. Interval of an armed timer, else -1.
@@ -116,7 +118,7 @@ public:
     bool IsPolling() const { return m_bPolling; }
     bool IsChecking() const { return m_bChecking; }
 
-    // Every end of the window (Quit, Escape, Exit, the close box, Enter in the combo box,
+    // Every end of the window (Quit, Escape, Exit, the close box,
     // a cancelled login) passes here: the sessions close and the tray icon goes at once.
     void done(int result) override;
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -141,14 +142,43 @@ private slots:
         QCOMPARE(dlg.ShownCounters(), (QStringList{"", "", ""}));
     }
 
-    // Dropping the list down refills it from the store and loses the selection, so closing
-    // it without a choice leaves the counters as they were.
+    // Dropping the list down refills it from the store and keeps the configuration chosen,
+    // so closing it without a choice changes nothing.
     void dropDownRefills() {
         CNotifierDlg& dlg = Open("[Configurations/Work]\nServer=w\n");
         QVERIFY(k->store->WriteProfileString("Configurations\\Added", "Server", "x"));
         emit dlg.ConfigCombo()->dropDown();
         QCOMPARE(ComboEntries(), (QStringList{"Added", "Work"}));
-        QCOMPARE(dlg.ConfigCombo()->currentIndex(), -1);
+        QCOMPARE(dlg.ConfigCombo()->SelectedText(), QStringLiteral("Work"));
+    }
+
+    // Enter in the configuration box chooses the configuration typed, in any case, and
+    // otherwise does nothing; it never ends the program.
+    void enterInConfigBox_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("a name") << "Work"
+                                << "Work";
+        QTest::newRow("other case") << "home"
+                                    << "Home";
+        QTest::newRow("no such name") << "Elsewhere"
+                                      << "Home";
+        QTest::newRow("a prefix") << "Wor"
+                                  << "Home";
+    }
+    void enterInConfigBox() {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        CNotifierDlg& dlg =
+            Open("[Configurations/Home]\nServer=h\n[Configurations/Work]\nServer=w\n");
+        QLineEdit* edit = dlg.ConfigCombo()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), 0);
+        QCOMPARE(dlg.ConfigCombo()->SelectedText(), selected);
     }
 
     // The tray icons come from slot 0's icon files only; a file that yields no picture

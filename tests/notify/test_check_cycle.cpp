@@ -172,6 +172,28 @@ private slots:
         QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo = No New Mail"));
     }
 
+    // The counters are those of the configuration chosen; one not checked yet shows none,
+    // not the counts of the one shown before.
+    void countersOfTheChosenConfiguration() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {3, "", "1", "2 3"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(dlg.ShownCounters(), (QStringList{"2", "3", "1"}));
+
+        k->AddConfig(TestConfig(QStringLiteral("New"), RefusingPort()));
+        CDropDownComboBox* box = dlg.ConfigCombo();
+        emit box->dropDown();
+        QCOMPARE(box->SelectedText(), QStringLiteral("Home"));
+        box->setCurrentIndex(box->findText(QStringLiteral("New")));
+        emit box->closeUp();
+        QCOMPARE(dlg.ShownCounters(), (QStringList{"", "", ""}));
+        box->setCurrentIndex(box->findText(QStringLiteral("Home")));
+        emit box->closeUp();
+        QCOMPARE(dlg.ShownCounters(), (QStringList{"2", "3", "1"}));
+    }
+
     // The first server cannot be reached: its box is shown (and the cycle waits for it)
     // before the second is connected; the next poll is armed only when the cycle has
     // ended, and the first is tried again then.
