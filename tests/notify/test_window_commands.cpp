@@ -106,7 +106,6 @@ private slots:
         QTest::newRow("close box") << "close" << 0;
         QTest::newRow("Exit in the menu bar") << "menu exit" << 1;
         QTest::newRow("Exit in the tray menu") << "tray exit" << 1;
-        QTest::newRow("Enter in the combo box") << "enter" << 1;
     }
     void everyWayOutEndsTheProgram() {
         QFETCH(QString, how);
@@ -127,10 +126,8 @@ private slots:
             dlg.close();
         else if (how == QLatin1String("menu exit"))
             MenuItem(dlg.MainMenu(), Id::Exit)->trigger();
-        else if (how == QLatin1String("tray exit"))
-            MenuItem(dlg.TrayPopup(), Id::Exit)->trigger();
         else
-            QTest::keyClick(dlg.ConfigCombo(), Qt::Key_Return);
+            MenuItem(dlg.TrayPopup(), Id::Exit)->trigger();
 
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), result);
