@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "res/Strings.h"
 
+#include <cstdio>
 #include <memory>
 
 CNotifierApp::CNotifierApp(int& argc, char** argv, const QStringList& arguments)
@@ -35,6 +36,12 @@ int CNotifierApp::InitInstance() {
     if (m_bDemo || (!store.IsDamaged() && (!stored || stored->isEmpty())))
         demo = std::make_unique<CDemo>();
     const bool demoRuns = demo && demo->Start();
+    if (demoRuns) {
+        std::puts("Kerbo is running its demo: a private mail server that receives a message "
+                  "every 30 seconds. To watch your own mailbox, choose Options in Kerbo's View "
+                  "or tray menu.");
+        std::fflush(stdout);
+    }
     CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
     connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
     dialog.show();

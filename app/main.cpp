@@ -1,15 +1,28 @@
 #include "app/NotifierApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
-const char* const usage = "Usage: kerbo [/c NAME | -c NAME]\n"
-                          "Watches IMAP mailboxes and announces new mail.\n"
-                          "  /c NAME, -c NAME  the configuration name shown in window titles\n"
-                          "  --demo            watch a demo mailbox on a private server\n"
-                          "  --version         print the version and exit\n"
-                          "  --help            print this text and exit\n";
+const char* const usage =
+    "Usage: kerbo [/c NAME | -c NAME] [--demo]\n"
+    "Watches IMAP mailboxes and announces new mail.\n"
+    "  /c NAME, -c NAME  the configuration name shown in window titles\n"
+    "  --demo            watch a demo mailbox on a private server\n"
+    "  --version         print the version and exit\n"
+    "  -h, --help        print this text and exit\n"
+    "Qt's own options (-platform NAME, -display DISPLAY, ...) are understood too.\n";
+
+bool HasGraphicalSession(int argc, char** argv) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "-display") == 0)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -20,7 +33,7 @@ int main(int argc, char** argv) {
             std::puts("Kerbo " KERBO_VERSION);
             return 0;
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
             return 0;
         }
@@ -29,6 +42,12 @@ int main(int argc, char** argv) {
             continue;
         }
         arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    // Without one the toolkit would abort with advice about reinstalling it.
+    if (!HasGraphicalSession(argc, argv)) {
+        std::fputs("kerbo: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+                   stderr);
+        return 1;
     }
     CNotifierApp app(argc, argv, arguments);
     app.m_bDemo = demo;

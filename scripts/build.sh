@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree: scripts/build.sh DIR [cmake options...]
+# Configures and builds one build tree: scripts/build.sh DIR [cmake options...] [-- targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
 shift
+options=()
+while (($#)) && [[ $1 != -- ]]; do
+  options+=("$1")
+  shift
+done
+(($#)) && shift
 if [[ ! -f $dir/build.ninja ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja "$@"
+  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}"
 fi
-ninja -C "$dir"
+ninja -C "$dir" "$@"

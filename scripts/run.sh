@@ -6,7 +6,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the program is built, and the build speaks only when it fails.
+log=build/run-build.log
+mkdir -p build
+if ! bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -- kerbo > "$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   export DISPLAY=:77

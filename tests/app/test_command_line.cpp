@@ -42,10 +42,32 @@ private slots:
         process.start(kerbo, {"--version"});
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(process.readAllStandardOutput(), QByteArray("Kerbo 1.2.9\n"));
-        process.start(kerbo, {"--help"});
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("Kerbo " KERBO_VERSION "\n"));
+        for (const char* help : {"--help", "-h"}) {
+            process.start(kerbo, {QString::fromLatin1(help)});
+            QVERIFY(process.waitForFinished(10000));
+            QCOMPARE(process.exitCode(), 0);
+            const QByteArray text = process.readAllStandardOutput();
+            QVERIFY(text.startsWith("Usage: kerbo"));
+            for (const char* option : {"-c NAME", "--demo", "--version", "-h, --help", "-platform"})
+                QVERIFY2(text.contains(option), option);
+        }
+    }
+
+    // Without a display the program says so in one line and fails, before the toolkit starts.
+    void noGraphicalSession() {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KERBO_BINARY), {});
         QVERIFY(process.waitForFinished(10000));
-        QVERIFY(process.readAllStandardOutput().startsWith("Usage: kerbo"));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(),
+                 QByteArray("kerbo: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is "
+                            "set)\n"));
     }
 };
 
