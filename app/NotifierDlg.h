@@ -206,4 +206,5 @@ private:
     std::optional<int> m_endResult;
     std::bitset<MaxSlots> m_pendingSlots; // single checks asked for while a check ran
     bool m_bClosing = false;
+    bool m_bToldNoTray = false; // the user knows that minimising cannot hide to a tray
 };

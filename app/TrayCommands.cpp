@@ -1,5 +1,7 @@
 #include "app/NotifierDlg.h"
 
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "res/Resource.h"
 
 #include <QAction>
@@ -34,9 +36,19 @@ void CNotifierDlg::OnTrayOpen() {
 
 void CNotifierDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    // Minimised, the window leaves the taskbar; the tray icon brings it back.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Minimised, the window leaves the taskbar; the tray icon brings it back. Without a tray
+    // it stays in the taskbar, or nothing could bring it back.
+    if (Desktop().HasTray()) {
         hide();
+    } else if (!std::exchange(m_bToldNoTray, true)) {
+        ShowMessageBox(this,
+                       QStringLiteral("No system tray is available on this desktop, so Kerbo "
+                                      "stays in the taskbar when minimised. Its tray icon "
+                                      "appears as soon as a tray starts."),
+                       QMessageBox::Information);
+    }
 }
 
 void CNotifierDlg::OnExit() {

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QWidget>
 #include <QtMath>
@@ -111,6 +112,10 @@ CDesktop* g_installed = nullptr;
 } // namespace
 
 CDesktop::~CDesktop() = default;
+
+bool CDesktop::HasTray() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 QCoro::Task<> CDesktop::FlashOnce(QWidget* window, int holdMilliseconds) {
     QPointer<QWidget> guard(window);

@@ -33,6 +33,8 @@ public:
     virtual WindowHandle FindWindow(const QString& title) = 0;
     // Shows the window restored and brings it to the front.
     virtual void RestoreAndRaise(WindowHandle window) = 0;
+    // Whether a tray host runs now, to show the program's tray icon.
+    virtual bool HasTray();
 };
 
 // The desktop the program talks to.

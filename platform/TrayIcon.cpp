@@ -10,7 +10,9 @@ CTrayIcon::~CTrayIcon() {
 
 void CTrayIcon::Add(const QIcon& icon, const QString& tip) {
     m_bAdded = true;
-    if (!m_pIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Made also while no tray host runs: a host that starts later (a panel that comes up after
+    // Kerbo at login) then shows it at once.
+    if (!m_pIcon) {
         m_pIcon = new QSystemTrayIcon(this);
         connect(m_pIcon, &QSystemTrayIcon::activated, this, [this](auto reason) {
             switch (reason) {
@@ -49,5 +51,5 @@ void CTrayIcon::Delete() {
 }
 
 bool CTrayIcon::IsShownByHost() const {
-    return m_pIcon && m_pIcon->isVisible();
+    return m_pIcon && m_pIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }

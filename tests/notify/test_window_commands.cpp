@@ -96,6 +96,25 @@ private slots:
         QCOMPARE(checks.size(), 1);
     }
 
+    // Without a tray, minimising leaves the window in the taskbar, where it can be restored,
+    // and the user is told once why.
+    void minimiseWithoutTray() {
+        k->desktop->TrayAvailable = false;
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        dlg.setWindowState(Qt::WindowMinimized);
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QVERIFY(box->text().startsWith(QStringLiteral("No system tray is available")));
+        QVERIFY(dlg.isVisible());
+        KerboFixture::Answer(box, QMessageBox::Ok);
+
+        dlg.setWindowState(Qt::WindowNoState);
+        dlg.setWindowState(Qt::WindowMinimized);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!KerboFixture::WaitForMessageBox(200));
+    }
+
     // Every way out ends the window with its result, closes the sessions and removes the
     // tray icon at once.
     void everyWayOutEndsTheProgram_data() {

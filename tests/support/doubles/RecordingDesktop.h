@@ -21,10 +21,12 @@ public:
     void Open(const QString& file, const QString& workingDirectory) override;
     WindowHandle FindWindow(const QString& title) override;
     void RestoreAndRaise(WindowHandle window) override;
+    bool HasTray() override { return TrayAvailable; }
 
     // The events since the last Take, and forgets them.
     QStringList Take();
 
     QStringList Events;
     QMap<QString, WindowHandle> Windows;
+    bool TrayAvailable = true;
 };
