@@ -97,13 +97,23 @@ bool CNotifierDlg::AnyNewMail() const {
 }
 
 void CNotifierDlg::ShowMailState() {
+    const QString note = UnreachableNote();
     if (AnyNewMail()) {
-        setWindowTitle(QStringLiteral("Kerbo - NEW Mail"));
-        m_strTip = QStringLiteral(" Kerbo - NEW Mail");
+        setWindowTitle(QStringLiteral("Kerbo - NEW Mail") + note);
+        m_strTip = QStringLiteral(" Kerbo - NEW Mail") + note;
         m_tray.Modify(m_hNewMailIcon, m_strTip);
     } else {
-        setWindowTitle(QStringLiteral("Kerbo - NO NEW Mail"));
-        m_strTip = QStringLiteral("Kerbo = No New Mail");
+        setWindowTitle(QStringLiteral("Kerbo - NO NEW Mail") + note);
+        m_strTip = QStringLiteral("Kerbo = No New Mail") + note;
         m_tray.Modify(m_hNoMailIcon, m_strTip);
     }
+}
+
+QString CNotifierDlg::UnreachableNote() const {
+    QStringList names;
+    for (int i = 0; i < m_nConfigCount; ++i) {
+        if (m_unreachableTold.test(size_t(i)) && !IsConnected(i))
+            names << Config(i).Name();
+    }
+    return names.isEmpty() ? QString() : QStringLiteral(" - unreachable: ") + names.join(", ");
 }

@@ -1,6 +1,18 @@
 #include "app/NotifierDlg.h"
 
+#include "imap/ImapSession.h"
 #include "platform/MessageBox.h"
+
+namespace {
+QString LoginFailureText(const CImapSession* session) {
+    // No password was sent: saying it was wrong would mislead.
+    if (session && session->LastError() == SessionError::LoginDisabled)
+        return QStringLiteral("Unable to login: this server accepts no password on a connection "
+                              "without encryption.\nChoose STARTTLS or TLS for this "
+                              "configuration in the options.");
+    return QStringLiteral("Unable to login.  Please check your user name and password.");
+}
+} // namespace
 
 QCoro::Task<> CNotifierDlg::LoginSlot(int slot) {
     const QString title = windowTitle();
@@ -15,8 +27,8 @@ QCoro::Task<> CNotifierDlg::LoginSlot(int slot) {
         if (!m_slots[slot]->IsConnected())
             co_return;
         const QMessageBox::StandardButton answer = co_await ShowMessageBox(
-            this, QStringLiteral("Unable to login.  Please check your user name and password."),
-            QMessageBox::Critical, QMessageBox::Retry | QMessageBox::Cancel);
+            this, LoginFailureText(m_slots[slot]->Session()), QMessageBox::Critical,
+            QMessageBox::Retry | QMessageBox::Cancel);
         if (answer != QMessageBox::Retry) {
             EndAfterCycle(-4);
             co_return;

@@ -145,12 +145,14 @@ private:
     void WatchSlot(int slot);
     QCoro::Task<> ReconnectEverySlot();
     void WatchSystemState();
-    // Tells the user why slot's connection failed; true when the user chose to trust the
-    // server's certificate, so the attempt is worth repeating at once.
+    // Tells the user why slot's connection failed, once an outage; true when the user chose
+    // to trust the server's certificate, so the attempt is worth repeating at once.
     QCoro::Task<bool> ReportConnectFailure(int slot);
     void FlashWhileNewMail();
     int PollInterval() const;
     void ShowProvisionalState();
+    // " - unreachable: A, B" for the configurations of outages the user was told of.
+    QString UnreachableNote() const;
     void OnDestroy();
     void EndRunningCycle();
     void BuildControls();
@@ -204,7 +206,8 @@ private:
     bool m_bChecking = false;
     bool m_bCheckPending = false;
     std::optional<int> m_endResult;
-    std::bitset<MaxSlots> m_pendingSlots; // single checks asked for while a check ran
+    std::bitset<MaxSlots> m_pendingSlots;    // single checks asked for while a check ran
+    std::bitset<MaxSlots> m_unreachableTold; // told of an outage that has not ended yet
     bool m_bClosing = false;
     bool m_bToldNoTray = false; // the user knows that minimising cannot hide to a tray
 };

@@ -70,8 +70,10 @@ void CNotifierDlg::WatchSlot(int i) {
         setWindowTitle(QStringLiteral("Kerbo - ") + m_strConfigName +
                        QStringLiteral(" - Connecting..."));
     });
-    connect(slot, &CMailboxSlot::connected, this,
-            [this] { setWindowTitle(QStringLiteral("Kerbo - Connected")); });
+    connect(slot, &CMailboxSlot::connected, this, [this, i] {
+        m_unreachableTold.reset(size_t(i)); // a later outage is told again
+        setWindowTitle(QStringLiteral("Kerbo - Connected"));
+    });
     connect(slot, &CMailboxSlot::quietAttemptFailed, this,
             [this, titleBefore] { setWindowTitle(*titleBefore); });
     connect(slot, &CMailboxSlot::loggedIn, this, [this] { m_btnCheckMail->setEnabled(true); });
@@ -96,25 +98,28 @@ QCoro::Task<bool> CNotifierDlg::ConnectSlot(int slot) {
 QCoro::Task<bool> CNotifierDlg::ReportConnectFailure(int slot) {
     const CImapSession* session = m_slots[slot]->Session();
     const CMailConfig config = m_slots[slot]->Config();
-    switch (session->LastError()) {
-    case SessionError::TlsHandshake:
-        // The server was reached but encryption could not be set up.
-        co_await ShowImapError(session->LastErrorText(), this);
-        co_return false;
-    case SessionError::CertificateUntrusted: {
+    if (session->LastError() == SessionError::CertificateUntrusted) {
         const CertificateFailure failure = session->LastCertificateFailure();
         co_return co_await AskTrustCertificate(this, failure, config.Name()) &&
             StoreTrustedCertificate(m_store, config.Name(), failure.fingerprint);
     }
-    default:
-        break;
+    // Told once an outage, in a box that holds back neither this configuration's
+    // reconnection nor the others; the title and tip tell of it after that.
+    if (m_unreachableTold.test(size_t(slot)))
+        co_return false;
+    m_unreachableTold.set(size_t(slot));
+    if (session->LastError() == SessionError::TlsHandshake) {
+        // The server was reached but encryption could not be set up.
+        ShowImapError(session->LastErrorText(), this);
+        co_return false;
     }
     QString text = QStringLiteral("Unable to Connect to Host ") + config.Server +
                    QStringLiteral(".\nPlease check server options.");
     // Say why a server that was reached is not used.
     if (session->LastError() == SessionError::NoEncryptionOffered)
         text += QStringLiteral("\n\n") + session->LastErrorText();
-    co_await ShowMessageBox(this, text, QMessageBox::Critical);
+    ShowMessageBox(this, text, QMessageBox::Critical, QMessageBox::Ok,
+                   QStringLiteral("Kerbo - ") + config.Name());
     co_return false;
 }
 

@@ -5,9 +5,9 @@
 
 QCoro::Task<QMessageBox::StandardButton> ShowMessageBox(QWidget* parent, QString text,
                                                         QMessageBox::Icon icon,
-                                                        QMessageBox::StandardButtons buttons) {
-    QPointer<QMessageBox> box =
-        new QMessageBox(icon, QStringLiteral("Kerbo"), text, buttons, parent);
+                                                        QMessageBox::StandardButtons buttons,
+                                                        QString title) {
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
     box->setWindowModality(Qt::ApplicationModal);
     box->open();
     // The answer reaches this coroutine through a queued call that dies with the box, so

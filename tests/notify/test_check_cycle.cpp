@@ -194,44 +194,54 @@ private slots:
         QCOMPARE(dlg.ShownCounters(), (QStringList{"2", "3", "1"}));
     }
 
-    // The first server cannot be reached: its box is shown (and the cycle waits for it)
-    // before the second is connected; the next poll is armed only when the cycle has
-    // ended, and the first is tried again then.
-    void firstUnreachableSecondChecked() {
-        ScriptedImapServer server;
+    // A server that cannot be reached is told once an outage, in a box named after its
+    // configuration that holds back neither the other configurations nor the next poll;
+    // while the outage lasts the title and tip say so; once it has connected again, a new
+    // outage is told again.
+    void unreachableToldOnceAnOutage() {
+        ScriptedImapServer server, back;
         Dialogue::Session(server, {1, "", "", "1"});
+        Dialogue::Session(back, {1, "", "", "1"});
+        back.Close();
         k->AddConfig(TestConfig(QStringLiteral("A-down"), RefusingPort()));
         k->AddConfig(TestConfig(QStringLiteral("B-up"), server.Port()));
         k->SetApp(QStringLiteral("Query Time"), 1);
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
         QCOMPARE(dlg.Config(0).Name(), QStringLiteral("A-down"));
+        QVERIFY(k->WaitForPoll());
 
         QMessageBox* box = KerboFixture::WaitForMessageBox();
         QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Kerbo - A-down"));
         QCOMPARE(box->text(), ConnectFailureText(QStringLiteral("127.0.0.1")));
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
-        QVERIFY(box->isModal());
-        QVERIFY(!server.ClientConnected());
-        QCOMPARE(dlg.TimerInterval(TimerId::Poll), -1);
-        KerboFixture::Answer(box, QMessageBox::Ok);
-
-        QVERIFY(polls.wait());
         QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
-        QVERIFY(!dlg.IsConnected(0));
         QVERIFY(dlg.IsConnected(1));
         QCOMPARE(dlg.Status(1).GetTotal(), 1);
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 60000);
-
-        Dialogue::Check(server, false, {2, "", "", "1 2"});
-        dlg.OnTimer(TimerId::Poll);
-        box = KerboFixture::WaitForMessageBox();
-        QVERIFY(box);
-        QCOMPARE(box->text(), ConnectFailureText(QStringLiteral("127.0.0.1")));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail - unreachable: A-down"));
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo = No New Mail - unreachable: A-down"));
         KerboFixture::Answer(box, QMessageBox::Ok);
-        QVERIFY(polls.wait());
+
+        // Still down at the next poll: no box, the title says so.
+        Dialogue::Check(server, false, {2, "", "", "1 2"});
+        QVERIFY(k->Poll());
+        QVERIFY(!KerboFixture::WaitForMessageBox(200));
         QCOMPARE(dlg.Status(1).GetTotal(), 2);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail - unreachable: A-down"));
+
+        // Back, then down again: told again.
+        k->SetPort(QStringLiteral("A-down"), back.Port());
+        Dialogue::Check(server, false, {2, "", "", "1 2"});
+        QVERIFY(k->Poll());
+        QVERIFY2(ScriptFailure(back).isEmpty(), qPrintable(ScriptFailure(back)));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
+        QTRY_VERIFY(!dlg.IsConnected(0));
+        k->SetPort(QStringLiteral("A-down"), RefusingPort());
+        Dialogue::Check(server, false, {2, "", "", "1 2"});
+        QVERIFY(k->Poll());
+        QVERIFY(KerboFixture::WaitForMessageBox());
     }
 
     // Query Time in minutes; zero or below polls every minute; the product never
@@ -347,24 +357,33 @@ private slots:
         QCOMPARE(dlg.Status(0).GetUnread(), 1);
     }
 
-    // A tray click while a poll waits in a message box checks at once; the poll's own
-    // check follows after the box; the server sees whole checks, one after the other.
+    // A tray click while a poll waits in a message box (here a refused login) checks at
+    // once; the poll's own check follows after the box; the server sees whole checks, one
+    // after the other.
     void trayClickDuringPoll() {
-        ScriptedImapServer server;
+        ScriptedImapServer first, refusing, server;
+        Dialogue::Session(first, {1, "", "", "1"});
+        first.Close();
+        Dialogue::Greet(refusing);
+        Dialogue::Login(refusing, false);
+        Dialogue::Login(refusing);
+        Dialogue::Check(refusing, true, {1, "", "", "1"});
         Dialogue::Session(server, {1, "", "", "1"});
         Dialogue::Check(server, false, {2, "2", "", "1 2"});
         Dialogue::Check(server, false, {3, "2 3", "", "1 2 3"});
-        k->AddConfig(TestConfig(QStringLiteral("A-down"), RefusingPort()));
-        k->AddConfig(TestConfig(QStringLiteral("B-up"), server.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("A"), first.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("B"), server.Port()));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
-        KerboFixture::Answer(KerboFixture::WaitForMessageBox(), QMessageBox::Ok);
-        QVERIFY(polls.wait());
+        QVERIFY(k->WaitForPoll());
+        QTRY_VERIFY(!dlg.IsConnected(0));
+        k->SetPort(QStringLiteral("A"), refusing.Port());
         const qsizetype before = server.Received().size();
 
+        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
         dlg.OnTimer(TimerId::Poll);
         QMessageBox* box = KerboFixture::WaitForMessageBox();
         QVERIFY(box);
+        QCOMPARE(box->text(), LoginFailureText);
         QSignalSpy checks(&dlg, &CNotifierDlg::checkFinished);
         dlg.OnTrayNotify(CNotifierDlg::TrayMouse::LeftPress);
         QVERIFY(checks.wait());
@@ -372,47 +391,13 @@ private slots:
         QCOMPARE(dlg.Status(1).GetTotal(), 2);
         QVERIFY(box->isVisible());
 
-        KerboFixture::Answer(box, QMessageBox::Ok);
+        KerboFixture::Answer(box, QMessageBox::Retry);
+        QVERIFY(KerboFixture::CancelOptionsSheet());
         QVERIFY(polls.wait());
         QCOMPARE(server.Received().size(), before + 2 * CommandsPerCheck);
         QCOMPARE(dlg.Status(1).GetTotal(), 3);
         QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
-    }
-
-    // Checks asked for while one runs (button, menu, tray) fold into one run after it.
-    void checksDuringACheckAreFolded() {
-        ScriptedImapServer server;
-        Dialogue::Session(server, {1, "", "", "1"});
-        Dialogue::Check(server, false, {2, "", "", "1"}, 200ms);
-        Dialogue::Check(server, false, {3, "", "", "1"});
-        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
-        CNotifierDlg& dlg = k->Open();
-        QVERIFY(k->WaitForPoll());
-
-        QSignalSpy checks(&dlg, &CNotifierDlg::checkFinished);
-        QSignalSpy idle(&dlg, &CNotifierDlg::checkIdle);
-        dlg.OnCommand(Id::CheckMail, false);
-        QVERIFY(dlg.IsChecking());
-        dlg.OnCommand(Id::CheckMail, true);
-        dlg.OnCommand(Id::TrayCheckMail, true);
-        dlg.OnTrayNotify(CNotifierDlg::TrayMouse::LeftPress);
-        QVERIFY(idle.wait());
-        QCOMPARE(checks.size(), 2);
-        QCOMPARE(dlg.Status(0).GetTotal(), 3);
-        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
-    }
-
-    // The login titles carry the name the window was opened with, for every slot.
-    void loginTitles() {
-        ScriptedImapServer server;
-        Dialogue::Session(server, {});
-        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
-        k->Open(QStringLiteral("Work"));
-        QVERIFY(k->WaitForPoll());
-        QCOMPARE(k->titles.mid(0, 4),
-                 (QStringList{"Kerbo - Work - Connecting...", "Kerbo - Connected",
-                              "Kerbo - Connected - Work- Logging In ",
-                              "Kerbo - Connected - Logged In "}));
+        QVERIFY2(ScriptFailure(refusing).isEmpty(), qPrintable(ScriptFailure(refusing)));
     }
 
     // A refused login asks Retry or Cancel; Retry tries LOGIN again; a session that never

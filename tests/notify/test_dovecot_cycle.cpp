@@ -98,6 +98,25 @@ private slots:
         QCOMPARE(k->desktop->Take(), QStringList());
     }
 
+    // A server that accepts no password without encryption gets no LOGIN, and the box says
+    // that, not that the password was wrong.
+    void loginDisabledSaysWhy() {
+        TestConfig config = Account(QStringLiteral("p\"w d"));
+        config.server = QStringLiteral("127.0.0.2");
+        config.port = m_dovecot->LoginDisabledPort();
+        config.encryption = 3; // none
+        k->AddConfig(config);
+        CNotifierDlg& dlg = k->Open();
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("accepts no password on a connection "
+                                                     "without encryption")),
+                 qPrintable(box->text()));
+        QCOMPARE(box->standardButtons(), QMessageBox::Retry | QMessageBox::Cancel);
+        QVERIFY(!dlg.Status(0).IsLoggedIn());
+        KerboFixture::Answer(box, QMessageBox::Cancel);
+    }
+
     // A wrong password is refused: the box offers Retry and Cancel, and Cancel ends the
     // program once the cycle is over; nothing is checked on that connection.
     void wrongPasswordIsCancelled() {
@@ -183,7 +202,8 @@ private slots:
             QVERIFY(!error->Text().isEmpty());
             error->accept();
         }
-        QVERIFY(polls.wait());
+        // The IMAP error box holds back no poll: the cycle may have ended already.
+        QVERIFY(polls.size() > 0 || polls.wait());
         const bool trustedNow = outcome == QLatin1String("trusted in the dialog");
         QCOMPARE(dlg.Status(0).IsLoggedIn(), trustedNow || outcome == QLatin1String("logged in"));
         if (asked) {
