@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,7 +57,8 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
     WatchSystemState();
 
     m_hIcon = QIcon(QStringLiteral(":/icons/postbox.svg"));
-    setWindowIcon(m_hIcon);
+    // Every window of the program carries Kerbo's icon: the options, the boxes, the dialogs.
+    QApplication::setWindowIcon(m_hIcon);
     BuildControls();
     LoadConfigurations();
     ChooseTrayIcons();

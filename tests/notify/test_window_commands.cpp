@@ -106,6 +106,9 @@ private slots:
         QMessageBox* box = KerboFixture::WaitForMessageBox();
         QVERIFY(box);
         QVERIFY(box->text().startsWith(QStringLiteral("No system tray is available")));
+        // Like every window of the program, the box carries Kerbo's icon.
+        QCOMPARE(box->windowIcon().pixmap(32).toImage(), dlg.windowIcon().pixmap(32).toImage());
+        QVERIFY(!dlg.windowIcon().isNull());
         QVERIFY(dlg.isVisible());
         KerboFixture::Answer(box, QMessageBox::Ok);
 
