@@ -1,8 +1,9 @@
 #include "app/NotifierDlg.h"
 
-#include "config/CertificateDlg.h"
+#include "config/StoredValues.h"
 #include "imap/ImapSession.h"
 #include "imap/dialogs/ImapErrorDlg.h"
+#include "options/CertificateDlg.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemState.h"

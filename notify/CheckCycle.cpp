@@ -1,6 +1,6 @@
 #include "app/NotifierDlg.h"
 
-#include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 #include "imap/ImapSession.h"
 #include "res/Strings.h"
 
@@ -114,18 +114,10 @@ void CNotifierDlg::RecordUidValues(int slot) {
     const quint32 next = session->UidNext();
     if (validity == 0 || next == 0 || (validity == config.UidValidity && next == config.UidNext))
         return;
-    // A configuration deleted meanwhile is not brought back by its values.
-    const std::optional<QStringList> names = m_store.EnumConfigurations();
-    if (!names || !names->contains(config.Name(), Qt::CaseInsensitive))
-        return;
-    if (validity != config.UidValidity &&
-        !m_store.WriteProfileString(config.Section, QStringLiteral("UidValidity"),
-                                    QString::number(validity)))
-        return;
-    config.UidValidity = validity;
-    if (m_store.WriteProfileString(config.Section, QStringLiteral("UidNext"),
-                                   QString::number(next)))
+    if (StoreUidValues(m_store, config.Name(), validity, next)) {
+        config.UidValidity = validity;
         config.UidNext = next;
+    }
 }
 
 void CNotifierDlg::ShowProvisionalState() {

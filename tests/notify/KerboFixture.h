@@ -5,9 +5,9 @@
 // dialogue pieces that the scripted servers play to it.
 
 #include "app/NotifierDlg.h"
-#include "config/OptionsSheet.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "options/OptionsSheet.h"
 #include "platform/RecordingDesktop.h"
 #include "platform/SystemState.h"
 #include "res/Resource.h"
