@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +43,7 @@ namespace {
 
 const QString KeyMarker = QStringLiteral(".exists");
 constexpr int LockWaitMs = 5000;
+constexpr int OwnerlessLockMs = 100;
 
 // One key of the parsed file: its values and child keys by name as spelt in the file, in the
 // order QSettings lists them.
@@ -224,6 +226,22 @@ void RemoveLeftoverCopies(const QString& fileName) {
     }
 }
 
+// Takes the lock within waitMs. QLockFile breaks the lock of a process that is gone, but
+// cannot tell the owner of an empty lock file: one whose writer was killed between creating
+// it and writing its process id into it, which takes a live writer far less than
+// OwnerlessLockMs. Such a lock is broken too.
+bool TakeLock(QLockFile& lock, const QString& path, int waitMs) {
+    if (lock.tryLock(0))
+        return true;
+    if (const QFileInfo info(path); info.exists() && info.size() == 0) {
+        QThread::msleep(OwnerlessLockMs);
+        const QFileInfo again(path);
+        if (again.exists() && again.size() == 0)
+            lock.removeStaleLockFile();
+    }
+    return lock.tryLock(waitMs);
+}
+
 // The number of keys the INI text spells out: "name=value" lines, told apart by section.
 qsizetype KeysSpeltOut(const QByteArray& bytes) {
     QSet<QByteArray> keys;
@@ -351,7 +369,7 @@ void CSettingsStore::Impl::Refresh() {
 void CSettingsStore::Impl::RemoveLeftovers() {
     RemoveOrphanedPrivateCopies();
     QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (lock.tryLock(0))
+    if (TakeLock(lock, fileName + QStringLiteral(".lock"), 0))
         RemoveLeftoverCopies(fileName);
 }
 
@@ -424,7 +442,7 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
         return false;
     // The lock QSettings itself takes, so that writers in other programs wait for this one.
     QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockWaitMs))
+    if (!TakeLock(lock, fileName + QStringLiteral(".lock"), LockWaitMs))
         return false;
     RemoveLeftoverCopies(fileName);
     Refresh();
