@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
             sheet.m_pageServer.SetModified();
             apply->click();
         }
-        const bool stored = store.GetProfileInt(CSettingsStore::ConfigurationsPrefix + name,
-                                                "Port", 0) == generation;
+        const bool stored = store.GetProfileInt(CSettingsStore::ConfigurationsPrefix + name, "Port",
+                                                0) == generation;
         std::printf("%s %d\n", stored ? "saved" : "failed", generation);
         std::fflush(stdout);
         if (!stored)

@@ -33,9 +33,8 @@ std::optional<int> GenerationOf(const CMailConfig& config) {
     for (const CStoredValue<CMailConfig>& value : MailConfigValues()) {
         if (value.kind == CStoredValue<CMailConfig>::Kind::Recorded)
             continue;
-        const bool same =
-            std::visit([&](auto member) { return config.*member == expected.*member; },
-                       value.member);
+        const bool same = std::visit(
+            [&](auto member) { return config.*member == expected.*member; }, value.member);
         if (!same)
             return std::nullopt;
     }
@@ -47,9 +46,8 @@ std::optional<int> GenerationOf(const CAppSettings& settings) {
     // Not on the pages the saver fills: the configuration page's default box gives it.
     expected.DefaultConfiguration = settings.DefaultConfiguration;
     for (const CStoredValue<CAppSettings>& value : AppSettingsValues()) {
-        const bool same =
-            std::visit([&](auto member) { return settings.*member == expected.*member; },
-                       value.member);
+        const bool same = std::visit(
+            [&](auto member) { return settings.*member == expected.*member; }, value.member);
         if (!same)
             return std::nullopt;
     }
@@ -111,12 +109,11 @@ class TestKillSave : public QObject {
 
     void Check(const QString& name, std::optional<int> found, const Progress& progress) {
         const std::set<int> allowed = Allowed(name, progress);
-        const bool mayBeAbsent = !m_stored.contains(name) &&
-                                 std::none_of(progress.finished.begin(), progress.finished.end(),
-                                              [&](int generation) {
-                                                  return name.isEmpty() ||
-                                                         KillSave::NameOf(generation) == name;
-                                              });
+        const bool mayBeAbsent =
+            !m_stored.contains(name) &&
+            std::none_of(progress.finished.begin(), progress.finished.end(), [&](int generation) {
+                return name.isEmpty() || KillSave::NameOf(generation) == name;
+            });
         if (!found) {
             QVERIFY2(mayBeAbsent, qPrintable("missing or mixed values: " + name));
             m_stored.remove(name);
