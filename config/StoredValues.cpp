@@ -104,17 +104,20 @@ template <typename Type> const MailValue& ValueOf(Type CMailConfig::*member) {
     });
 }
 
-// The stored configuration of that name, or nullopt when there is none (a configuration deleted
-// meanwhile is not brought back by a value written for it).
-std::optional<CMailConfig> StoredConfiguration(const CSettingsStore& store,
-                                               const QString& configName) {
+// The values the program records for the stored configuration of that name, or nullopt when
+// there is none (a configuration deleted meanwhile is not brought back by a value written for
+// it).
+std::optional<CMailConfig> RecordedValues(const CSettingsStore& store, const QString& configName) {
     const std::optional<QStringList> names = store.EnumConfigurations();
     if (!CSettingsStore::IsValidConfigurationName(configName) || !names ||
         !names->contains(configName, Qt::CaseInsensitive))
         return std::nullopt;
     CMailConfig config;
     config.Section = CSettingsStore::ConfigurationsPrefix + configName;
-    ReadMailConfig(store, config);
+    for (const MailValue& value : MailValues) {
+        if (value.kind == MailValue::Kind::Recorded)
+            Read(store, config.Section, value, config);
+    }
     return config;
 }
 
@@ -155,7 +158,7 @@ void WriteAppSettings(CSettingsBatch& batch, const CAppSettings& settings) {
 
 bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 validity,
                     quint32 next) {
-    const std::optional<CMailConfig> stored = StoredConfiguration(store, configName);
+    const std::optional<CMailConfig> stored = RecordedValues(store, configName);
     if (!stored)
         return false;
     CMailConfig recorded = *stored;
