@@ -335,6 +335,16 @@ void KeepKey(QList<Change>& changes, const KeyNode& root, const QStringList& com
         changes.append({JoinPath(place.group, KeyMarker), QVariant(1)});
 }
 
+// Removes the section's key with everything below it, when it exists; the key above it stays.
+QList<Change> DeletionOf(const KeyNode& root, const QStringList& components) {
+    const SectionPlace place = Locate(root, components);
+    if (!place.node)
+        return {};
+    QList<Change> changes{{place.group, std::nullopt}};
+    KeepKey(changes, root, components.first(components.size() - 1));
+    return changes;
+}
+
 } // namespace
 
 struct CSettingsStore::Impl {
@@ -352,7 +362,7 @@ struct CSettingsStore::Impl {
     void Load();
     void RemoveLeftovers();
     std::optional<QVariant> Read(const QString& section, const QString& name);
-    bool Write(const QList<CSettingsBatch::Write>& writes);
+    bool Write(const CSettingsBatch& batch);
     bool Edit(const Plan& plan);
 };
 
@@ -409,9 +419,18 @@ std::optional<QVariant> CSettingsStore::Impl::Read(const QString& section, const
     return node->values.at(*key);
 }
 
-bool CSettingsStore::Impl::Write(const QList<CSettingsBatch::Write>& writes) {
-    if (writes.isEmpty())
+bool CSettingsStore::Impl::Write(const CSettingsBatch& batch) {
+    const QList<CSettingsBatch::Write>& writes = batch.Writes();
+    if (writes.isEmpty() && batch.Deletions().isEmpty())
         return true;
+    QList<QStringList> deleted;
+    for (const QString& name : batch.Deletions()) {
+        const std::optional<QStringList> components =
+            SectionComponents(CSettingsStore::ConfigurationsPrefix + name);
+        if (!components)
+            return false;
+        deleted.append(*components);
+    }
     QList<QStringList> sections;
     for (const CSettingsBatch::Write& write : writes) {
         const std::optional<QStringList> components = SectionComponents(write.section);
@@ -421,6 +440,8 @@ bool CSettingsStore::Impl::Write(const QList<CSettingsBatch::Write>& writes) {
     }
     return Edit([&]() -> std::optional<QList<Change>> {
         QList<Change> changes;
+        for (const QStringList& components : deleted)
+            changes << DeletionOf(root, components);
         for (qsizetype i = 0; i < writes.size(); ++i) {
             // Every key above the section outlives its last child, as a registry key does.
             for (qsizetype depth = 1; depth < sections[i].size(); ++depth)
@@ -436,7 +457,7 @@ bool CSettingsStore::Impl::Write(const QList<CSettingsBatch::Write>& writes) {
 }
 
 // Makes the planned changes to a copy of the file and puts the copy in the file's place. plan
-// reads the current contents through this object.
+// reads the current contents through this object; no changes leave the file alone.
 bool CSettingsStore::Impl::Edit(const Plan& plan) {
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
@@ -451,6 +472,8 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
     const std::optional<QList<Change>> changes = plan();
     if (!changes)
         return false;
+    if (changes->isEmpty())
+        return true;
 
     QTemporaryFile edited(fileName + QStringLiteral(".XXXXXX")); // created 0600
     if (!edited.open() || edited.write(bytes) != bytes.size() || !edited.flush())
@@ -522,15 +545,19 @@ int CSettingsStore::GetProfileInt(const QString& section, const QString& name,
 
 bool CSettingsStore::WriteProfileString(const QString& section, const QString& name,
                                         const QString& value) {
-    return d->Write({{section, name, value}});
+    CSettingsBatch batch;
+    batch.WriteProfileString(section, name, value);
+    return d->Write(batch);
 }
 
 bool CSettingsStore::WriteProfileInt(const QString& section, const QString& name, int value) {
-    return d->Write({{section, name, value}});
+    CSettingsBatch batch;
+    batch.WriteProfileInt(section, name, value);
+    return d->Write(batch);
 }
 
 bool CSettingsStore::Commit(const CSettingsBatch& batch) {
-    return d->Write(batch.Writes());
+    return d->Write(batch);
 }
 
 std::optional<QStringList> CSettingsStore::EnumConfigurations() const {
@@ -554,12 +581,9 @@ bool CSettingsStore::DeleteConfiguration(const QString& name) {
     if (!components)
         return false;
     return d->Edit([&]() -> std::optional<QList<Change>> {
-        const SectionPlace place = Locate(d->root, *components);
-        if (!place.node)
+        if (!Locate(d->root, *components).node)
             return std::nullopt;
-        QList<Change> changes{{place.group, std::nullopt}};
-        KeepKey(changes, d->root, components->first(components->size() - 1));
-        return changes;
+        return DeletionOf(d->root, *components);
     });
 }
 
@@ -572,7 +596,9 @@ bool CSettingsStore::CreateKey(const QString& section) {
         return false;
     if (Locate(d->root, *components).node)
         return true; // also the application key, which always exists
-    return d->Write({{section, KeyMarker, 1}});
+    CSettingsBatch batch;
+    batch.WriteProfileInt(section, KeyMarker, 1);
+    return d->Write(batch);
 }
 
 bool CSettingsStore::IsValidConfigurationName(const QString& name) {

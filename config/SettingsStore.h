@@ -6,8 +6,8 @@
 #include <QVariant>
 #include <optional>
 
-// Values to be stored together: the store puts all of them into its file in one replacement,
-// or none of them.
+// Changes to be stored together: the store puts all of them into its file in one replacement,
+// or none of them. Deletions are made before the writes.
 class CSettingsBatch {
 public:
     struct Write {
@@ -22,10 +22,15 @@ public:
     void WriteProfileInt(const QString& section, const QString& name, int value) {
         m_writes.append({section, name, value});
     }
+    // Removes the configuration's key with all its values; nothing when there is none.
+    void DeleteConfiguration(const QString& name) { m_deletions.append(name); }
+
     const QList<Write>& Writes() const { return m_writes; }
+    const QStringList& Deletions() const { return m_deletions; }
 
 private:
     QList<Write> m_writes;
+    QStringList m_deletions;
 };
 
 // The per-user settings store: application values in section "", each configuration in
@@ -50,8 +55,8 @@ public:
     // Writes report false when the value could not be stored; the old value then stays.
     bool WriteProfileString(const QString& section, const QString& name, const QString& value);
     bool WriteProfileInt(const QString& section, const QString& name, int value);
-    // Stores every value of the batch in one replacement of the file; false, and nothing
-    // stored, when one of them cannot be stored.
+    // Makes every change of the batch in one replacement of the file; false, and nothing
+    // stored, when one of them cannot be made.
     bool Commit(const CSettingsBatch& batch);
 
     // The configuration names in the store's own stable order (alphabetical without regard

@@ -152,6 +152,8 @@ void CMyConfigPropertyPage::OnDelete() {
     const int entry = m_cbDefaultConfiguration->findText(name, Qt::MatchFixedString);
     if (entry >= 0)
         m_cbDefaultConfiguration->removeItem(entry);
-    m_store.DeleteConfiguration(name);
-    m_store.WriteProfileInt(QString(), NumConfigsValue, NumConfigsChangedBy(-1));
+    CSettingsBatch batch;
+    batch.DeleteConfiguration(name);
+    batch.WriteProfileInt(QString(), NumConfigsValue, NumConfigsChangedBy(-1));
+    m_store.Commit(batch);
 }

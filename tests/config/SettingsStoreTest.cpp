@@ -491,6 +491,17 @@ void SettingsStoreTest::batchIsStoredWholeOrNotAtAll() {
     QCOMPARE(reread.GetProfileInt(QString(), QStringLiteral("Query Time"), 0), 7);
     QCOMPARE(reread.EnumConfigurations(),
              (QStringList{QStringLiteral("Desk"), QStringLiteral("Laptop")}));
+
+    // A deletion goes with the writes; deleting a configuration that is not there is no fault.
+    CSettingsBatch deletion;
+    deletion.DeleteConfiguration(QStringLiteral("Desk"));
+    deletion.DeleteConfiguration(QStringLiteral("Missing"));
+    deletion.WriteProfileInt(QString(), QStringLiteral("NumConfigs"), -1);
+    QVERIFY(store.Commit(deletion));
+    CSettingsStore afterDeletion(StorePath());
+    QCOMPARE(afterDeletion.EnumConfigurations(), QStringList{QStringLiteral("Laptop")});
+    QCOMPARE(afterDeletion.GetProfileInt(QString(), QStringLiteral("NumConfigs"), 0), -1);
+    QCOMPARE(afterDeletion.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 993);
 }
 
 // Every value of a hand-written file that a write did not name comes back as it was.
