@@ -248,7 +248,7 @@ qsizetype KeysSpeltOut(const QByteArray& bytes) {
     QByteArray section;
     for (const QByteArray& raw : bytes.split('\n')) {
         const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+        if (line.isEmpty() || line.startsWith(';'))
             continue;
         if (line.startsWith('[')) {
             section = line;

@@ -67,6 +67,8 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void damagedFileIsKeptAndReadsEmpty_data();
     void damagedFileIsKeptAndReadsEmpty();
+    void handEditedFilesReadFaithfully_data();
+    void handEditedFilesReadFaithfully();
     void batchIsStoredWholeOrNotAtAll();
     void writeChangesOnlyWhatItWasAsked();
     void leftoversOfKilledProcessesAreRemoved();
@@ -465,6 +467,41 @@ void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty() {
     WriteBytes(StorePath(), "[Configurations]\nWork\\Server=mended.org\n");
     QVERIFY(!store.IsDamaged());
     QCOMPARE(store.GetProfileString(work, QStringLiteral("Server")), QStringLiteral("mended.org"));
+}
+
+// Files a careful hand leaves are not taken for damaged ones.
+void SettingsStoreTest::handEditedFilesReadFaithfully_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("expectedServer");
+    QTest::newRow("comments and blank lines")
+        << QByteArray("; Kerbo\n;settings\n\n[Configurations]\n\nWork\\Server=a\n") << "a";
+    QTest::newRow("a key beginning with #, which is no comment")
+        << QByteArray("#note=1\n[Configurations]\nWork\\Server=a\n") << "a";
+    QTest::newRow("CRLF line ends") << QByteArray("[Configurations]\r\nWork\\Server=a\r\n") << "a";
+    QTest::newRow("spaces around the equals sign")
+        << QByteArray("[Configurations]\nWork\\Server = a\n") << "a";
+    QTest::newRow("equals sign in the value")
+        << QByteArray("[Configurations]\nWork\\Server=a=b\n") << "a=b";
+    QTest::newRow("quoted value with escaped quotes")
+        << QByteArray("[Configurations]\nWork\\Server=\"a \\\"b\\\", c\"\nWork\\Port=1\n")
+        << "a \"b\", c";
+    QTest::newRow("keys before the first section")
+        << QByteArray("MailClient=x\n[Configurations]\nWork\\Server=a\n") << "a";
+    QTest::newRow("a section given twice")
+        << QByteArray("[Configurations]\nWork\\Server=a\n[General]\nMailClient=x\n"
+                      "[Configurations]\nWork\\Port=1\n")
+        << "a";
+}
+
+void SettingsStoreTest::handEditedFilesReadFaithfully() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, expectedServer);
+    WriteBytes(StorePath(), contents);
+    CSettingsStore store(StorePath());
+    QVERIFY(!store.IsDamaged());
+    QCOMPARE(
+        store.GetProfileString(QStringLiteral("Configurations\\Work"), QStringLiteral("Server")),
+        expectedServer);
 }
 
 void SettingsStoreTest::batchIsStoredWholeOrNotAtAll() {
