@@ -1,7 +1,8 @@
 // Saves configurations through the options sheet without end, for the kill test: each save
 // fills the pages with the values of the next generation (KillSaveGenerations.h) and stores
-// them with Apply, or with Save for a new configuration. Before each save it prints
-// "saving GENERATION", after it "saved GENERATION" or "failed GENERATION".
+// them with Apply, or with Save for a new configuration. Once the sheet is open it prints
+// "ready"; before each save "saving GENERATION", after it "saved GENERATION" or
+// "failed GENERATION".
 //
 //   kill_saver SETTINGS_FILE FIRST_GENERATION
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     sheet.show();
     QPushButton* save = SheetTest::Control<QPushButton>(&sheet.m_pageConfig, "save");
     QPushButton* apply = SheetTest::SheetButton(sheet, QDialogButtonBox::Apply);
+    std::printf("ready\n");
+    std::fflush(stdout);
     for (int generation = std::atoi(argv[2]);; ++generation) {
         const QString name = KillSave::NameOf(generation);
         sheet.FillPages(KillSave::ConfigOf(generation), KillSave::AppOf(generation));

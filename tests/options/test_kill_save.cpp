@@ -172,8 +172,15 @@ private slots:
             saver.start(KERBO_KILL_SAVER,
                         {StorePath(), QString::number((kill + 1) * GenerationsPerRun)});
             QVERIFY(saver.waitForStarted(10000));
-            // Anywhere from its start-up to several saves in.
-            QThread::usleep(random.bounded(5000, 60000));
+            // One kill in four anywhere in its start-up (which clears what the last one left),
+            // the others a few saves in, however long the start-up takes on a loaded machine.
+            if (kill % 4 != 0) {
+                QVERIFY(saver.waitForReadyRead(10000));
+                QVERIFY(saver.peek(6) == "ready\n");
+                QThread::usleep(random.bounded(30000));
+            } else {
+                QThread::usleep(random.bounded(60000));
+            }
             ::kill(pid_t(saver.processId()), SIGKILL);
             QVERIFY(saver.waitForFinished(10000));
             QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
