@@ -114,9 +114,18 @@ void Apply(KeyNode& root, const Change& change) {
     Prune(root);
 }
 
+// A value as text. QSettings reads an unquoted "a, b" as a list: of strings, or of variants
+// when an element begins with "@"; a list written back may read as the other kind.
+QString ValueText(const QVariant& value) {
+    const int type = value.metaType().id();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 bool SameValue(const QVariant& a, const QVariant& b) {
     // A number set as int reads back as the text of that number.
-    return a.metaType() == b.metaType() ? a == b : a.toString() == b.toString();
+    return a.metaType() == b.metaType() ? a == b : ValueText(a) == ValueText(b);
 }
 
 bool SameTree(const KeyNode& a, const KeyNode& b) {
@@ -299,13 +308,6 @@ bool IsValidValueName(const QString& name) {
 
 QString JoinPath(const QString& group, const QString& name) {
     return group.isEmpty() ? name : group + QLatin1Char('/') + name;
-}
-
-// A value as text; QSettings reads an unquoted "a, b" as a list.
-QString ValueText(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
 }
 
 // Where a section is in the file: the key if it exists, and the QSettings group path a write

@@ -485,6 +485,8 @@ void SettingsStoreTest::handEditedFilesReadFaithfully_data() {
     QTest::newRow("quoted value with escaped quotes")
         << QByteArray("[Configurations]\nWork\\Server=\"a \\\"b\\\", c\"\nWork\\Port=1\n")
         << "a \"b\", c";
+    QTest::newRow("a list with an element beginning with @")
+        << QByteArray("[Configurations]\nWork\\Server=@=a, b\n") << "@=a, b";
     QTest::newRow("keys before the first section")
         << QByteArray("MailClient=x\n[Configurations]\nWork\\Server=a\n") << "a";
     QTest::newRow("a section given twice")
