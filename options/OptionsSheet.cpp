@@ -17,7 +17,6 @@ namespace {
 constexpr int ExtraWidth = 100;
 constexpr int PanelOffset = 25;
 constexpr int PanelSize = 50;
-
 } // namespace
 
 CSheetPanel::CSheetPanel() {
