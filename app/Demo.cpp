@@ -1,7 +1,7 @@
 #include "app/Demo.h"
 
-#include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 #include "imap/ImapSession.h"
 
 #include <QCoreApplication>
@@ -142,24 +142,22 @@ bool CDemo::RunFixture(const QStringList& arguments) {
 
 bool CDemo::WriteSettings(quint16 port, const QString& password) {
     m_store = std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("Kerbo.conf")));
-    const QString section = CSettingsStore::ConfigurationsPrefix + DemoConfiguration;
-    const QString app;
-    bool written = true;
-    written &=
-        m_store->WriteProfileString(section, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-    written &= m_store->WriteProfileInt(section, QStringLiteral("Port"), port);
-    written &= m_store->WriteProfileInt(section, QStringLiteral("Encryption"), 2); // STARTTLS
-    written &= m_store->WriteProfileString(section, QStringLiteral("Username"), DemoUser);
-    written &=
-        m_store->WriteProfileString(section, QStringLiteral("Password"), ProtectPassword(password));
-    written &= m_store->WriteProfileString(section, QStringLiteral("MailBoxName"),
-                                           QStringLiteral("INBOX"));
-    written &= m_store->WriteProfileInt(section, QStringLiteral("FlashWindow"), 1);
-    written &= m_store->WriteProfileInt(section, QStringLiteral("DisplayMBox"), 1);
-    written &= m_store->WriteProfileInt(app, QStringLiteral("Query Time"), 1);
-    written &=
-        m_store->WriteProfileString(app, QStringLiteral("DefaultConfiguration"), DemoConfiguration);
-    return written;
+    CMailConfig config;
+    config.Server = QStringLiteral("127.0.0.1");
+    config.Port = port;
+    config.Encryption = int(Encryption::StartTls);
+    config.Username = DemoUser;
+    config.Password = password;
+    config.MailBoxName = QStringLiteral("INBOX");
+    config.FlashWindow = 1;
+    config.DisplayMBox = 1;
+    CAppSettings app;
+    app.QueryTime = 1;
+    app.DefaultConfiguration = DemoConfiguration;
+    CSettingsBatch batch;
+    WriteMailConfig(batch, DemoConfiguration, config);
+    WriteAppSettings(batch, app);
+    return m_store->Commit(batch);
 }
 
 void CDemo::RecordEmptyMailbox() {
@@ -171,10 +169,7 @@ void CDemo::RecordEmptyMailbox() {
     const QList<QByteArray> fields = index.readLine().trimmed().split(' ');
     if (fields.size() < 2 || !fields[1].startsWith('V'))
         return;
-    const QString section = CSettingsStore::ConfigurationsPrefix + DemoConfiguration;
-    m_store->WriteProfileString(section, QStringLiteral("UidValidity"),
-                                QString::fromLatin1(fields[1].mid(1)));
-    m_store->WriteProfileString(section, QStringLiteral("UidNext"), QStringLiteral("1"));
+    StoreUidValues(*m_store, DemoConfiguration, fields[1].mid(1).toUInt(), 1);
 }
 
 QStringList CDemo::NextDelivery() {

@@ -2,7 +2,8 @@
 
 #include "about/AboutDlg.h"
 #include "about/UserManual.h"
-#include "config/OptionsSheet.h"
+#include "config/StoredValues.h"
+#include "options/OptionsSheet.h"
 #include "platform/MessageBox.h"
 
 #include <QCoroSignal>
@@ -35,31 +36,13 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
     openSheet = sheet.get();
     LoadConfigurations();
 
-    const CMailConfig first = Config(0); // even when no configuration is stored
-    CMyPropertyPage1& server = sheet->m_pageServer;
-    server.m_nPort = first.Port;
-    server.m_strPassword = first.Password;
-    server.m_strServer = first.Server;
-    server.m_strUsername = first.Username;
-    server.m_strMailBoxName = first.MailBoxName;
-    server.m_nEncryption = first.Encryption;
-    server.m_strTrustedCertificate = first.TrustedCertificate;
-    server.m_bUseIdle = first.UseIdle;
-    CMyPropertyPage2& notify = sheet->m_pageNotify;
-    notify.m_bBeep = first.Beep;
-    notify.m_bFlashWindow = first.FlashWindow;
-    notify.m_bPlaySound = first.PlaySound;
-    notify.m_strSoundFilename = first.SoundFilename;
-    notify.m_bRunMailClient = first.RunMailClient;
-    notify.m_bDisplayMBox = first.DisplayMBox;
-    notify.m_strNewMailIconFilename = first.NewMailIconFilename;
-    notify.m_strNoMailIconFilename = first.NoMailIconFilename;
-    notify.m_nQueryTime = m_nQueryTime;
-    notify.m_bMailClientForeground = m_bMailClientForeground;
-    MyPropertyPage3& client = sheet->m_pageClient;
-    client.m_strMailClient = m_strMailClient;
-    client.m_strMailClientWindowName = m_strMailClientWindowName;
-    client.m_strMailClientWorkingDirectory = m_strMailClientWorkingDirectory;
+    CAppSettings settings;
+    settings.QueryTime = m_nQueryTime;
+    settings.MailClient = m_strMailClient;
+    settings.MailClientWindowName = m_strMailClientWindowName;
+    settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
+    settings.MailClientForeground = m_bMailClientForeground;
+    sheet->FillPages(Config(0), settings); // slot 0 even when no configuration is stored
 
     // The sheet closes with the program (the tray's Exit or a cancelled login end it while
     // the sheet is open); then there is nothing left to ask.

@@ -1,9 +1,10 @@
 #include "app/NotifierDlg.h"
 
-#include "config/CertificateDlg.h"
+#include "config/StoredValues.h"
 #include "engine/SystemState.h"
 #include "imap/ImapSession.h"
 #include "imap/dialogs/ImapErrorDlg.h"
+#include "options/CertificateDlg.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"

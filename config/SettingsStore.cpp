@@ -4,15 +4,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // How the store keeps its file:
 // - Reads come from a parsed copy of the file, taken again whenever the file on disk changes
@@ -20,9 +26,16 @@
 //   for the whole process and trusts a size and millisecond time stamp to see changes; a private
 //   copy under a fresh name always parses what the file holds now, and parses it alone, so a
 //   format error is seen by every store that reads the file.
-// - A write edits a copy in the file's own directory, reads the copy back to check it, and
-//   renames it over the file. A write that fails, for a full disk or a read-only directory,
-//   leaves the old file and nothing pending in memory: the next read shows the old value again.
+// - A write (one value or a batch of them) edits a copy in the file's own directory, reads the
+//   copy back, checks that it holds what the file held before plus the change and nothing
+//   else, and renames it over the file: a process killed at any moment leaves the old file or
+//   the new one. A write that fails, for a full disk or a read-only directory, leaves the old
+//   file and nothing pending in memory: the next read shows the old value again.
+// - What a killed process leaves behind (copies, their locks, a stale lock of the file) is
+//   removed by the next process that reads or writes the file.
+// - The INI reader takes a stray quote as the start of a value running over the lines after
+//   it, and reports no error. A file in which it finds fewer keys than the text spells out is
+//   therefore damaged, and is never written over.
 // - INI files have no empty groups, so a key that must exist without values of its own (the
 //   Configurations key once its last configuration is deleted) holds the value KeyMarker.
 
@@ -30,6 +43,7 @@ namespace {
 
 const QString KeyMarker = QStringLiteral(".exists");
 constexpr int LockWaitMs = 5000;
+constexpr int OwnerlessLockMs = 100;
 
 // One key of the parsed file: its values and child keys by name as spelt in the file, in the
 // order QSettings lists them.
@@ -63,9 +77,55 @@ KeyNode TreeOf(const QSettings& settings) {
     return root;
 }
 
+// One change of the file, addressed by QSettings path: a value set, or (no value) a key or
+// value removed with everything below it.
+struct Change {
+    QString path;
+    std::optional<QVariant> value;
+};
+
+void Apply(QSettings& copy, const Change& change) {
+    if (change.value)
+        copy.setValue(change.path, *change.value);
+    else
+        copy.remove(change.path);
+}
+
+// Keys without values or child keys do not show in a parsed file.
+void Prune(KeyNode& node) {
+    for (auto it = node.children.begin(); it != node.children.end();) {
+        Prune(it->second);
+        it = it->second.children.empty() && it->second.values.empty() ? node.children.erase(it)
+                                                                      : std::next(it);
+    }
+}
+
+void Apply(KeyNode& root, const Change& change) {
+    const QStringList path = change.path.split(QLatin1Char('/'));
+    KeyNode* node = &root;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i)
+        node = &node->children[path[i]];
+    if (change.value) {
+        node->values[path.last()] = *change.value;
+    } else {
+        node->children.erase(path.last());
+        node->values.erase(path.last());
+    }
+    Prune(root);
+}
+
+// A value as text. QSettings reads an unquoted "a, b" as a list: of strings, or of variants
+// when an element begins with "@"; a list written back may read as the other kind.
+QString ValueText(const QVariant& value) {
+    const int type = value.metaType().id();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 bool SameValue(const QVariant& a, const QVariant& b) {
     // A number set as int reads back as the text of that number.
-    return a.metaType() == b.metaType() ? a == b : a.toString() == b.toString();
+    return a.metaType() == b.metaType() ? a == b : ValueText(a) == ValueText(b);
 }
 
 bool SameTree(const KeyNode& a, const KeyNode& b) {
@@ -128,27 +188,103 @@ bool IsText(const QByteArray& bytes) {
     return !decoder.hasError();
 }
 
-// Private copies of the file go where only this user can look.
+// Private copies of the file go where only this user can look, named after the process that
+// made them so that the copies of a killed process can be told from those in use.
 QString PrivateTempDirectory() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
 }
 
-// The contents of INI text, or nullopt when it is not text or QSettings finds it malformed (or
-// no private copy could be made to parse, which is taken the same way: such a store is not
-// written).
+const QString PrivateCopyPrefix = QStringLiteral("kerbo-settings-");
+
+QString PrivateCopyTemplate() {
+    return PrivateTempDirectory() + QLatin1Char('/') + PrivateCopyPrefix +
+           QString::number(::getpid()) + QStringLiteral("-XXXXXX");
+}
+
+bool IsProcessGone(qint64 pid) {
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the private copies, and their locks, of processes that are gone.
+void RemoveOrphanedPrivateCopies() {
+    static const QRegularExpression copy(QStringLiteral("^") + PrivateCopyPrefix +
+                                         QStringLiteral("(\\d+)-[A-Za-z0-9]{6}(\\.lock)?$"));
+    QDir directory(PrivateTempDirectory());
+    for (const QString& name :
+         directory.entryList({PrivateCopyPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = copy.match(name);
+        if (match.hasMatch() && IsProcessGone(match.captured(1).toLongLong()))
+            directory.remove(name);
+    }
+}
+
+// Removes the copies of the file that writes leave in its directory while they run (the edited
+// copy, the copy QSettings saves it through, and their locks); called with the file's lock
+// held, when no write is running.
+void RemoveLeftoverCopies(const QString& fileName) {
+    const QFileInfo file(fileName);
+    const QRegularExpression copy(QStringLiteral("^") +
+                                  QRegularExpression::escape(file.fileName()) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}(\\.lock|\\.[A-Za-z0-9]{6})?$"));
+    QDir directory = file.absoluteDir();
+    for (const QString& name : directory.entryList({file.fileName() + QStringLiteral(".*")},
+                                                   QDir::Files | QDir::Hidden)) {
+        if (copy.match(name).hasMatch())
+            directory.remove(name);
+    }
+}
+
+// Takes the lock within waitMs. QLockFile breaks the lock of a process that is gone, but
+// cannot tell the owner of an empty lock file: one whose writer was killed between creating
+// it and writing its process id into it, which takes a live writer far less than
+// OwnerlessLockMs. Such a lock is broken too.
+bool TakeLock(QLockFile& lock, const QString& path, int waitMs) {
+    if (lock.tryLock(0))
+        return true;
+    if (const QFileInfo info(path); info.exists() && info.size() == 0) {
+        QThread::msleep(OwnerlessLockMs);
+        const QFileInfo again(path);
+        if (again.exists() && again.size() == 0)
+            lock.removeStaleLockFile();
+    }
+    return lock.tryLock(waitMs);
+}
+
+// The number of keys the INI text spells out: "name=value" lines, told apart by section.
+qsizetype KeysSpeltOut(const QByteArray& bytes) {
+    QSet<QByteArray> keys;
+    QByteArray section;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            section = line;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            keys.insert(section + '\n' + line.left(equals).trimmed());
+    }
+    return keys.size();
+}
+
+// The contents of INI text, or nullopt when it is not text, QSettings finds it malformed or
+// reads fewer keys than it holds (or no private copy could be made to parse, which is taken
+// the same way: such a store is not written).
 std::optional<KeyNode> ParseIni(const QByteArray& bytes) {
     if (!IsText(bytes))
         return std::nullopt;
     if (bytes.isEmpty())
         return KeyNode{};
-    QTemporaryFile copy(PrivateTempDirectory() + QStringLiteral("/kerbo-settings-XXXXXX"));
+    QTemporaryFile copy(PrivateCopyTemplate());
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
         return std::nullopt;
     copy.close();
     const QSettings settings(copy.fileName(), QSettings::IniFormat);
     KeyNode tree = TreeOf(settings); // parses every section, so that errors show in status()
-    if (settings.status() != QSettings::NoError)
+    if (settings.status() != QSettings::NoError || settings.allKeys().size() != KeysSpeltOut(bytes))
         return std::nullopt;
     return tree;
 }
@@ -174,13 +310,6 @@ QString JoinPath(const QString& group, const QString& name) {
     return group.isEmpty() ? name : group + QLatin1Char('/') + name;
 }
 
-// A value as text; QSettings reads an unquoted "a, b" as a list.
-QString ValueText(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
-}
-
 // Where a section is in the file: the key if it exists, and the QSettings group path a write
 // goes to (existing keys spelt as in the file, new ones as given).
 struct SectionPlace {
@@ -201,11 +330,21 @@ SectionPlace Locate(const KeyNode& root, const QStringList& components) {
     return place;
 }
 
-// Makes the section's key exist in copy even when it loses its last value or child.
-void KeepKey(QSettings& copy, const KeyNode& root, const QStringList& components) {
+// Makes the section's key exist even when it loses its last value or child.
+void KeepKey(QList<Change>& changes, const KeyNode& root, const QStringList& components) {
     const SectionPlace place = Locate(root, components);
     if (!place.node || !FindName(place.node->values, KeyMarker))
-        copy.setValue(JoinPath(place.group, KeyMarker), 1);
+        changes.append({JoinPath(place.group, KeyMarker), QVariant(1)});
+}
+
+// Removes the section's key with everything below it, when it exists; the key above it stays.
+QList<Change> DeletionOf(const KeyNode& root, const QStringList& components) {
+    const SectionPlace place = Locate(root, components);
+    if (!place.node)
+        return {};
+    QList<Change> changes{{place.group, std::nullopt}};
+    KeepKey(changes, root, components.first(components.size() - 1));
+    return changes;
 }
 
 } // namespace
@@ -218,16 +357,32 @@ struct CSettingsStore::Impl {
     KeyNode root;     // bytes parsed; empty when damaged
     bool damaged = false;
 
+    // The changes to make to the contents in root; nullopt when there is nothing to write.
+    using Plan = std::function<std::optional<QList<Change>>()>;
+
     void Refresh();
     void Load();
+    void RemoveLeftovers();
     std::optional<QVariant> Read(const QString& section, const QString& name);
-    bool Write(const QString& section, const QString& name, const QVariant& value);
-    bool Edit(const std::function<bool(QSettings& copy)>& change);
+    bool Write(const CSettingsBatch& batch);
+    bool Edit(const Plan& plan);
 };
 
 void CSettingsStore::Impl::Refresh() {
-    if (!loaded || StampOfPath(fileName) != stamp)
+    if (!loaded) {
+        RemoveLeftovers();
         Load();
+    } else if (StampOfPath(fileName) != stamp) {
+        Load();
+    }
+}
+
+// A lock held by another process means a write is running, whose copies are in use.
+void CSettingsStore::Impl::RemoveLeftovers() {
+    RemoveOrphanedPrivateCopies();
+    QLockFile lock(fileName + QStringLiteral(".lock"));
+    if (TakeLock(lock, fileName + QStringLiteral(".lock"), 0))
+        RemoveLeftoverCopies(fileName);
 }
 
 void CSettingsStore::Impl::Load() {
@@ -266,54 +421,81 @@ std::optional<QVariant> CSettingsStore::Impl::Read(const QString& section, const
     return node->values.at(*key);
 }
 
-bool CSettingsStore::Impl::Write(const QString& section, const QString& name,
-                                 const QVariant& value) {
-    const std::optional<QStringList> components = SectionComponents(section);
-    if (!components || !IsValidValueName(name))
-        return false;
-    return Edit([&](QSettings& copy) {
-        // Every key above the section outlives its last child, as a registry key does.
-        for (qsizetype depth = 1; depth < components->size(); ++depth)
-            KeepKey(copy, root, components->first(depth));
-        const SectionPlace place = Locate(root, *components);
-        std::optional<QString> key;
-        if (place.node)
-            key = FindName(place.node->values, name);
-        copy.setValue(JoinPath(place.group, key.value_or(name)), value);
+bool CSettingsStore::Impl::Write(const CSettingsBatch& batch) {
+    const QList<CSettingsBatch::Write>& writes = batch.Writes();
+    if (writes.isEmpty() && batch.Deletions().isEmpty())
         return true;
+    QList<QStringList> deleted;
+    for (const QString& name : batch.Deletions()) {
+        const std::optional<QStringList> components =
+            SectionComponents(CSettingsStore::ConfigurationsPrefix + name);
+        if (!components)
+            return false;
+        deleted.append(*components);
+    }
+    QList<QStringList> sections;
+    for (const CSettingsBatch::Write& write : writes) {
+        const std::optional<QStringList> components = SectionComponents(write.section);
+        if (!components || !IsValidValueName(write.name))
+            return false;
+        sections.append(*components);
+    }
+    return Edit([&]() -> std::optional<QList<Change>> {
+        QList<Change> changes;
+        for (const QStringList& components : deleted)
+            changes << DeletionOf(root, components);
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            // Every key above the section outlives its last child, as a registry key does.
+            for (qsizetype depth = 1; depth < sections[i].size(); ++depth)
+                KeepKey(changes, root, sections[i].first(depth));
+            const SectionPlace place = Locate(root, sections[i]);
+            std::optional<QString> key;
+            if (place.node)
+                key = FindName(place.node->values, writes[i].name);
+            changes.append({JoinPath(place.group, key.value_or(writes[i].name)), writes[i].value});
+        }
+        return changes;
     });
 }
 
-// Applies change to a copy of the file and puts the copy in the file's place. change reads
-// the current contents through this object and returns false when there is nothing to write.
-bool CSettingsStore::Impl::Edit(const std::function<bool(QSettings& copy)>& change) {
+// Makes the planned changes to a copy of the file and puts the copy in the file's place. plan
+// reads the current contents through this object; no changes leave the file alone.
+bool CSettingsStore::Impl::Edit(const Plan& plan) {
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
     // The lock QSettings itself takes, so that writers in other programs wait for this one.
     QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockWaitMs))
+    if (!TakeLock(lock, fileName + QStringLiteral(".lock"), LockWaitMs))
         return false;
+    RemoveLeftoverCopies(fileName);
     Refresh();
     if (damaged)
         return false;
+    const std::optional<QList<Change>> changes = plan();
+    if (!changes)
+        return false;
+    if (changes->isEmpty())
+        return true;
 
     QTemporaryFile edited(fileName + QStringLiteral(".XXXXXX")); // created 0600
     if (!edited.open() || edited.write(bytes) != bytes.size() || !edited.flush())
         return false;
     edited.close();
-    KeyNode intended;
+    KeyNode intended = root;
     {
         // QSettings saves the copy through QSaveFile, which keeps the copy's 0600 mode.
         QSettings copy(edited.fileName(), QSettings::IniFormat);
-        if (!change(copy))
-            return false;
+        for (const Change& change : *changes) {
+            Apply(copy, change);
+            Apply(intended, change);
+        }
         copy.sync();
         if (copy.status() != QSettings::NoError)
             return false;
-        intended = TreeOf(copy);
     }
     // QSettings misses a short write (a disk that fills up in the middle of a long value) and
-    // reports success for a cut-off file, so the copy is read back and compared.
+    // reports success for a cut-off file, so the copy is read back and compared with what the
+    // file held before plus the changes.
     QFile written(edited.fileName());
     if (!written.open(QIODevice::ReadOnly))
         return false;
@@ -365,11 +547,19 @@ int CSettingsStore::GetProfileInt(const QString& section, const QString& name,
 
 bool CSettingsStore::WriteProfileString(const QString& section, const QString& name,
                                         const QString& value) {
-    return d->Write(section, name, value);
+    CSettingsBatch batch;
+    batch.WriteProfileString(section, name, value);
+    return d->Write(batch);
 }
 
 bool CSettingsStore::WriteProfileInt(const QString& section, const QString& name, int value) {
-    return d->Write(section, name, value);
+    CSettingsBatch batch;
+    batch.WriteProfileInt(section, name, value);
+    return d->Write(batch);
+}
+
+bool CSettingsStore::Commit(const CSettingsBatch& batch) {
+    return d->Write(batch);
 }
 
 std::optional<QStringList> CSettingsStore::EnumConfigurations() const {
@@ -392,13 +582,10 @@ bool CSettingsStore::DeleteConfiguration(const QString& name) {
     const std::optional<QStringList> components = SectionComponents(ConfigurationsPrefix + name);
     if (!components)
         return false;
-    return d->Edit([&](QSettings& copy) {
-        const SectionPlace place = Locate(d->root, *components);
-        if (!place.node)
-            return false;
-        copy.remove(place.group);
-        KeepKey(copy, d->root, components->first(components->size() - 1));
-        return true;
+    return d->Edit([&]() -> std::optional<QList<Change>> {
+        if (!Locate(d->root, *components).node)
+            return std::nullopt;
+        return DeletionOf(d->root, *components);
     });
 }
 
@@ -411,7 +598,9 @@ bool CSettingsStore::CreateKey(const QString& section) {
         return false;
     if (Locate(d->root, *components).node)
         return true; // also the application key, which always exists
-    return d->Write(section, KeyMarker, 1);
+    CSettingsBatch batch;
+    batch.WriteProfileInt(section, KeyMarker, 1);
+    return d->Write(batch);
 }
 
 bool CSettingsStore::IsValidConfigurationName(const QString& name) {

@@ -1,8 +1,37 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
+
+// Changes to be stored together: the store puts all of them into its file in one replacement,
+// or none of them. Deletions are made before the writes.
+class CSettingsBatch {
+public:
+    struct Write {
+        QString section;
+        QString name;
+        QVariant value;
+    };
+
+    void WriteProfileString(const QString& section, const QString& name, const QString& value) {
+        m_writes.append({section, name, value});
+    }
+    void WriteProfileInt(const QString& section, const QString& name, int value) {
+        m_writes.append({section, name, value});
+    }
+    // Removes the configuration's key with all its values; nothing when there is none.
+    void DeleteConfiguration(const QString& name) { m_deletions.append(name); }
+
+    const QList<Write>& Writes() const { return m_writes; }
+    const QStringList& Deletions() const { return m_deletions; }
+
+private:
+    QList<Write> m_writes;
+    QStringList m_deletions;
+};
 
 // The per-user settings store: application values in section "", each configuration in
 // section "Configurations\<name>". Value and key names compare without regard to case.
@@ -26,6 +55,9 @@ public:
     // Writes report false when the value could not be stored; the old value then stays.
     bool WriteProfileString(const QString& section, const QString& name, const QString& value);
     bool WriteProfileInt(const QString& section, const QString& name, int value);
+    // Makes every change of the batch in one replacement of the file; false, and nothing
+    // stored, when one of them cannot be made.
+    bool Commit(const CSettingsBatch& batch);
 
     // The configuration names in the store's own stable order (alphabetical without regard
     // to case, as the registry lists keys); nullopt when the Configurations key does not
@@ -45,8 +77,9 @@ public:
     // neither "\" nor "/".
     static bool IsValidConfigurationName(const QString& name);
 
-    // The file could not be read (damaged or unreadable). Such a store reads as empty and
-    // is never written, so the damaged file is kept for the user to look at.
+    // The file could not be read completely and faithfully (damaged, unreadable, or text that
+    // the INI reader would take in part only). Such a store reads as empty and is never
+    // written, so the damaged file is kept for the user to look at.
     bool IsDamaged() const;
     QString FileName() const;
 

@@ -3,42 +3,185 @@
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using MailValue = CStoredValue<CMailConfig>;
+using AppValue = CStoredValue<CAppSettings>;
+
+const std::array MailValues{
+    MailValue{"Server", &CMailConfig::Server, QString()},
+    MailValue{"Username", &CMailConfig::Username, QString()},
+    MailValue{"Password", &CMailConfig::Password, QString(), MailValue::Kind::Protected},
+    MailValue{"Port", &CMailConfig::Port, 143},
+    MailValue{"MailBoxName", &CMailConfig::MailBoxName, QStringLiteral("INBOX")},
+    MailValue{"Beep", &CMailConfig::Beep, 0},
+    MailValue{"FlashWindow", &CMailConfig::FlashWindow, 0},
+    MailValue{"PlaySound", &CMailConfig::PlaySound, 0},
+    MailValue{"RunMailClient", &CMailConfig::RunMailClient, 0},
+    MailValue{"SoundFilename", &CMailConfig::SoundFilename, QString()},
+    MailValue{"DisplayMBox", &CMailConfig::DisplayMBox, 0},
+    MailValue{"NewMailIconFilename", &CMailConfig::NewMailIconFilename, QString()},
+    MailValue{"NoMailIconFilename", &CMailConfig::NoMailIconFilename, QString()},
+    MailValue{"Encryption", &CMailConfig::Encryption, 0},
+    MailValue{"TrustedCertificate", &CMailConfig::TrustedCertificate, QString()},
+    MailValue{"UseIdle", &CMailConfig::UseIdle, 1},
+    MailValue{"UidValidity", &CMailConfig::UidValidity, 0u, MailValue::Kind::Recorded},
+    MailValue{"UidNext", &CMailConfig::UidNext, 0u, MailValue::Kind::Recorded},
+};
+
+const std::array AppValues{
+    AppValue{"Query Time", &CAppSettings::QueryTime, 5},
+    AppValue{"MailClientForeground", &CAppSettings::MailClientForeground, 0},
+    AppValue{"MailClient", &CAppSettings::MailClient, QString()},
+    AppValue{"MailClientWindowName", &CAppSettings::MailClientWindowName, QString()},
+    AppValue{"MailClientWorkingDirectory", &CAppSettings::MailClientWorkingDirectory, QString()},
+    AppValue{"DefaultConfiguration", &CAppSettings::DefaultConfiguration, QString()},
+};
+
+template <typename Record>
+void Read(const CSettingsStore& store, const QString& section, const CStoredValue<Record>& value,
+          Record& record) {
+    const QString name = QLatin1String(value.name);
+    std::visit(
+        [&](auto member) {
+            using Type = std::remove_reference_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<Type, QString>) {
+                const QString text =
+                    store.GetProfileString(section, name, value.defaultValue.toString());
+                record.*member = value.kind == CStoredValue<Record>::Kind::Protected
+                                     ? UnprotectPassword(text)
+                                     : text;
+            } else if constexpr (std::is_same_v<Type, int>) {
+                record.*member = store.GetProfileInt(section, name, value.defaultValue.toInt());
+            } else {
+                // Anything but an unsigned 32-bit number reads as the default.
+                bool isNumber = false;
+                const quint32 number = store.GetProfileString(section, name).toUInt(&isNumber);
+                record.*member = isNumber ? number : value.defaultValue.toUInt();
+            }
+        },
+        value.member);
+}
+
+// The value as the store keeps it: text, or a number.
+template <typename Record>
+QVariant StoredForm(const CStoredValue<Record>& value, const Record& record) {
+    return std::visit(
+        [&](auto member) -> QVariant {
+            using Type = std::remove_cvref_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<Type, QString>) {
+                return value.kind == CStoredValue<Record>::Kind::Protected
+                           ? ProtectPassword(record.*member)
+                           : record.*member;
+            } else if constexpr (std::is_same_v<Type, int>) {
+                return record.*member;
+            } else {
+                return QString::number(record.*member);
+            }
+        },
+        value.member);
+}
+
+template <typename Record>
+void Write(CSettingsBatch& batch, const QString& section, const CStoredValue<Record>& value,
+           const Record& record) {
+    const QString name = QLatin1String(value.name);
+    const QVariant stored = StoredForm(value, record);
+    if (stored.metaType().id() == QMetaType::Int)
+        batch.WriteProfileInt(section, name, stored.toInt());
+    else
+        batch.WriteProfileString(section, name, stored.toString());
+}
+
+// The table's entry for a member of the record.
+template <typename Type> const MailValue& ValueOf(Type CMailConfig::*member) {
+    return *std::find_if(MailValues.begin(), MailValues.end(), [member](const MailValue& value) {
+        const auto* candidate = std::get_if<Type CMailConfig::*>(&value.member);
+        return candidate && *candidate == member;
+    });
+}
+
+// The values the program records for the stored configuration of that name, or nullopt when
+// there is none (a configuration deleted meanwhile is not brought back by a value written for
+// it).
+std::optional<CMailConfig> RecordedValues(const CSettingsStore& store, const QString& configName) {
+    const std::optional<QStringList> names = store.EnumConfigurations();
+    if (!CSettingsStore::IsValidConfigurationName(configName) || !names ||
+        !names->contains(configName, Qt::CaseInsensitive))
+        return std::nullopt;
+    CMailConfig config;
+    config.Section = CSettingsStore::ConfigurationsPrefix + configName;
+    for (const MailValue& value : MailValues) {
+        if (value.kind == MailValue::Kind::Recorded)
+            Read(store, config.Section, value, config);
+    }
+    return config;
+}
+
+} // namespace
+
+std::span<const CStoredValue<CMailConfig>> MailConfigValues() {
+    return MailValues;
+}
+
+std::span<const CStoredValue<CAppSettings>> AppSettingsValues() {
+    return AppValues;
+}
+
 void ReadMailConfig(const CSettingsStore& store, CMailConfig& config) {
-    const QString& s = config.Section;
-    config.Server = store.GetProfileString(s, QStringLiteral("Server"));
-    config.Username = store.GetProfileString(s, QStringLiteral("Username"));
-    config.Password = UnprotectPassword(store.GetProfileString(s, QStringLiteral("Password")));
-    config.Port = store.GetProfileInt(s, QStringLiteral("Port"), 143);
-    config.Beep = store.GetProfileInt(s, QStringLiteral("Beep"), 0);
-    config.FlashWindow = store.GetProfileInt(s, QStringLiteral("FlashWindow"), 0);
-    config.PlaySound = store.GetProfileInt(s, QStringLiteral("PlaySound"), 0);
-    config.SoundFilename = store.GetProfileString(s, QStringLiteral("SoundFilename"));
-    config.RunMailClient = store.GetProfileInt(s, QStringLiteral("RunMailClient"), 0);
-    config.MailBoxName =
-        store.GetProfileString(s, QStringLiteral("MailBoxName"), QStringLiteral("INBOX"));
-    config.DisplayMBox = store.GetProfileInt(s, QStringLiteral("DisplayMBox"), 0);
-    config.NewMailIconFilename = store.GetProfileString(s, QStringLiteral("NewMailIconFilename"));
-    config.NoMailIconFilename = store.GetProfileString(s, QStringLiteral("NoMailIconFilename"));
-    config.Encryption = store.GetProfileInt(s, QStringLiteral("Encryption"), 0);
-    config.TrustedCertificate = store.GetProfileString(s, QStringLiteral("TrustedCertificate"));
-    config.UseIdle = store.GetProfileInt(s, QStringLiteral("UseIdle"), 1);
-    // Unsigned 32-bit values; anything else reads as nothing recorded.
-    config.UidValidity = store.GetProfileString(s, QStringLiteral("UidValidity")).toUInt();
-    config.UidNext = store.GetProfileString(s, QStringLiteral("UidNext")).toUInt();
+    for (const MailValue& value : MailValues)
+        Read(store, config.Section, value, config);
 }
 
 CAppSettings ReadAppSettings(const CSettingsStore& store) {
-    const QString app;
     CAppSettings settings;
-    settings.QueryTime = store.GetProfileInt(app, QStringLiteral("Query Time"), 5);
-    settings.MailClient = store.GetProfileString(app, QStringLiteral("MailClient"));
-    settings.MailClientWindowName =
-        store.GetProfileString(app, QStringLiteral("MailClientWindowName"));
-    settings.MailClientWorkingDirectory =
-        store.GetProfileString(app, QStringLiteral("MailClientWorkingDirectory"));
-    settings.MailClientForeground =
-        store.GetProfileInt(app, QStringLiteral("MailClientForeground"), 0);
-    settings.DefaultConfiguration =
-        store.GetProfileString(app, QStringLiteral("DefaultConfiguration"));
+    for (const AppValue& value : AppValues)
+        Read(store, QString(), value, settings);
     return settings;
+}
+
+void WriteMailConfig(CSettingsBatch& batch, const QString& configName, const CMailConfig& config) {
+    const QString section = CSettingsStore::ConfigurationsPrefix + configName;
+    for (const MailValue& value : MailValues) {
+        if (value.kind != MailValue::Kind::Recorded)
+            Write(batch, section, value, config);
+    }
+}
+
+void WriteAppSettings(CSettingsBatch& batch, const CAppSettings& settings) {
+    for (const AppValue& value : AppValues)
+        Write(batch, QString(), value, settings);
+}
+
+bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 validity,
+                    quint32 next) {
+    const std::optional<CMailConfig> stored = RecordedValues(store, configName);
+    if (!stored)
+        return false;
+    CMailConfig recorded = *stored;
+    recorded.UidValidity = validity;
+    recorded.UidNext = next;
+    // Only what changed is written.
+    CSettingsBatch batch;
+    for (const MailValue& value : MailValues) {
+        if (value.kind == MailValue::Kind::Recorded &&
+            StoredForm(value, recorded) != StoredForm(value, *stored))
+            Write(batch, recorded.Section, value, recorded);
+    }
+    return store.Commit(batch);
+}
+
+bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
+                             const QString& fingerprint) {
+    if (!CSettingsStore::IsValidConfigurationName(configName))
+        return false;
+    CMailConfig trusted;
+    trusted.Section = CSettingsStore::ConfigurationsPrefix + configName;
+    trusted.TrustedCertificate = fingerprint;
+    CSettingsBatch batch;
+    Write(batch, trusted.Section, ValueOf(&CMailConfig::TrustedCertificate), trusted);
+    return store.Commit(batch);
 }

@@ -153,18 +153,10 @@ void CMailboxSlot::RecordUidValues() {
     if (validity == 0 || next == 0 ||
         (validity == m_config.UidValidity && next == m_config.UidNext))
         return;
-    // A configuration deleted meanwhile is not brought back by its values.
-    const std::optional<QStringList> names = m_store.EnumConfigurations();
-    if (!names || !names->contains(m_config.Name(), Qt::CaseInsensitive))
-        return;
-    if (validity != m_config.UidValidity &&
-        !m_store.WriteProfileString(m_config.Section, QStringLiteral("UidValidity"),
-                                    QString::number(validity)))
-        return;
-    m_config.UidValidity = validity;
-    if (m_store.WriteProfileString(m_config.Section, QStringLiteral("UidNext"),
-                                   QString::number(next)))
+    if (StoreUidValues(m_store, m_config.Name(), validity, next)) {
+        m_config.UidValidity = validity;
         m_config.UidNext = next;
+    }
 }
 
 void CMailboxSlot::AcknowledgeNewMail() {

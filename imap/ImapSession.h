@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imap/CheckResult.h"
+#include "imap/ConnectionSecurity.h"
 #include "imap/ImapStatus.h"
 #include "imap/MessageNumberSet.h"
 
@@ -21,9 +22,6 @@ class ImapCommand;
 struct ImapFetchData;
 struct ImapResponseCode;
 struct ImapResponseLine;
-
-// Connection security of a configuration, as stored in its "Encryption" value.
-enum class Encryption { Automatic = 0, ImplicitTls = 1, StartTls = 2, None = 3 };
 
 // What a connection to `port` gets: Automatic is implicit TLS on port 993, STARTTLS elsewhere.
 Encryption EffectiveEncryption(Encryption configured, quint16 port);
@@ -47,13 +45,6 @@ enum class SessionError {
     LoginDisabled,        // LOGINDISABLED announced: no LOGIN is sent
     NotAuthenticated,     // a check asked for on a session that has not logged in
     LoginRejected,        // the server refused LOGIN (or it could not be sent)
-};
-
-// The certificate that failed verification, for the user to inspect and trust.
-struct CertificateFailure {
-    QSslCertificate certificate;
-    QString fingerprint; // SHA-256 of the DER encoding, 64 lower-case hex digits
-    QString reason;
 };
 
 // How an Idle call ended.

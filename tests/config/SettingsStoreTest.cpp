@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -66,6 +67,11 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void damagedFileIsKeptAndReadsEmpty_data();
     void damagedFileIsKeptAndReadsEmpty();
+    void handEditedFilesReadFaithfully_data();
+    void handEditedFilesReadFaithfully();
+    void batchIsStoredWholeOrNotAtAll();
+    void writeChangesOnlyWhatItWasAsked();
+    void leftoversOfKilledProcessesAreRemoved();
 
 private:
     QString StorePath() const { return m_dir->filePath(QStringLiteral("Kerbo.conf")); }
@@ -419,6 +425,15 @@ void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty_data() {
     QTest::newRow("broken UTF-8") << QByteArray("[Configurations]\nWork\\Server=\xc3\x28\n")
                                   << false;
     QTest::newRow("directory in place of the file") << QByteArray() << true;
+    // The INI reader takes the value as running on to the next quote, over the lines after it.
+    QTest::newRow("stray quote at the start of a value")
+        << QByteArray("[Configurations]\nWork\\Server=\"imap.example\nWork\\Port=143\n"
+                      "Work\\Username=ann\n")
+        << false;
+    QTest::newRow("stray quote inside a value, then a section")
+        << QByteArray("[General]\nMailClient=/usr/bin/mail\"er\n\n[Configurations]\n"
+                      "Work\\Server=x\n")
+        << false;
 }
 
 void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty() {
@@ -452,6 +467,147 @@ void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty() {
     WriteBytes(StorePath(), "[Configurations]\nWork\\Server=mended.org\n");
     QVERIFY(!store.IsDamaged());
     QCOMPARE(store.GetProfileString(work, QStringLiteral("Server")), QStringLiteral("mended.org"));
+}
+
+// Files a careful hand leaves are not taken for damaged ones.
+void SettingsStoreTest::handEditedFilesReadFaithfully_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("expectedServer");
+    QTest::newRow("comments and blank lines")
+        << QByteArray("; Kerbo\n;settings\n\n[Configurations]\n\nWork\\Server=a\n") << "a";
+    QTest::newRow("a key beginning with #, which is no comment")
+        << QByteArray("#note=1\n[Configurations]\nWork\\Server=a\n") << "a";
+    QTest::newRow("CRLF line ends") << QByteArray("[Configurations]\r\nWork\\Server=a\r\n") << "a";
+    QTest::newRow("spaces around the equals sign")
+        << QByteArray("[Configurations]\nWork\\Server = a\n") << "a";
+    QTest::newRow("equals sign in the value")
+        << QByteArray("[Configurations]\nWork\\Server=a=b\n") << "a=b";
+    QTest::newRow("quoted value with escaped quotes")
+        << QByteArray("[Configurations]\nWork\\Server=\"a \\\"b\\\", c\"\nWork\\Port=1\n")
+        << "a \"b\", c";
+    QTest::newRow("a list with an element beginning with @")
+        << QByteArray("[Configurations]\nWork\\Server=@=a, b\n") << "@=a, b";
+    QTest::newRow("keys before the first section")
+        << QByteArray("MailClient=x\n[Configurations]\nWork\\Server=a\n") << "a";
+    QTest::newRow("a section given twice")
+        << QByteArray("[Configurations]\nWork\\Server=a\n[General]\nMailClient=x\n"
+                      "[Configurations]\nWork\\Port=1\n")
+        << "a";
+}
+
+void SettingsStoreTest::handEditedFilesReadFaithfully() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, expectedServer);
+    WriteBytes(StorePath(), contents);
+    CSettingsStore store(StorePath());
+    QVERIFY(!store.IsDamaged());
+    QCOMPARE(
+        store.GetProfileString(QStringLiteral("Configurations\\Work"), QStringLiteral("Server")),
+        expectedServer);
+}
+
+void SettingsStoreTest::batchIsStoredWholeOrNotAtAll() {
+    CSettingsStore store(StorePath());
+    QVERIFY(store.WriteProfileString(Laptop, QStringLiteral("Server"), QStringLiteral("old.org")));
+    const QByteArray before = ReadBytes(StorePath());
+
+    CSettingsBatch refused;
+    refused.WriteProfileString(Laptop, QStringLiteral("Server"), QStringLiteral("new.org"));
+    refused.WriteProfileInt(QStringLiteral("Configurations\\Bad/Name"), QStringLiteral("Port"), 1);
+    QVERIFY(!store.Commit(refused));
+    QCOMPARE(ReadBytes(StorePath()), before);
+
+    CSettingsBatch batch;
+    batch.WriteProfileString(Laptop, QStringLiteral("Server"), QStringLiteral("new.org"));
+    batch.WriteProfileInt(Laptop, QStringLiteral("Port"), 993);
+    batch.WriteProfileInt(QString(), QStringLiteral("Query Time"), 7);
+    batch.WriteProfileInt(QStringLiteral("Configurations\\Desk"), QStringLiteral("Config"), 1);
+    QVERIFY(store.Commit(batch));
+    QVERIFY(store.Commit(CSettingsBatch())); // nothing to store is no failure
+    CSettingsStore reread(StorePath());
+    QCOMPARE(reread.GetProfileString(Laptop, QStringLiteral("Server")), QStringLiteral("new.org"));
+    QCOMPARE(reread.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 993);
+    QCOMPARE(reread.GetProfileInt(QString(), QStringLiteral("Query Time"), 0), 7);
+    QCOMPARE(reread.EnumConfigurations(),
+             (QStringList{QStringLiteral("Desk"), QStringLiteral("Laptop")}));
+
+    // A deletion goes with the writes; deleting a configuration that is not there is no fault.
+    CSettingsBatch deletion;
+    deletion.DeleteConfiguration(QStringLiteral("Desk"));
+    deletion.DeleteConfiguration(QStringLiteral("Missing"));
+    deletion.WriteProfileInt(QString(), QStringLiteral("NumConfigs"), -1);
+    QVERIFY(store.Commit(deletion));
+    CSettingsStore afterDeletion(StorePath());
+    QCOMPARE(afterDeletion.EnumConfigurations(), QStringList{QStringLiteral("Laptop")});
+    QCOMPARE(afterDeletion.GetProfileInt(QString(), QStringLiteral("NumConfigs"), 0), -1);
+    QCOMPARE(afterDeletion.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 993);
+}
+
+// Every value of a hand-written file that a write did not name comes back as it was.
+void SettingsStoreTest::writeChangesOnlyWhatItWasAsked() {
+    WriteBytes(StorePath(), "; written by hand\n"
+                            "[General]\nMailClient=/usr/bin/mail client\nQuery%20Time=3\n"
+                            "[Configurations]\nWork\\Server=imap.work.example\n"
+                            "Work\\SoundFilename=\"a, b.wav\"\nWork\\Folders=a, b\n"
+                            "Home\\Server=imap.home.example\nHome\\Port=993\n");
+    const auto valuesOf = [this] {
+        QSettings settings(StorePath(), QSettings::IniFormat);
+        QMap<QString, QVariant> values;
+        for (const QString& key : settings.allKeys())
+            values[key] = settings.value(key);
+        return values;
+    };
+    QMap<QString, QVariant> expected = valuesOf();
+    {
+        CSettingsStore store(StorePath());
+        QVERIFY(!store.IsDamaged());
+        CSettingsBatch batch;
+        batch.WriteProfileInt(QStringLiteral("Configurations\\Home"), QStringLiteral("Port"), 143);
+        batch.WriteProfileString(QString(), QStringLiteral("DefaultConfiguration"),
+                                 QStringLiteral("Home"));
+        QVERIFY(store.Commit(batch));
+    }
+    expected[QStringLiteral("Configurations/Home/Port")] = QStringLiteral("143");
+    expected[QStringLiteral("DefaultConfiguration")] = QStringLiteral("Home");
+    expected[QStringLiteral("Configurations/.exists")] = QStringLiteral("1"); // the key outlives
+                                                                              // its children
+    QCOMPARE(valuesOf(), expected);
+}
+
+void SettingsStoreTest::leftoversOfKilledProcessesAreRemoved() {
+    QProcess finished;
+    finished.start(QStringLiteral("true"), {});
+    QVERIFY(finished.waitForStarted(10000));
+    const QByteArray gonePid = QByteArray::number(finished.processId());
+    QVERIFY(finished.waitForFinished(10000));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath());
+    const QString goneCopy = runtime + "/kerbo-settings-" + gonePid + "-AbC123";
+    const QString liveCopy = runtime + "/kerbo-settings-" + QString::number(::getpid()) + "-AbC123";
+    const auto removeCopies = qScopeGuard([&] { QFile::remove(liveCopy); });
+    for (const QString& copy : {goneCopy, goneCopy + ".lock", liveCopy})
+        WriteBytes(copy, "Server=x\n");
+    WriteBytes(StorePath(), "[Configurations]\nWork\\Server=x\n");
+    for (const char* leftover : {".Ab12Cd", ".Ab12Cd.lock", ".Ab12Cd.Ef34Gh"})
+        WriteBytes(StorePath() + leftover, "Server=x\n");
+    // A lock as this process would leave it, held by the finished process instead.
+    QByteArray lockContents;
+    {
+        QLockFile lock(StorePath() + ".lock");
+        QVERIFY(lock.tryLock(0));
+        lockContents = ReadBytes(StorePath() + ".lock");
+    }
+    WriteBytes(StorePath() + ".lock", gonePid + lockContents.mid(lockContents.indexOf('\n')));
+    WriteBytes(StorePath() + ".bak", "kept\n"); // the user's own copy
+
+    CSettingsStore store(StorePath());
+    QCOMPARE(
+        store.GetProfileString(QStringLiteral("Configurations\\Work"), QStringLiteral("Server")),
+        QStringLiteral("x"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("Kerbo.conf"), QStringLiteral("Kerbo.conf.bak")}));
+    QVERIFY(!QFile::exists(goneCopy));
+    QVERIFY(!QFile::exists(goneCopy + ".lock"));
+    QVERIFY(QFile::exists(liveCopy)); // may be in use by this process
 }
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)

@@ -9,10 +9,37 @@
 // value (MailClient=..., Query Time=...); Query Time is 1 unless given.
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+
+namespace {
+
+// Sets the program-wide value written as NAME=VALUE; false for a name Kerbo does not store.
+bool SetAppValue(CAppSettings& settings, const QString& assignment) {
+    const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+    const QString name = assignment.left(equals);
+    const QString text = assignment.mid(equals + 1);
+    for (const CStoredValue<CAppSettings>& value : AppSettingsValues()) {
+        if (equals <= 0 || name.compare(QLatin1String(value.name), Qt::CaseInsensitive) != 0)
+            continue;
+        std::visit(
+            [&](auto member) {
+                using Type = std::remove_cvref_t<decltype(settings.*member)>;
+                if constexpr (std::is_same_v<Type, QString>)
+                    settings.*member = text;
+                else
+                    settings.*member = Type(text.toLongLong());
+            },
+            value.member);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -25,34 +52,35 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int count = args[3].toInt();
+    CAppSettings settings;
+    settings.QueryTime = 1;
+    for (const QString& assignment : args.mid(4)) {
+        if (!SetAppValue(settings, assignment)) {
+            std::fprintf(stderr, "kerbo_e2e_settings: not a program-wide value: %s\n",
+                         qPrintable(assignment));
+            return 2;
+        }
+    }
     if (!InitPasswordProtection()) {
         std::fputs("kerbo_e2e_settings: no password key\n", stderr);
         return 1;
     }
     const QString password = QTextStream(stdin).readLine();
-    CSettingsStore store;
-    bool written = store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 1);
-    for (const QString& value : args.mid(4)) {
-        const qsizetype equals = value.indexOf(QLatin1Char('='));
-        written &= equals > 0 &&
-                   store.WriteProfileString(QString(), value.left(equals), value.mid(equals + 1));
-    }
+    CSettingsBatch batch;
+    WriteAppSettings(batch, settings);
     for (int i = count ? 1 : 0; i <= count; ++i) {
-        const QString name = count ? QStringLiteral("E2E %1").arg(i) : QStringLiteral("E2E");
-        const QString user = count ? args[2] + QString::number(i) : args[2];
-        const QString s = CSettingsStore::ConfigurationsPrefix + name;
-        written &=
-            store.WriteProfileString(s, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        written &= store.WriteProfileInt(s, QStringLiteral("Port"), args[1].toInt());
-        written &= store.WriteProfileInt(s, QStringLiteral("Encryption"), 2); // STARTTLS
-        written &= store.WriteProfileString(s, QStringLiteral("Username"), user);
-        written &=
-            store.WriteProfileString(s, QStringLiteral("Password"), ProtectPassword(password));
-        written &=
-            store.WriteProfileString(s, QStringLiteral("MailBoxName"), QStringLiteral("INBOX"));
-        written &= store.WriteProfileInt(s, QStringLiteral("FlashWindow"), 1);
-        written &= store.WriteProfileInt(s, QStringLiteral("DisplayMBox"), 1);
-        written &= store.WriteProfileInt(s, QStringLiteral("RunMailClient"), 1);
+        CMailConfig config;
+        config.Server = QStringLiteral("127.0.0.1");
+        config.Port = args[1].toInt();
+        config.Encryption = 2; // STARTTLS
+        config.Username = count ? args[2] + QString::number(i) : args[2];
+        config.Password = password;
+        config.MailBoxName = QStringLiteral("INBOX");
+        config.FlashWindow = 1;
+        config.DisplayMBox = 1;
+        config.RunMailClient = 1;
+        WriteMailConfig(batch, count ? QStringLiteral("E2E %1").arg(i) : QStringLiteral("E2E"),
+                        config);
     }
-    return written ? 0 : 1;
+    return CSettingsStore().Commit(batch) ? 0 : 1;
 }

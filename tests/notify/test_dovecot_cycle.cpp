@@ -1,9 +1,9 @@
 // The main window against a private Dovecot over STARTTLS: mail delivered by doveadm is
 // announced once, resets acknowledge it, and a wrong password asks Retry or Cancel.
-#include "config/CertificateDlg.h"
 #include "imap/ImapSession.h"
 #include "imap/dialogs/ImapErrorDlg.h"
 #include "notify/NewMailDlg.h"
+#include "options/CertificateDlg.h"
 #include "tests/support/DovecotFixture.h"
 #include "tests/support/window/KerboFixture.h"
 

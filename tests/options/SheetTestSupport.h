@@ -3,8 +3,9 @@
 // Drives the options sheet as a user would: tabs clicked, text typed, message boxes and file
 // dialogs answered when they show up, over a real settings file.
 
-#include "config/OptionsSheet.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
+#include "options/OptionsSheet.h"
 #include "platform/DropDownComboBox.h"
 
 #include <QAbstractItemView>
@@ -25,29 +26,16 @@
 
 namespace SheetTest {
 
-inline const QStringList ConfigValueNames = {"Server",
-                                             "Username",
-                                             "Password",
-                                             "Port",
-                                             "MailBoxName",
-                                             "Beep",
-                                             "FlashWindow",
-                                             "PlaySound",
-                                             "SoundFilename",
-                                             "RunMailClient",
-                                             "DisplayMBox",
-                                             "NewMailIconFilename",
-                                             "NoMailIconFilename",
-                                             "Encryption",
-                                             "TrustedCertificate",
-                                             "Config"};
-inline const QStringList AppValueNames = {"Query Time",
-                                          "MailClient",
-                                          "MailClientWindowName",
-                                          "MailClientWorkingDirectory",
-                                          "MailClientForeground",
-                                          "DefaultConfiguration",
-                                          "NumConfigs"};
+// Every value the store keeps, so that a stray write of any of them shows.
+template <typename Record>
+QStringList NamesOf(std::span<const CStoredValue<Record>> values, const QString& extra) {
+    QStringList names;
+    for (const CStoredValue<Record>& value : values)
+        names << QLatin1String(value.name);
+    return names << extra;
+}
+inline const QStringList ConfigValueNames = NamesOf(MailConfigValues(), ConfigMarkerValue);
+inline const QStringList AppValueNames = NamesOf(AppSettingsValues(), NumConfigsValue);
 
 // Everything the store holds that the sheet may write, as "section|value" -> text; absent
 // values are left out. Comparing two snapshots shows whether anything was stored.

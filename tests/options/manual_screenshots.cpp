@@ -6,10 +6,10 @@
 
 #include "about/AboutDlg.h"
 #include "app/NotifierDlg.h"
-#include "config/CertificateDlg.h"
-#include "config/OptionsSheet.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "options/CertificateDlg.h"
+#include "options/OptionsSheet.h"
 #include "res/Resource.h"
 
 #include <QApplication>

@@ -2,8 +2,9 @@
 // signed by a test authority), and the stored trust it leads to.
 
 #include "SheetTestSupport.h"
-#include "config/CertificateDlg.h"
 #include "config/PasswordProtection.h"
+#include "config/StoredValues.h"
+#include "options/CertificateDlg.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -4,9 +4,9 @@
 // set by hand; every window test and benchmark opens its window through it.
 
 #include "app/NotifierDlg.h"
-#include "config/OptionsSheet.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "options/OptionsSheet.h"
 #include "res/Resource.h"
 #include "tests/support/ImapDialogue.h"
 #include "tests/support/doubles/ManualSystemState.h"

@@ -1,7 +1,8 @@
-#include "config/ServerPage.h"
+#include "options/ServerPage.h"
 
-#include "config/CertificateDlg.h"
-#include "imap/ImapSession.h"
+#include "config/StoredValues.h"
+#include "imap/ConnectionSecurity.h"
+#include "options/CertificateDlg.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
@@ -112,4 +113,26 @@ void CMyPropertyPage1::ShowTrustedCertificate() {
     m_editCertificate->setToolTip(m_editCertificate->text());
     m_editCertificate->setCursorPosition(0);
     m_btnForget->setEnabled(!m_strTrustedCertificate.isEmpty());
+}
+
+void CMyPropertyPage1::Fill(const CMailConfig& config, const CAppSettings&) {
+    m_nPort = config.Port;
+    m_strPassword = config.Password;
+    m_strServer = config.Server;
+    m_strUsername = config.Username;
+    m_strMailBoxName = config.MailBoxName;
+    m_nEncryption = config.Encryption;
+    m_strTrustedCertificate = config.TrustedCertificate;
+    m_bUseIdle = config.UseIdle;
+}
+
+void CMyPropertyPage1::Collect(CMailConfig& config, CAppSettings&) const {
+    config.Port = m_nPort;
+    config.Password = m_strPassword;
+    config.Server = m_strServer;
+    config.Username = m_strUsername;
+    config.MailBoxName = m_strMailBoxName;
+    config.Encryption = m_nEncryption;
+    config.TrustedCertificate = m_strTrustedCertificate;
+    config.UseIdle = m_bUseIdle;
 }

@@ -1,5 +1,6 @@
-#include "config/NotifyPage.h"
+#include "options/NotifyPage.h"
 
+#include "config/StoredValues.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -118,4 +119,30 @@ void CMyPropertyPage2::OnBrowseNewMailIcon() {
 
 void CMyPropertyPage2::OnBrowseNoMailIcon() {
     BrowseInto(m_strNoMailIconFilename, QStringLiteral("No Mail Icon File"), IconFilters, false);
+}
+
+void CMyPropertyPage2::Fill(const CMailConfig& config, const CAppSettings& settings) {
+    m_bBeep = config.Beep;
+    m_bFlashWindow = config.FlashWindow;
+    m_bPlaySound = config.PlaySound;
+    m_strSoundFilename = config.SoundFilename;
+    m_bRunMailClient = config.RunMailClient;
+    m_bDisplayMBox = config.DisplayMBox;
+    m_strNewMailIconFilename = config.NewMailIconFilename;
+    m_strNoMailIconFilename = config.NoMailIconFilename;
+    m_nQueryTime = settings.QueryTime;
+    m_bMailClientForeground = settings.MailClientForeground;
+}
+
+void CMyPropertyPage2::Collect(CMailConfig& config, CAppSettings& settings) const {
+    config.Beep = m_bBeep;
+    config.FlashWindow = m_bFlashWindow;
+    config.PlaySound = m_bPlaySound;
+    config.SoundFilename = m_strSoundFilename;
+    config.RunMailClient = m_bRunMailClient;
+    config.DisplayMBox = m_bDisplayMBox;
+    config.NewMailIconFilename = m_strNewMailIconFilename;
+    config.NoMailIconFilename = m_strNoMailIconFilename;
+    settings.QueryTime = m_nQueryTime;
+    settings.MailClientForeground = m_bMailClientForeground;
 }

@@ -1,7 +1,7 @@
-#include "config/OptionsSheet.h"
+#include "options/OptionsSheet.h"
 
-#include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 #include "platform/MessageBox.h"
 
 #include <QCoroSignal>
@@ -17,20 +17,6 @@ namespace {
 constexpr int ExtraWidth = 100;
 constexpr int PanelOffset = 25;
 constexpr int PanelSize = 50;
-
-// Writes values one after another; each write stands alone, so a failed one does not stop
-// the rest. ok tells whether all of them were stored.
-struct StoreWriter {
-    CSettingsStore& store;
-    bool ok = true;
-
-    void Text(const QString& section, const char* name, const QString& value) {
-        ok = store.WriteProfileString(section, QLatin1String(name), value) && ok;
-    }
-    void Number(const QString& section, const char* name, int value) {
-        ok = store.WriteProfileInt(section, QLatin1String(name), value) && ok;
-    }
-};
 } // namespace
 
 CSheetPanel::CSheetPanel() {
@@ -45,10 +31,17 @@ CMyPropertySheet::CMyPropertySheet(CSettingsStore& store, QWidget* parent)
     m_tabs = new QTabWidget;
     m_tabs->setUsesScrollButtons(false); // every tab shows: the sheet is made wide enough
     for (CPropertyPage* page : Pages()) {
-        page->m_pSheet = this;
         m_tabs->addTab(page, page->windowTitle());
         connect(page, &CPropertyPage::modifiedChanged, this, &CMyPropertySheet::UpdateApplyButton);
+        connect(page, &CPropertyPage::applyRequested, this, &CMyPropertySheet::OnApplyRequested);
     }
+    connect(&m_pageConfig, &CMyConfigPropertyPage::configurationLoaded, this,
+            &CMyPropertySheet::FillPages);
+    connect(&m_pageConfig, &CMyConfigPropertyPage::saveRequested, this,
+            [this](const QString& name, const CSettingsBatch& batch) {
+                OnSaveConfig(name, batch);
+                ReportStoreFailure();
+            });
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                      QDialogButtonBox::Apply);
     m_buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
@@ -134,10 +127,14 @@ void CMyPropertySheet::OnTabChanged(int index) {
 bool CMyPropertySheet::Apply() {
     if (!GetActivePage()->OnKillActive() || !m_pageConfig.CheckNameBox())
         return false;
+    // Every created page asks for the same store; it is made once.
+    m_bSaveRequested = false;
     for (CPropertyPage* page : Pages()) {
         if (page->IsCreated())
             page->OnOK();
     }
+    if (m_bSaveRequested && !m_pageConfig.NameBoxText().isEmpty())
+        OnSaveConfig(m_pageConfig.NameBoxText());
     if (!ReportStoreFailure())
         return false;
     for (CPropertyPage* page : Pages())
@@ -164,65 +161,28 @@ void CMyPropertySheet::UpdateApplyButton() {
     m_buttons->button(QDialogButtonBox::Apply)->setEnabled(modified);
 }
 
-void CMyPropertySheet::OnSaveConfig(const QString& name) {
-    if (!SaveConfiguration(name))
+void CMyPropertySheet::OnApplyRequested() {
+    m_bSaveRequested = true;
+}
+
+void CMyPropertySheet::OnSaveConfig(const QString& name, const CSettingsBatch& batch) {
+    if (!SaveConfiguration(name, batch))
         m_bStoreFailed = true;
 }
 
-void CMyPropertySheet::OnConfigLoaded() {
-    const CMyConfigPropertyPage& c = m_pageConfig;
-    m_pageServer.m_strServer = c.m_strServer;
-    m_pageServer.m_strUsername = c.m_strUsername;
-    m_pageServer.m_nPort = c.m_nPort;
-    m_pageServer.m_strPassword = c.m_strPassword;
-    m_pageServer.m_strMailBoxName = c.m_strMailBoxName;
-    m_pageServer.m_nEncryption = c.m_nEncryption;
-    m_pageServer.m_strTrustedCertificate = c.m_strTrustedCertificate;
-    m_pageServer.m_bUseIdle = c.m_bUseIdle;
-
-    m_pageNotify.m_bDisplayMBox = c.m_bDisplayMBox;
-    m_pageNotify.m_bBeep = c.m_bBeep;
-    m_pageNotify.m_nQueryTime = c.m_nQueryTime;
-    m_pageNotify.m_bFlashWindow = c.m_bFlashWindow;
-    m_pageNotify.m_bMailClientForeground = c.m_bMailClientForeground;
-    m_pageNotify.m_strNewMailIconFilename = c.m_strNewMailIconFilename;
-    m_pageNotify.m_strNoMailIconFilename = c.m_strNoMailIconFilename;
-    m_pageNotify.m_bRunMailClient = c.m_bRunMailClient;
-    m_pageNotify.m_bPlaySound = c.m_bPlaySound;
-    m_pageNotify.m_strSoundFilename = c.m_strSoundFilename;
-
-    m_pageClient.m_strMailClientWindowName = c.m_strMailClientWindowName;
-    m_pageClient.m_strMailClient = c.m_strMailClient;
-    m_pageClient.m_strMailClientWorkingDirectory = c.m_strMailClientWorkingDirectory;
+void CMyPropertySheet::FillPages(const CMailConfig& config, const CAppSettings& settings) {
+    for (CPropertyPage* page : Pages())
+        page->Fill(config, settings);
 }
 
-bool CMyPropertySheet::SaveConfiguration(const QString& name) {
+bool CMyPropertySheet::SaveConfiguration(const QString& name, CSettingsBatch batch) {
     if (!CSettingsStore::IsValidConfigurationName(name))
         return false;
-    const QString s = CSettingsStore::ConfigurationsPrefix + name;
-    const QString a;
-    StoreWriter w{m_store};
-    w.Text(s, "Server", m_pageServer.m_strServer);
-    w.Text(s, "Username", m_pageServer.m_strUsername);
-    w.Text(s, "Password", ProtectPassword(m_pageServer.m_strPassword));
-    w.Number(s, "Port", m_pageServer.m_nPort);
-    w.Text(s, "MailBoxName", m_pageServer.m_strMailBoxName);
-    w.Number(a, "Query Time", m_pageNotify.m_nQueryTime);
-    w.Number(s, "Beep", m_pageNotify.m_bBeep);
-    w.Number(s, "FlashWindow", m_pageNotify.m_bFlashWindow);
-    w.Number(s, "PlaySound", m_pageNotify.m_bPlaySound);
-    w.Number(s, "RunMailClient", m_pageNotify.m_bRunMailClient);
-    w.Text(s, "SoundFilename", m_pageNotify.m_strSoundFilename);
-    w.Number(s, "DisplayMBox", m_pageNotify.m_bDisplayMBox);
-    w.Number(a, "MailClientForeground", m_pageNotify.m_bMailClientForeground);
-    w.Text(s, "NewMailIconFilename", m_pageNotify.m_strNewMailIconFilename);
-    w.Text(s, "NoMailIconFilename", m_pageNotify.m_strNoMailIconFilename);
-    w.Text(a, "MailClient", m_pageClient.m_strMailClient);
-    w.Text(a, "MailClientWindowName", m_pageClient.m_strMailClientWindowName);
-    w.Text(a, "MailClientWorkingDirectory", m_pageClient.m_strMailClientWorkingDirectory);
-    w.Text(a, "DefaultConfiguration", m_pageConfig.m_strDefaultConfiguration);
-    w.Number(s, "Encryption", m_pageServer.m_nEncryption);
-    w.Text(s, "TrustedCertificate", m_pageServer.m_strTrustedCertificate);
-    w.Number(s, "UseIdle", m_pageServer.m_bUseIdle);
-    return w.ok;
+    CMailConfig config;
+    CAppSettings settings;
+    for (const CPropertyPage* page : Pages())
+        page->Collect(config, settings);
+    WriteMailConfig(batch, name, config);
+    WriteAppSettings(batch, settings);
+    return m_store.Commit(batch);
 }

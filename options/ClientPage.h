@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/PropertyPage.h"
+#include "options/PropertyPage.h"
 
 class QLineEdit;
 class QPushButton;
@@ -16,6 +16,9 @@ public:
     QString m_strMailClientWindowName;
     QString m_strMailClient;
     QString m_strMailClientWorkingDirectory;
+
+    void Fill(const CMailConfig& config, const CAppSettings& settings) override;
+    void Collect(CMailConfig& config, CAppSettings& settings) const override;
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;

@@ -1,5 +1,6 @@
-#include "config/ClientPage.h"
+#include "options/ClientPage.h"
 
+#include "config/StoredValues.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,4 +56,16 @@ void MyPropertyPage3::OnBrowseMailClient() {
         m_strMailClient, QStringLiteral("E-Mail Client Filename"),
         {QStringLiteral("Program Files (*.exe *.bat *.com)"), QStringLiteral("All files (*)")},
         true);
+}
+
+void MyPropertyPage3::Fill(const CMailConfig&, const CAppSettings& settings) {
+    m_strMailClient = settings.MailClient;
+    m_strMailClientWindowName = settings.MailClientWindowName;
+    m_strMailClientWorkingDirectory = settings.MailClientWorkingDirectory;
+}
+
+void MyPropertyPage3::Collect(CMailConfig&, CAppSettings& settings) const {
+    settings.MailClient = m_strMailClient;
+    settings.MailClientWindowName = m_strMailClientWindowName;
+    settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
 }

@@ -1,6 +1,4 @@
-#include "config/CertificateDlg.h"
-
-#include "config/SettingsStore.h"
+#include "options/CertificateDlg.h"
 
 #include <QCoroSignal>
 #include <QDialogButtonBox>
@@ -98,13 +96,6 @@ QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failur
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
-}
-
-bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
-                             const QString& fingerprint) {
-    return CSettingsStore::IsValidConfigurationName(configName) &&
-           store.WriteProfileString(CSettingsStore::ConfigurationsPrefix + configName,
-                                    QStringLiteral("TrustedCertificate"), fingerprint);
 }
 
 QString FormatFingerprint(const QString& hex) {

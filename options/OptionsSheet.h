@@ -1,9 +1,9 @@
 #pragma once
 
-#include "config/ClientPage.h"
-#include "config/ConfigPage.h"
-#include "config/NotifyPage.h"
-#include "config/ServerPage.h"
+#include "options/ClientPage.h"
+#include "options/ConfigPage.h"
+#include "options/NotifyPage.h"
+#include "options/ServerPage.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -22,8 +22,8 @@ public:
 };
 
 // The options sheet: four pages in tabs with OK, Cancel and Apply. OK and Apply store the
-// values of all pages under the name in the configuration page's name box; Cancel stores
-// nothing (what Save and Delete did stays done).
+// values of all pages under the name in the configuration page's name box, in one write;
+// Cancel stores nothing (what Save and Delete did stays done).
 class CMyPropertySheet : public QDialog {
     Q_OBJECT
 public:
@@ -40,15 +40,16 @@ public:
     // QDialog::Accepted or QDialog::Rejected when it closes.
     QCoro::Task<int> DoModal();
 
-    // A page asks for all pages to be stored under the given configuration name.
-    void OnSaveConfig(const QString& name);
+    // Puts a configuration and the program-wide values into the members of all pages.
+    void FillPages(const CMailConfig& config, const CAppSettings& settings);
+    // All pages are to be stored under the given configuration name, with the values in batch.
+    void OnSaveConfig(const QString& name, const CSettingsBatch& batch = {});
     // Tells the user, once, when a store since the last call could not be written; false then.
     bool ReportStoreFailure();
-    // The configuration page has read a configuration into its members.
-    void OnConfigLoaded();
-    // Writes the members of all pages into the store under the name; a name that breaks
-    // the naming rule is not written. False when a value could not be stored.
-    bool SaveConfiguration(const QString& name);
+    // Writes the members of all pages, and the values in batch, into the store under the name
+    // in one replacement of the file; a name that breaks the naming rule is not written.
+    // False when nothing could be stored.
+    bool SaveConfiguration(const QString& name, CSettingsBatch batch = {});
 
     CPropertyPage* GetActivePage() const;
 
@@ -59,6 +60,7 @@ private:
     std::array<CPropertyPage*, 4> Pages();
     void OnInitDialog();
     void OnTabChanged(int index);
+    void OnApplyRequested();
     bool Apply();
     void UpdateApplyButton();
 
@@ -69,4 +71,5 @@ private:
     bool m_bInitialized = false;
     bool m_bRefusingTabChange = false;
     bool m_bStoreFailed = false;
+    bool m_bSaveRequested = false; // a page's OK asked for the pages to be stored
 };

@@ -1,44 +1,22 @@
 #pragma once
 
-#include "config/PropertyPage.h"
+#include "config/SettingsStore.h"
+#include "config/StoredValues.h"
+#include "options/PropertyPage.h"
 
 class CDropDownComboBox;
-class CSettingsStore;
 class QPushButton;
 
 // The first page of the options sheet: lists the stored configurations, loads the chosen
 // one into all pages, saves the pages under a name (which creates a configuration), deletes
 // configurations and picks the one the main window selects at start. It is the only page
-// that reads the store.
+// that reads the store; the sheet loads and stores the other pages on its signals.
 class CMyConfigPropertyPage : public CPropertyPage {
     Q_OBJECT
 public:
     explicit CMyConfigPropertyPage(CSettingsStore& store);
 
     QString m_strDefaultConfiguration; // empty until the default box is used or Save pressed
-
-    // The configuration last loaded, relayed by the sheet to the other pages.
-    QString m_strServer;
-    QString m_strUsername;
-    QString m_strPassword; // plain
-    QString m_strSoundFilename;
-    QString m_strMailClient;
-    QString m_strMailClientWindowName;
-    QString m_strMailClientWorkingDirectory;
-    QString m_strMailBoxName;
-    QString m_strNewMailIconFilename;
-    QString m_strNoMailIconFilename;
-    int m_nPort = 0;
-    int m_nQueryTime = 0;
-    int m_bBeep = 0;
-    int m_bFlashWindow = 0;
-    int m_bPlaySound = 0;
-    int m_bRunMailClient = 0;
-    int m_bDisplayMBox = 0;
-    int m_bMailClientForeground = 0;
-    int m_nEncryption = 0;
-    QString m_strTrustedCertificate;
-    int m_bUseIdle = 1;
 
     CDropDownComboBox* m_cbDefaultConfiguration = nullptr;
     CDropDownComboBox* m_cbConfiguration = nullptr;
@@ -58,6 +36,16 @@ public:
     void OnDropdownDefaultConfiguration();
     void OnCloseupDefaultConfiguration();
 
+    // Its only value of a record is the default configuration.
+    void Fill(const CMailConfig&, const CAppSettings&) override {}
+    void Collect(CMailConfig& config, CAppSettings& settings) const override;
+
+signals:
+    // A configuration, with the program-wide values, has been read from the store.
+    void configurationLoaded(const CMailConfig& config, const CAppSettings& settings);
+    // Save: all pages are to be stored under name, together with the values in batch.
+    void saveRequested(const QString& name, const CSettingsBatch& batch);
+
 protected:
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange&) override {}
@@ -66,7 +54,8 @@ private:
     // Refills the list from the store; false (list untouched) without a Configurations key.
     bool FillList(CDropDownComboBox* box);
     void LoadSelectedConfiguration();
-    void ChangeNumConfigs(int by);
+    // "NumConfigs" changed by the given amount.
+    int NumConfigsChangedBy(int by) const;
     // Shows the rule the name breaks and returns false; true for a storable name.
     bool RefuseBrokenName(const QString& name, const QString& consequence);
 

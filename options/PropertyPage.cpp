@@ -1,6 +1,5 @@
-#include "config/PropertyPage.h"
+#include "options/PropertyPage.h"
 
-#include "config/OptionsSheet.h"
 #include "platform/MessageBox.h"
 
 #include <QAbstractButton>
@@ -82,9 +81,7 @@ bool CPropertyPage::OnKillActive() {
 }
 
 void CPropertyPage::OnOK() {
-    const QString name = m_pSheet->m_pageConfig.NameBoxText();
-    if (!name.isEmpty())
-        m_pSheet->OnSaveConfig(name);
+    emit applyRequested();
 }
 
 bool CPropertyPage::UpdateData(bool saveAndValidate) {

@@ -1,8 +1,5 @@
-#include "config/ConfigPage.h"
+#include "options/ConfigPage.h"
 
-#include "config/OptionsSheet.h"
-#include "config/SettingsStore.h"
-#include "config/StoredValues.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/MessageBox.h"
 
@@ -107,29 +104,11 @@ void CMyConfigPropertyPage::LoadSelectedConfiguration() {
     CMailConfig config;
     config.Section = CSettingsStore::ConfigurationsPrefix + m_cbConfiguration->SelectedText();
     ReadMailConfig(m_store, config);
-    const CAppSettings app = ReadAppSettings(m_store);
-    m_strServer = config.Server;
-    m_strUsername = config.Username;
-    m_strPassword = config.Password;
-    m_nPort = config.Port;
-    m_nQueryTime = app.QueryTime;
-    m_bBeep = config.Beep;
-    m_bFlashWindow = config.FlashWindow;
-    m_bPlaySound = config.PlaySound;
-    m_strSoundFilename = config.SoundFilename;
-    m_bRunMailClient = config.RunMailClient;
-    m_strMailClient = app.MailClient;
-    m_strMailClientWindowName = app.MailClientWindowName;
-    m_strMailClientWorkingDirectory = app.MailClientWorkingDirectory;
-    m_strMailBoxName = config.MailBoxName;
-    m_bDisplayMBox = config.DisplayMBox;
-    m_bMailClientForeground = app.MailClientForeground;
-    m_strNewMailIconFilename = config.NewMailIconFilename;
-    m_strNoMailIconFilename = config.NoMailIconFilename;
-    m_nEncryption = config.Encryption;
-    m_strTrustedCertificate = config.TrustedCertificate;
-    m_bUseIdle = config.UseIdle;
-    m_pSheet->OnConfigLoaded();
+    emit configurationLoaded(config, ReadAppSettings(m_store));
+}
+
+void CMyConfigPropertyPage::Collect(CMailConfig&, CAppSettings& settings) const {
+    settings.DefaultConfiguration = m_strDefaultConfiguration;
 }
 
 void CMyConfigPropertyPage::OnDropdownConfiguration() {
@@ -148,10 +127,8 @@ void CMyConfigPropertyPage::OnCloseupDefaultConfiguration() {
     m_strDefaultConfiguration = m_cbDefaultConfiguration->SelectedText();
 }
 
-void CMyConfigPropertyPage::ChangeNumConfigs(int by) {
-    const QString a;
-    m_store.WriteProfileInt(a, QStringLiteral("NumConfigs"),
-                            m_store.GetProfileInt(a, QStringLiteral("NumConfigs"), 0) + by);
+int CMyConfigPropertyPage::NumConfigsChangedBy(int by) const {
+    return m_store.GetProfileInt(QString(), NumConfigsValue, 0) + by;
 }
 
 void CMyConfigPropertyPage::OnSave() {
@@ -160,12 +137,11 @@ void CMyConfigPropertyPage::OnSave() {
         !RefuseBrokenName(name, QStringLiteral("The configuration was not saved.")))
         return;
     m_cbDefaultConfiguration->AddSorted(name);
-    m_store.WriteProfileInt(CSettingsStore::ConfigurationsPrefix + name, QStringLiteral("Config"),
-                            1);
-    ChangeNumConfigs(+1);
+    CSettingsBatch batch;
+    batch.WriteProfileInt(CSettingsStore::ConfigurationsPrefix + name, ConfigMarkerValue, 1);
+    batch.WriteProfileInt(QString(), NumConfigsValue, NumConfigsChangedBy(+1));
     m_strDefaultConfiguration = m_cbDefaultConfiguration->currentText();
-    m_pSheet->OnSaveConfig(name);
-    m_pSheet->ReportStoreFailure();
+    emit saveRequested(name, batch);
 }
 
 void CMyConfigPropertyPage::OnDelete() {
@@ -176,6 +152,8 @@ void CMyConfigPropertyPage::OnDelete() {
     const int entry = m_cbDefaultConfiguration->findText(name, Qt::MatchFixedString);
     if (entry >= 0)
         m_cbDefaultConfiguration->removeItem(entry);
-    m_store.DeleteConfiguration(name);
-    ChangeNumConfigs(-1);
+    CSettingsBatch batch;
+    batch.DeleteConfiguration(name);
+    batch.WriteProfileInt(QString(), NumConfigsValue, NumConfigsChangedBy(-1));
+    m_store.Commit(batch);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/PropertyPage.h"
+#include "options/PropertyPage.h"
 
 #include <QCoroTask>
 
@@ -27,6 +27,9 @@ public:
     int m_bUseIdle = 1;              // as stored in "UseIdle"
 
     bool IsConnectionChanged() const { return m_bConnectionChanged != 0; }
+
+    void Fill(const CMailConfig& config, const CAppSettings& settings) override;
+    void Collect(CMailConfig& config, CAppSettings& settings) const override;
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;

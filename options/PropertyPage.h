@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class CMyPropertySheet;
+struct CAppSettings;
+struct CMailConfig;
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
@@ -36,14 +37,13 @@ private:
 // A page of the options sheet. The sheet drives it like a property page: the page is
 // created (OnInitDialog) the first time it becomes active; its members go into its controls
 // each time it becomes active and come back when it stops being active and before the sheet
-// applies; OK and Apply call OnOK of every created page.
+// applies; OK and Apply call OnOK of every created page. A page holds its values in members:
+// Fill puts a configuration and the program-wide values into the members it shows, Collect
+// gives them back; neither touches the controls.
 class CPropertyPage : public QWidget {
     Q_OBJECT
 public:
     explicit CPropertyPage(const QString& title);
-
-    // The owning sheet; set by the sheet's constructor.
-    CMyPropertySheet* m_pSheet = nullptr;
 
     bool IsCreated() const { return m_bCreated; }
     bool IsModified() const { return m_bModified; }
@@ -53,15 +53,19 @@ public:
     // Sheet side of the page protocol.
     void OnSetActive();
     bool OnKillActive();
-    // OK and Apply: stores all pages under the name in the configuration page's name box,
-    // unless that box is empty.
+    // OK and Apply: asks the sheet to store all pages under the name in the configuration
+    // page's name box (applyRequested).
     void OnOK();
+
+    virtual void Fill(const CMailConfig& config, const CAppSettings& settings) = 0;
+    virtual void Collect(CMailConfig& config, CAppSettings& settings) const = 0;
 
     // false when a field was refused (the user has been told).
     bool UpdateData(bool saveAndValidate);
 
 signals:
     void modifiedChanged();
+    void applyRequested();
 
 protected:
     // Names a control, so that it can be found by its role.

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "imap/ImapSession.h"
+#include "imap/ConnectionSecurity.h"
 
 #include <QCoroTask>
 #include <QDialog>
-
-class CSettingsStore;
 
 // Shows a server certificate that failed verification (subject, issuer, validity, SHA-256
 // fingerprint and why it failed) and lets the user trust it for one configuration. The
@@ -21,11 +19,6 @@ public:
 // named configuration; true when the user chose to trust it.
 QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failure,
                                       QString configName);
-
-// Stores the fingerprint as the configuration's "TrustedCertificate"; false when the name
-// cannot be stored or the write failed.
-bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
-                             const QString& fingerprint);
 
 // A stored fingerprint for reading: upper-case byte pairs joined by colons.
 QString FormatFingerprint(const QString& hex);

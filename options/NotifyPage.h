@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/PropertyPage.h"
+#include "options/PropertyPage.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -24,6 +24,9 @@ public:
     QString m_strNewMailIconFilename;
     QString m_strNoMailIconFilename;
     QPushButton* m_btnBrowseSound = nullptr;
+
+    void Fill(const CMailConfig& config, const CAppSettings& settings) override;
+    void Collect(CMailConfig& config, CAppSettings& settings) const override;
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;

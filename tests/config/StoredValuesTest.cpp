@@ -1,0 +1,152 @@
+// The table of stored values over a real settings file: defaults, a full round trip, and
+// which values each writer touches.
+
+#include "config/StoredValues.h"
+#include "config/PasswordProtection.h"
+#include "config/SettingsStore.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+namespace {
+
+const QString Work = QStringLiteral("Configurations\\Work");
+
+// Every key of the file, read past the store, as "group/name" -> text. QSettings keeps what it
+// parsed per path, so it reads a copy under a new name.
+QMap<QString, QString> FileValues(const QString& path) {
+    QTemporaryFile copy;
+    QFile file(path);
+    if (!copy.open() || !file.open(QIODevice::ReadOnly) || copy.write(file.readAll()) < 0 ||
+        !copy.flush())
+        return {};
+    QMap<QString, QString> values;
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    for (const QString& key : settings.allKeys())
+        values[key] = settings.value(key).toString();
+    return values;
+}
+
+CMailConfig EveryValueSet() {
+    CMailConfig config;
+    config.Server = "imap.example";
+    config.Username = "ann";
+    config.Password = "pass, word=\"x\"";
+    config.Port = 993;
+    config.MailBoxName = "Archive/2026";
+    config.Beep = config.FlashWindow = config.PlaySound = config.RunMailClient = 1;
+    config.DisplayMBox = 1;
+    config.SoundFilename = "/sounds/ding.wav";
+    config.NewMailIconFilename = "/icons/new.ico";
+    config.NoMailIconFilename = "/icons/none.ico";
+    config.Encryption = 2;
+    config.TrustedCertificate = QString(64, 'a');
+    config.UseIdle = 0;
+    return config;
+}
+
+} // namespace
+
+class StoredValuesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CSettingsStore> m_store;
+    QString Path() const { return m_dir->filePath("Kerbo.conf"); }
+
+private slots:
+    void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<CSettingsStore>(Path());
+    }
+
+    void absentValuesReadAsTheirDefaults() {
+        QVERIFY(m_store->CreateKey(Work));
+        CMailConfig config;
+        config.Section = Work;
+        config.Port = 1; // whatever the record held before
+        config.UseIdle = 0;
+        ReadMailConfig(*m_store, config);
+        QCOMPARE(config.Port, 143);
+        QCOMPARE(config.MailBoxName, "INBOX");
+        QCOMPARE(config.UseIdle, 1);
+        QCOMPARE(config.Password, QString());
+        QCOMPARE(config.UidValidity, 0u);
+        const CAppSettings settings = ReadAppSettings(*m_store);
+        QCOMPARE(settings.QueryTime, 5);
+        QCOMPARE(settings.MailClientForeground, 0);
+        QCOMPARE(settings.DefaultConfiguration, QString());
+    }
+
+    // The options' save writes every edited value, the password protected, and nothing the
+    // program records itself.
+    void savedValuesReadBackAsTheyWere() {
+        const CMailConfig saved = EveryValueSet();
+        CAppSettings settings;
+        settings.QueryTime = 0;
+        settings.MailClient = "/usr/bin/thunderbird";
+        settings.MailClientWindowName = "Mozilla Thunderbird";
+        settings.MailClientWorkingDirectory = "/home/ann";
+        settings.MailClientForeground = 1;
+        settings.DefaultConfiguration = "Work";
+        CSettingsBatch batch;
+        WriteMailConfig(batch, "Work", saved);
+        WriteAppSettings(batch, settings);
+        QVERIFY(m_store->Commit(batch));
+
+        const QMap<QString, QString> file = FileValues(Path());
+        QVERIFY(!file.contains("Configurations/Work/UidValidity"));
+        QVERIFY(!file.contains("Configurations/Work/UidNext"));
+        QVERIFY(file.value("Configurations/Work/Password").startsWith("kerbo"));
+        QCOMPARE(file.value("Configurations/Work/Port"), "993");
+        QCOMPARE(file.value("Query Time"), "0");
+
+        CMailConfig read;
+        read.Section = Work;
+        ReadMailConfig(CSettingsStore(Path()), read);
+        for (const CStoredValue<CMailConfig>& value : MailConfigValues()) {
+            const bool same = std::visit([&](auto member) { return read.*member == saved.*member; },
+                                         value.member);
+            QVERIFY2(same, value.name);
+        }
+        const CAppSettings readSettings = ReadAppSettings(CSettingsStore(Path()));
+        for (const CStoredValue<CAppSettings>& value : AppSettingsValues()) {
+            const bool same =
+                std::visit([&](auto member) { return readSettings.*member == settings.*member; },
+                           value.member);
+            QVERIFY2(same, value.name);
+        }
+    }
+
+    void uidRecordingWritesOnlyWhatChanged() {
+        QVERIFY(m_store->WriteProfileString(Work, "Server", "imap.example"));
+        QVERIFY(StoreUidValues(*m_store, "Work", 7, 100));
+        QMap<QString, QString> expected = FileValues(Path());
+        QCOMPARE(expected.value("Configurations/Work/UidValidity"), "7");
+        QCOMPARE(expected.value("Configurations/Work/UidNext"), "100");
+
+        QVERIFY(StoreUidValues(*m_store, "work", 7, 120)); // names ignore case
+        expected["Configurations/Work/UidNext"] = "120";
+        QCOMPARE(FileValues(Path()), expected);
+
+        // A configuration deleted meanwhile is not brought back.
+        QVERIFY(!StoreUidValues(*m_store, "Gone", 7, 120));
+        QCOMPARE(FileValues(Path()), expected);
+    }
+
+    void trustedCertificateWritesOnlyItself() {
+        QVERIFY(m_store->WriteProfileString(Work, "Server", "imap.example"));
+        QMap<QString, QString> expected = FileValues(Path());
+        QVERIFY(StoreTrustedCertificate(*m_store, "Work", QString(64, 'b')));
+        expected["Configurations/Work/TrustedCertificate"] = QString(64, 'b');
+        QCOMPARE(FileValues(Path()), expected);
+        QVERIFY(!StoreTrustedCertificate(*m_store, "Wo/rk", QString(64, 'b')));
+    }
+};
+
+QTEST_GUILESS_MAIN(StoredValuesTest)
+#include "StoredValuesTest.moc"
