@@ -21,7 +21,9 @@ struct Conversation {
     MessageNumberSet reportedMessages;
     bool selected = false;
     QString selectedMailbox;
-    QList<ImapResponseLine> replyLines;
+    QList<ImapResponseLine> replyLines; // the responses of the last reply a check reads again
+    qsizetype keptBytes = 0;            // their size, literals included
+    quint64 mailboxReports = 0;         // EXISTS, EXPUNGE, RECENT and FETCH responses handled
     int tagCounter = 0;
     bool connected = false;
     bool authenticated = false;
@@ -36,6 +38,11 @@ struct Conversation {
     int messageCount = -1;      // EXISTS less the EXPUNGEs since; -1 before any EXISTS
     int reportedTotal = -1;     // the count the last EXISTS or EXPUNGE implies, for the next check
     bool lastUidWanted = false; // messages arrived since the highest UID was last learnt
+    // UIDs grow with the message numbers, so the messages below the baseline are the first ones:
+    // messages 1 to oldMessages are known to be below it, and messages from firstNewMessage on
+    // (INT_MAX: none known) at or above it. Expunges renumber both.
+    int oldMessages = 0;
+    int firstNewMessage = INT_MAX;
     std::optional<quint64> highestModSeq;
     // Something the searches would see differently may have happened since they last ran.
     bool mailboxChanged = true;
