@@ -1,4 +1,5 @@
 #include "app/NotifierApp.h"
+#include "platform/CoreDumps.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@ const char* const usage = "Usage: kerbo [/c NAME | -c NAME]\n"
 } // namespace
 
 int main(int argc, char** argv) {
+    DisableCoreDumps();
     QStringList arguments;
     bool demo = false;
     for (int i = 1; i < argc; ++i) {
