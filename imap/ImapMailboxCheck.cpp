@@ -15,35 +15,6 @@ CheckResult LostCheck() {
     return result;
 }
 
-// The message numbers the "* SEARCH" responses among `lines` list, in ascending order, each
-// once; numbers outside 1..messageCount name no message and are left out.
-QList<unsigned> SearchResults(const QList<ImapResponseLine>& lines, int messageCount) {
-    const quint64 highest = quint64(qMax(messageCount, 0));
-    QList<unsigned> numbers;
-    for (const ImapResponseLine& line : lines) {
-        ImapResponse::ForEachSearchNumber(line.text, [&](quint64 n) {
-            if (n > 0 && n <= highest && n <= ImapLimits::maxMessageNumber)
-                numbers.append(unsigned(n));
-        });
-    }
-    // Servers list the numbers in order; sorting is for those that do not.
-    if (!std::is_sorted(numbers.begin(), numbers.end()))
-        std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
-// The COUNT that the "* ESEARCH" responses among `lines` give for the command tagged `tag`; no
-// more than the mailbox holds.
-int EsearchCount(const QList<ImapResponseLine>& lines, const QByteArray& tag, int messageCount) {
-    int count = 0;
-    for (const ImapResponseLine& line : lines) {
-        if (const auto n = ImapResponse::EsearchCount(line.text, tag))
-            count = int(qMin<quint32>(*n, INT_MAX));
-    }
-    return qBound(0, count, qMax(messageCount, 0));
-}
-
 QByteArray SequenceSet(QList<unsigned> numbers) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -174,7 +145,7 @@ QCoro::Task<std::optional<bool>> CImapSession::SearchNewMessages() {
     search.Atom("UNSEEN UID " + QByteArray::number(qMax(d->uidBaseline, 1u)) + ":*");
     if (!co_await SendCommand(search))
         co_return std::nullopt;
-    const auto numbers = co_await VerifiedNewNumbers(SearchResults(d->replyLines, d->messageCount));
+    const auto numbers = co_await VerifiedNewNumbers(d->SearchResults(d->replyLines));
     if (!numbers)
         co_return std::nullopt;
     if (numbers->isEmpty()) {
@@ -273,8 +244,8 @@ QCoro::Task<std::optional<int>> CImapSession::CountMessages(QByteArray plainCrit
     if (!co_await SendCommand(search))
         co_return std::nullopt;
     if (esearch)
-        co_return EsearchCount(d->replyLines, d->LastTag(), d->messageCount);
-    co_return int(SearchResults(d->replyLines, d->messageCount).size());
+        co_return d->EsearchCount(d->replyLines, d->LastTag());
+    co_return int(d->SearchResults(d->replyLines).size());
 }
 
 void CImapSession::SetUidBaseline(quint32 uidValidity, quint32 uidNext) {

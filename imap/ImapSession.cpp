@@ -297,89 +297,11 @@ void CImapSession::HandleResponse(const ImapResponseLine& response) {
         d->connection->Close(
             SessionError::ServerBye,
             tr("The server ended the session: %1").arg(ImapResponse::HumanText(text)));
-    } else if (const auto exists = ImapResponse::NumberedResponse(text, "EXISTS")) {
-        ++d->mailboxReports;
-        HandleExists(*exists);
-    } else if (const auto expunged = ImapResponse::NumberedResponse(text, "EXPUNGE")) {
-        ++d->mailboxReports;
-        HandleExpunge(*expunged);
-    } else if (const auto fetch = ImapResponse::FetchData(text)) {
-        ++d->mailboxReports;
-        HandleFetch(*fetch);
-    } else if (ImapResponse::NumberedResponse(text, "RECENT")) {
-        ++d->mailboxReports;
     } else if (const auto capabilities = ImapResponse::Capabilities(response)) {
         d->capabilities = *capabilities;
         d->capabilitiesReported = true;
-    } else if (const auto code = ImapResponse::ResponseCode(text)) {
-        HandleResponseCode(*code);
-    }
-}
-
-void CImapSession::HandleExists(quint32 count) {
-    const int total = int(qMin<quint32>(count, INT_MAX));
-    d->reportedTotal = total;
-    if (total == d->messageCount)
-        return;
-    if (d->messageCount >= 0 && total > d->messageCount)
-        d->lastUidWanted = true;
-    // A count that goes down without EXPUNGEs is not what the protocol allows; the numbers
-    // above it are gone all the same.
-    if (total < d->messageCount) {
-        for (MessageNumberSet* set :
-             {&d->newMessages, &d->acknowledgedMessages, &d->reportedMessages})
-            set->Truncate(qsizetype(total) + 1);
-        d->oldMessages = qMin(d->oldMessages, total);
-    }
-    d->messageCount = total;
-    d->mailboxChanged = true;
-}
-
-void CImapSession::HandleExpunge(quint32 number) {
-    // Only a message that exists can go.
-    if (number == 0 || d->messageCount < 0 || number > quint32(d->messageCount))
-        return;
-    d->newMessages.Remove(number);
-    d->acknowledgedMessages.Remove(number);
-    d->reportedMessages.Remove(number);
-    if (int(number) <= d->oldMessages)
-        --d->oldMessages;
-    if (int(number) < d->firstNewMessage && d->firstNewMessage != INT_MAX)
-        --d->firstNewMessage;
-    // The server need not send EXISTS after an EXPUNGE: the count it implies is the total.
-    d->reportedTotal = --d->messageCount;
-    d->mailboxChanged = true;
-}
-
-void CImapSession::HandleFetch(const ImapFetchData& fetch) {
-    if (fetch.uid && *fetch.uid < UINT_MAX)
-        d->uidNext = qMax(d->uidNext, *fetch.uid + 1);
-    // Only flag changes and new mod-sequences tell of a change; a FETCH of UIDs the session
-    // asked for itself does not.
-    const bool newModSeq = fetch.modSeq && d->highestModSeq && *fetch.modSeq > *d->highestModSeq;
-    if (newModSeq)
-        d->highestModSeq = fetch.modSeq;
-    if (fetch.hasFlags || newModSeq)
-        d->mailboxChanged = true;
-}
-
-void CImapSession::HandleResponseCode(const ImapResponseCode& code) {
-    bool ok = false;
-    const quint64 value = code.arguments.toULongLong(&ok);
-    if (code.name == "NOMODSEQ") {
-        d->highestModSeq.reset();
-    } else if (!ok) {
-        return;
-    } else if (code.name == "HIGHESTMODSEQ") {
-        if (d->highestModSeq != value)
-            d->mailboxChanged = true;
-        d->highestModSeq = value;
-    } else if (value > UINT_MAX) {
-        return;
-    } else if (code.name == "UIDNEXT") {
-        d->uidNext = qMax(d->uidNext, quint32(value));
-    } else if (code.name == "UIDVALIDITY") {
-        d->uidValidity = quint32(value);
+    } else {
+        d->Apply(response);
     }
 }
 

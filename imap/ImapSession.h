@@ -205,10 +205,6 @@ private:
                                                               QString timeoutText);
     void ParseStatus();
     void HandleResponse(const ImapResponseLine& response);
-    void HandleExists(quint32 count);
-    void HandleExpunge(quint32 number);
-    void HandleFetch(const ImapFetchData& fetch);
-    void HandleResponseCode(const ImapResponseCode& code);
     void NoteLoss();
 
     Impl* d;
