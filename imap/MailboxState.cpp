@@ -32,8 +32,7 @@ void MailboxState::Exists(quint32 count) {
     // A count that goes down without EXPUNGEs is not what the protocol allows; the numbers
     // above it are gone all the same.
     if (total < messageCount) {
-        for (MessageNumberSet* set :
-             {&newMessages, &acknowledgedMessages, &reportedMessages})
+        for (MessageNumberSet* set : {&newMessages, &acknowledgedMessages, &reportedMessages})
             set->Truncate(qsizetype(total) + 1);
         oldMessages = qMin(oldMessages, total);
     }
@@ -105,8 +104,7 @@ QList<unsigned> MailboxState::SearchResults(const QList<ImapResponseLine>& lines
     return numbers;
 }
 
-int MailboxState::EsearchCount(const QList<ImapResponseLine>& lines,
-                               const QByteArray& tag) const {
+int MailboxState::EsearchCount(const QList<ImapResponseLine>& lines, const QByteArray& tag) const {
     int count = 0;
     for (const ImapResponseLine& line : lines) {
         if (const auto n = ImapResponse::EsearchCount(line.text, tag))
@@ -114,4 +112,3 @@ int MailboxState::EsearchCount(const QList<ImapResponseLine>& lines,
     }
     return qBound(0, count, qMax(messageCount, 0));
 }
-
