@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: first under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the normal build, ending with CTest's summary.
+# UndefinedBehaviorSanitizer, then the normal build, then a bounded run of the fuzz targets
+# (scripts/fuzz.sh, about two minutes on two cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,5 +14,6 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKERBO_SANITIZE=ON -D
   ctest --output-on-failure -j "$jobs")
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cd build
-ctest --output-on-failure -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs")
+
+bash scripts/fuzz.sh
