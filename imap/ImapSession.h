@@ -113,7 +113,8 @@ public:
     // mailbox's own UIDNEXT, so that mail already there is not new. It stays fixed for the
     // connection. Without a call, a session that connects again goes on from the values it had.
     void SetUidBaseline(quint32 uidValidity, quint32 uidNext);
-    // The baseline the last SELECT fixed (0 before).
+    // The baseline the last SELECT fixed (0 before), raised to UidNext where an EXISTS went
+    // down without EXPUNGEs.
     quint32 UidBaseline() const;
     // The selected mailbox's UIDVALIDITY and UIDNEXT as of the last check, for the caller to
     // record; 0 when not known (the caller then keeps what it had recorded). UIDNEXT is the

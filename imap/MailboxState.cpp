@@ -29,12 +29,15 @@ void MailboxState::Exists(quint32 count) {
         return;
     if (messageCount >= 0 && total > messageCount)
         lastUidWanted = true;
-    // A count that goes down without EXPUNGEs is not what the protocol allows; the numbers
-    // above it are gone all the same.
+    // A count that goes down without EXPUNGEs is not what the protocol allows: which message
+    // each number stands for is lost. The numbers above the count go, and from here on only
+    // messages above the highest UID known are new, as after a new connection.
     if (total < messageCount) {
         for (MessageNumberSet* set : {&newMessages, &acknowledgedMessages, &reportedMessages})
             set->Truncate(qsizetype(total) + 1);
-        oldMessages = qMin(oldMessages, total);
+        uidBaseline = qMax(uidBaseline, uidNext);
+        oldMessages = 0;
+        firstNewMessage = INT_MAX;
     }
     messageCount = total;
     mailboxChanged = true;

@@ -355,6 +355,36 @@ private slots:
         QCOMPARE(result.UnseenCount, 3);
     }
 
+    // After an EXISTS that goes down with no EXPUNGE, the numbers no longer say which message
+    // is which: only messages above the highest UID known count as new, and what was reported
+    // before is not reported again when the count comes back.
+    void existsGoingDownForgetsNoReport() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, Opening::Select,
+                    {threeMessages, "* SEARCH 2 3\r\n", "", "", "* 2 FETCH (UID 2)\r\n"});
+        server.Expect("^a\\d+ NOOP$");
+        Answer(server, "* 1 EXISTS\r\n* 3 EXISTS\r\n");
+        server.Expect("^a\\d+ SEARCH UNSEEN UID 4:\\*$");
+        Answer(server, "* SEARCH 3\r\n");
+        server.Expect("^a\\d+ FETCH 3 \\(UID\\)$");
+        Answer(server, "* 3 FETCH (UID 3)\r\n");
+        server.Expect("^a\\d+ SEARCH Deleted$");
+        Answer(server, "");
+        server.Expect("^a\\d+ SEARCH UNSEEN$");
+        Answer(server, "* SEARCH 2 3\r\n");
+        CImapSession session;
+        session.SetUidBaseline(5, 2);
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Check(session).NewMail, 1);
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 0, deleted 0, total 3, new 0, unseen 2"));
+        QCOMPARE(session.UidBaseline(), 4u);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
     // A server that never sets \Recent, as IMAP4rev2 has none: each message is announced once,
     // however often it is read and marked unread again.
     void announcedOnceWithoutRecent() {
