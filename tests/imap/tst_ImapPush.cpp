@@ -648,6 +648,12 @@ private slots:
                              << SessionError::ServerBye;
         QTest::newRow("connection closed") << 10'000 << goAhead << false << QByteArray() << true
                                            << "disconnected" << SessionError::ConnectionLost;
+        QTest::newRow("flood of lines an IDLE keeps")
+            << 10'000 << goAhead + QByteArray("* SEARCH 1\r\n").repeated(1000) << false
+            << QByteArray() << false << "disconnected" << SessionError::ReplyTooLarge;
+        QTest::newRow("flood of lines it does not keep")
+            << 50 << goAhead + QByteArray("* OK still here\r\n").repeated(1000) << true << completed
+            << false << "renew" << SessionError::None;
     }
     void idleOutcomes() {
         QFETCH(int, renewAfterMs);
@@ -671,6 +677,7 @@ private slots:
         QVERIFY(!Check(session).Disconnected);
         ImapLimits limits = ImapLimits::Current();
         limits.reply = 300ms;
+        limits.maxReplyLength = 4096;
         ImapLimits::Set(limits);
         const IdleOutcome result =
             QCoro::waitFor(session.Idle(std::chrono::milliseconds(renewAfterMs)));
