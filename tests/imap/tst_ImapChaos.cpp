@@ -18,8 +18,10 @@
 #include <QTimer>
 
 #include <malloc.h>
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the AddressSanitizer run-time, whose header g++ does not install.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace std::chrono_literals;
@@ -163,16 +165,16 @@ private:
             m_server.ArmFault(ChaosFault::None, 0, 0);
 
         const qsizetype commands = m_server.Received().size() - commandsBefore;
-        const qint64 allowed =
-            connects * (limits.connect + limits.greeting).count() +
-            (commands + connects + 1) * limits.reply.count() + slackMs;
+        const qint64 allowed = connects * (limits.connect + limits.greeting).count() +
+                               (commands + connects + 1) * limits.reply.count() + slackMs;
         const QString where = QStringLiteral("seed %1, poll %2 (%3, %4 commands)")
                                   .arg(m_seed)
                                   .arg(poll)
                                   .arg(faulty ? ChaosFaultName(fault) : QStringLiteral("no fault"))
                                   .arg(commands);
         if (elapsed > allowed)
-            return where + QStringLiteral(": took %1 ms, its limits allow %2").arg(elapsed).arg(allowed);
+            return where +
+                   QStringLiteral(": took %1 ms, its limits allow %2").arg(elapsed).arg(allowed);
         if (heapPeak - heapBefore > heapBound)
             return where + QStringLiteral(": the heap grew by %1 bytes").arg(heapPeak - heapBefore);
         if (!result.Disconnected && result.NewMail == 1) {
@@ -237,7 +239,8 @@ private slots:
             const QString failure = ChaosRun(seed).Run();
             if (failure.isEmpty())
                 continue;
-            qWarning().noquote() << failure << "- replay: KERBO_CHAOS_SEED=" + QString::number(seed);
+            qWarning().noquote() << failure
+                                 << "- replay: KERBO_CHAOS_SEED=" + QString::number(seed);
             failures.append(failure);
         }
         qInfo("%lld seeds, %d polls each", qlonglong(seeds.size()), pollsPerSeed);
