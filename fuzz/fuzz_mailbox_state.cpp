@@ -4,7 +4,7 @@
 // mailbox comes out of a search, no count exceeds the mailbox.
 #include "fuzz/FuzzCheck.h"
 #include "imap/ImapLineReader.h"
-#include "imap/MailboxState.h"
+#include "imap/ImapMailboxState.h"
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ void CheckSet(const MessageNumberSet& set, int messageCount) {
     FUZZ_CHECK(set.CountMembers() <= count);
 }
 
-void CheckState(const MailboxState& state) {
+void CheckState(const ImapMailboxState& state) {
     CheckSet(state.newMessages, state.messageCount);
     CheckSet(state.acknowledgedMessages, state.messageCount);
     CheckSet(state.reportedMessages, state.messageCount);
@@ -25,7 +25,7 @@ void CheckState(const MailboxState& state) {
 }
 
 // What a check does with one response of a search reply.
-void TakeSearch(MailboxState& state, const ImapResponseLine& response, bool acknowledge) {
+void TakeSearch(ImapMailboxState& state, const ImapResponseLine& response, bool acknowledge) {
     const QList<ImapResponseLine> lines{response};
     const QList<unsigned> numbers = state.SearchResults(lines);
     for (qsizetype i = 0; i < numbers.size(); ++i) {
@@ -45,7 +45,7 @@ void TakeSearch(MailboxState& state, const ImapResponseLine& response, bool ackn
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2)
         return 0;
-    MailboxState state;
+    ImapMailboxState state;
     // The first byte chooses whether a count is known from the start, as after a SELECT.
     if (data[0] & 1)
         state.Exists(data[1]);

@@ -2,9 +2,9 @@
 
 // The inside of CImapSession, shared by the files that implement it.
 #include "imap/ImapConnection.h"
+#include "imap/ImapMailboxState.h"
 #include "imap/ImapResponse.h"
 #include "imap/ImapSession.h"
-#include "imap/MailboxState.h"
 
 #include <coroutine>
 #include <deque>
@@ -12,7 +12,7 @@
 #include <utility>
 
 // What one connection to the server knows; it starts afresh with every Connect.
-struct Conversation : MailboxState {
+struct Conversation : ImapMailboxState {
     int status = StatusOther;
     bool selected = false;
     QString selectedMailbox;

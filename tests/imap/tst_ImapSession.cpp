@@ -164,7 +164,7 @@ private slots:
             << "0 0 1 1";
         QTest::newRow("EXISTS going down drops the numbers above it")
             << Replies{"* 4 EXISTS\r\n", "* SEARCH 3 4\r\n", none, none}
-            << Replies{"* 2 EXISTS\r\n", "* SEARCH 2 3\r\n", none, none}
+            << Replies{"* 2 EXISTS\r\n", "* SEARCH 2 3\r\n", none, none, "* 2 FETCH (UID 2)\r\n"}
             << "new mail 1, deleted 0, total 4, new 2, unseen 0"
             << "new mail 1, deleted 0, total 2, new 1, unseen 0"
             << "0 0 1";

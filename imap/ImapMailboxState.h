@@ -11,7 +11,7 @@
 // The selected mailbox as the server's responses tell it, and the message numbers a session
 // holds about it. However the responses lie, no set holds a number above the message count,
 // and each response costs its own length and a logarithmic factor.
-struct MailboxState {
+struct ImapMailboxState {
     MessageNumberSet acknowledgedMessages;
     MessageNumberSet newMessages;
     // Every number the search for new mail has reported on this connection, renumbered by

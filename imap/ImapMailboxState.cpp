@@ -1,10 +1,10 @@
-#include "imap/MailboxState.h"
+#include "imap/ImapMailboxState.h"
 
 #include "imap/ImapLimits.h"
 
 #include <algorithm>
 
-void MailboxState::Apply(const ImapResponseLine& response) {
+void ImapMailboxState::Apply(const ImapResponseLine& response) {
     const QByteArray& text = response.text;
     if (const auto exists = ImapResponse::NumberedResponse(text, "EXISTS")) {
         ++mailboxReports;
@@ -22,7 +22,7 @@ void MailboxState::Apply(const ImapResponseLine& response) {
     }
 }
 
-void MailboxState::Exists(quint32 count) {
+void ImapMailboxState::Exists(quint32 count) {
     const int total = int(qMin<quint32>(count, INT_MAX));
     reportedTotal = total;
     if (total == messageCount)
@@ -43,7 +43,7 @@ void MailboxState::Exists(quint32 count) {
     mailboxChanged = true;
 }
 
-void MailboxState::Expunge(quint32 number) {
+void ImapMailboxState::Expunge(quint32 number) {
     // Only a message that exists can go.
     if (number == 0 || messageCount < 0 || number > quint32(messageCount))
         return;
@@ -59,7 +59,7 @@ void MailboxState::Expunge(quint32 number) {
     mailboxChanged = true;
 }
 
-void MailboxState::Fetch(const ImapFetchData& fetch) {
+void ImapMailboxState::Fetch(const ImapFetchData& fetch) {
     if (fetch.uid && *fetch.uid < UINT_MAX)
         uidNext = qMax(uidNext, *fetch.uid + 1);
     // Only flag changes and new mod-sequences tell of a change; a FETCH of UIDs the session
@@ -71,7 +71,7 @@ void MailboxState::Fetch(const ImapFetchData& fetch) {
         mailboxChanged = true;
 }
 
-void MailboxState::ResponseCode(const ImapResponseCode& code) {
+void ImapMailboxState::ResponseCode(const ImapResponseCode& code) {
     bool ok = false;
     const quint64 value = code.arguments.toULongLong(&ok);
     if (code.name == "NOMODSEQ") {
@@ -91,7 +91,7 @@ void MailboxState::ResponseCode(const ImapResponseCode& code) {
     }
 }
 
-QList<unsigned> MailboxState::SearchResults(const QList<ImapResponseLine>& lines) const {
+QList<unsigned> ImapMailboxState::SearchResults(const QList<ImapResponseLine>& lines) const {
     const quint64 highest = quint64(qMax(messageCount, 0));
     QList<unsigned> numbers;
     for (const ImapResponseLine& line : lines) {
@@ -107,7 +107,8 @@ QList<unsigned> MailboxState::SearchResults(const QList<ImapResponseLine>& lines
     return numbers;
 }
 
-int MailboxState::EsearchCount(const QList<ImapResponseLine>& lines, const QByteArray& tag) const {
+int ImapMailboxState::EsearchCount(const QList<ImapResponseLine>& lines,
+                                   const QByteArray& tag) const {
     int count = 0;
     for (const ImapResponseLine& line : lines) {
         if (const auto n = ImapResponse::EsearchCount(line.text, tag))
