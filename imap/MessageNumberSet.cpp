@@ -1,6 +1,12 @@
 #include "imap/MessageNumberSet.h"
 
 int MessageNumberSet::Add(unsigned n) {
+    // Numbers mostly come in ascending order: one above every member joins at the end.
+    if (m_root < 0 || n > Sum(m_root)) {
+        m_root = Join(m_root, NewNode(n - Sum(m_root)));
+        m_length = qMax(m_length, qsizetype(n) + 1);
+        return 2;
+    }
     if (Contains(n))
         return 1;
     int below = -1;
