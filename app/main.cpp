@@ -1,4 +1,5 @@
 #include "app/NotifierApp.h"
+#include "platform/CoreDumps.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@ bool HasGraphicalSession(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    DisableCoreDumps();
     QStringList arguments;
     bool demo = false;
     for (int i = 1; i < argc; ++i) {

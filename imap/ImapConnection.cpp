@@ -93,9 +93,17 @@ QCoro::Task<bool> ImapConnection::WaitForEncryption() {
 QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadlineTimer deadline) {
     m_interrupted = false;
     for (;;) {
-        Drain();
+        // Checked before every response, also those already waiting in the reader: a server
+        // that keeps sending lines must not keep the caller past its deadline.
+        if (deadline.hasExpired() || std::exchange(m_interrupted, false))
+            co_return std::nullopt;
         ImapResponseLine response;
-        switch (m_reader.Next(response)) {
+        ImapLineReader::Result result = m_reader.Next(response);
+        // The socket is read only once the reader has nothing complete left, so what the
+        // reader holds stays within one response and one read.
+        if (result == ImapLineReader::Result::NeedMore && Drain())
+            result = m_reader.Next(response);
+        switch (result) {
         case ImapLineReader::Result::Response:
             co_return response;
         case ImapLineReader::Result::TooLong:
@@ -106,8 +114,10 @@ QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadl
         case ImapLineReader::Result::NeedMore:
             break;
         }
-        if (!m_open || deadline.hasExpired() || std::exchange(m_interrupted, false))
+        if (!m_open)
             co_return std::nullopt;
+        if (m_socket->bytesAvailable() > 0)
+            continue;
         co_await WaitForActivity{this, deadline};
     }
 }
@@ -167,12 +177,13 @@ void ImapConnection::Resume() {
         waiting.resume();
 }
 
-void ImapConnection::Drain() {
+bool ImapConnection::Drain() {
     if (m_socket->bytesAvailable() <= 0)
-        return;
-    const QByteArray bytes = m_socket->readAll();
+        return false;
+    const QByteArray bytes = m_socket->read(socketBufferSize);
     m_bytesReceived += quint64(bytes.size());
     m_reader.Append(bytes);
+    return true;
 }
 
 void ImapConnection::OnSocketError(QAbstractSocket::SocketError error) {

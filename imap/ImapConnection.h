@@ -72,7 +72,7 @@ private:
     void Suspend(std::coroutine_handle<> waiting, QDeadlineTimer deadline);
     void Wake();
     void Resume();
-    void Drain();
+    bool Drain(); // false when nothing had arrived
     void OnSocketError(QAbstractSocket::SocketError error);
     void OnSslErrors(const QList<QSslError>& errors);
     void UseExtraCaCertificates();

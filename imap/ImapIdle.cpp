@@ -2,8 +2,6 @@
 #include "imap/ImapLimits.h"
 #include "imap/ImapSessionImpl.h"
 
-#include <algorithm>
-
 namespace {
 
 // The responses that end an IDLE: the mailbox's messages or their flags changed.
@@ -41,7 +39,8 @@ void CImapSession::StopIdle() {
 QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAfter,
                                                quint64 stops) {
     const QByteArray tag = d->NextTag();
-    d->replyLines.clear();
+    StartReply();
+    const quint64 reportsBefore = d->mailboxReports;
     std::optional<bool> goAhead;
     if (d->connection->Send(tag + " IDLE\r\n"))
         goAhead = co_await AwaitGoAhead(tag);
@@ -56,7 +55,7 @@ QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAf
     emit idleStarted();
     // Mailbox data sent ahead of the go-ahead ends the IDLE as soon as it began.
     IdleOutcome outcome = IdleOutcome::MailboxChanged;
-    if (std::none_of(d->replyLines.cbegin(), d->replyLines.cend(), ReportsMailboxData))
+    if (d->mailboxReports == reportsBefore)
         outcome = co_await AwaitMailboxData(tag, renewAfter, stops);
     if (outcome == IdleOutcome::Disconnected)
         co_return outcome;
@@ -66,7 +65,7 @@ QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAf
         // A peer that is gone shows here: DONE goes unanswered and the reply limit ends it.
         bool answered = d->connection->Send("DONE\r\n");
         if (answered)
-            answered = co_await ReadReply(d->replyLines, tag);
+            answered = co_await ReadReply(tag);
         if (!answered) {
             NoteLoss();
             co_return IdleOutcome::Disconnected;
@@ -86,10 +85,8 @@ QCoro::Task<IdleOutcome> CImapSession::AwaitMailboxData(QByteArray tag,
         d->idleWaiting = true;
         const auto response = co_await d->connection->NextResponse(renewal);
         d->idleWaiting = false;
-        if (response) {
-            d->replyLines.append(*response);
-            HandleResponse(*response);
-        }
+        if (response)
+            TakeResponse(*response);
         if (!d->connection->IsOpen()) {
             NoteLoss();
             co_return IdleOutcome::Disconnected;

@@ -13,6 +13,7 @@ struct ImapLimits {
     std::chrono::milliseconds greeting{30'000};     // the server's first line
     std::chrono::milliseconds reply{60'000};        // a command's whole reply
     qsizetype maxLineLength = 32 * 1024 * 1024;     // one response, literals included
+    qsizetype maxReplyLength = 32 * 1024 * 1024;    // what one reply or one IDLE wait keeps
 
     // Message sequence numbers above this are taken for garbage, not grown into a set.
     static constexpr unsigned maxMessageNumber = 1u << 24;

@@ -4,23 +4,26 @@
 
 namespace {
 
-// The length n of a literal marker "{n}" that ends `line`, or -1 when it ends otherwise.
+// The length n of a literal announcement "{n}" that ends `line`, or -1 when it ends otherwise.
+// n is a number of at most ten digits that fits in 32 bits, as the protocol has it; any other
+// brace group, however close to the end, is text.
 qsizetype LiteralLength(QByteArrayView line) {
+    constexpr qsizetype maxDigits = 10;
     if (!line.endsWith('}'))
         return -1;
-    const qsizetype open = line.lastIndexOf('{');
-    if (open < 0 || open + 2 > line.size() - 1)
-        return -1;
-    const QByteArrayView digits = line.sliced(open + 1, line.size() - open - 2);
-    if (digits.size() > 18)
-        return std::numeric_limits<qsizetype>::max();
-    qsizetype n = 0;
-    for (char c : digits) {
+    const QByteArrayView head = line.first(line.size() - 1);
+    qsizetype digits = 0;
+    while (digits < head.size() && digits <= maxDigits) {
+        const char c = head[head.size() - 1 - digits];
         if (c < '0' || c > '9')
-            return -1;
-        n = n * 10 + (c - '0');
+            break;
+        ++digits;
     }
-    return n;
+    if (digits == 0 || digits > maxDigits || digits == head.size() ||
+        head[head.size() - 1 - digits] != '{')
+        return -1;
+    const quint64 n = head.last(digits).toULongLong();
+    return n <= std::numeric_limits<quint32>::max() ? qsizetype(n) : -1;
 }
 
 } // namespace

@@ -15,33 +15,6 @@ CheckResult LostCheck() {
     return result;
 }
 
-// Calls `found` with every message number the "* SEARCH" responses among `lines` list.
-template <typename Found>
-void ForEachSearchResult(const QList<ImapResponseLine>& lines, Found found) {
-    for (const ImapResponseLine& line : lines) {
-        ImapResponse::ForEachSearchNumber(line.text, [&](quint64 n) {
-            if (n > 0 && n <= ImapLimits::maxMessageNumber)
-                found(unsigned(n));
-        });
-    }
-}
-
-int CountSearchResults(const QList<ImapResponseLine>& lines) {
-    int count = 0;
-    ForEachSearchResult(lines, [&](unsigned) { ++count; });
-    return count;
-}
-
-// The COUNT that the "* ESEARCH" responses among `lines` give for the command tagged `tag`.
-int EsearchCount(const QList<ImapResponseLine>& lines, const QByteArray& tag) {
-    int count = 0;
-    for (const ImapResponseLine& line : lines) {
-        if (const auto n = ImapResponse::EsearchCount(line.text, tag))
-            count = int(qMin<quint32>(*n, INT_MAX));
-    }
-    return count;
-}
-
 QByteArray SequenceSet(QList<unsigned> numbers) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -81,6 +54,8 @@ QCoro::Task<bool> CImapSession::Select(QString mailbox) {
     }
     d->uidValidity = d->uidNext = d->uidBaseline = 0;
     d->messageCount = d->reportedTotal = -1;
+    d->oldMessages = 0;
+    d->firstNewMessage = INT_MAX;
     d->highestModSeq.reset();
     ImapCommand select("SELECT");
     select.String(EncodeMailboxName(mailbox));
@@ -98,11 +73,15 @@ QCoro::Task<bool> CImapSession::Select(QString mailbox) {
 }
 
 QCoro::Task<bool> CImapSession::FixUidBaseline() {
-    // A server that gives no [UIDNEXT] still tells the UID of its last message.
+    // A server that gives no [UIDNEXT] still tells the UID of its last message. In an empty
+    // mailbox every message to come is new: it counts from UID 1, and that is recorded, so
+    // that mail arriving while the connection is down is announced when it comes back.
     if (d->uidNext == 0 && d->messageCount > 0) {
         const QList<unsigned> last(1, unsigned(d->messageCount));
         if (!co_await FetchUids(last))
             co_return false;
+    } else if (d->uidNext == 0 && d->messageCount == 0) {
+        d->uidNext = 1;
     }
     const bool recordedHere = d->recordedUidNext != 0 && d->recordedUidValidity != 0 &&
                               d->recordedUidValidity == d->uidValidity;
@@ -111,6 +90,16 @@ QCoro::Task<bool> CImapSession::FixUidBaseline() {
     d->uidBaseline = recordedHere ? d->recordedUidNext : qMax(d->uidNext, 1u);
     d->recordedUidValidity = d->recordedUidNext = 0;
     d->lastUidWanted = false;
+    // Where the mailbox's next UID is known, the messages there now lie below the baseline when
+    // it is at least that UID, and the messages to come lie above it when it is at most that.
+    const int count = qMax(d->messageCount, 0);
+    const bool nextKnown = d->uidNext != 0;
+    if (d->uidBaseline <= 1) {
+        d->firstNewMessage = 1;
+    } else if (nextKnown) {
+        d->oldMessages = d->uidBaseline >= d->uidNext ? count : 0;
+        d->firstNewMessage = d->uidBaseline <= d->uidNext ? count + 1 : INT_MAX;
+    }
     co_return true;
 }
 
@@ -152,14 +141,11 @@ QCoro::Task<CheckResult> CImapSession::UpdateMailboxState() {
 }
 
 QCoro::Task<std::optional<bool>> CImapSession::SearchNewMessages() {
-    const int countBefore = d->messageCount;
     ImapCommand search("SEARCH");
     search.Atom("UNSEEN UID " + QByteArray::number(qMax(d->uidBaseline, 1u)) + ":*");
     if (!co_await SendCommand(search))
         co_return std::nullopt;
-    QList<unsigned> found;
-    ForEachSearchResult(d->replyLines, [&](unsigned n) { found.append(n); });
-    const auto numbers = co_await VerifiedNewNumbers(found, countBefore);
+    const auto numbers = co_await VerifiedNewNumbers(d->SearchResults(d->replyLines));
     if (!numbers)
         co_return std::nullopt;
     if (numbers->isEmpty()) {
@@ -175,34 +161,62 @@ QCoro::Task<std::optional<bool>> CImapSession::SearchNewMessages() {
 }
 
 QCoro::Task<std::optional<QList<unsigned>>>
-CImapSession::VerifiedNewNumbers(QList<unsigned> numbers, int countBefore) {
-    // A UID range n:* always holds the mailbox's last message, even when its UID is below n.
-    // Only the highest number found can be that message, and only when it is the last one.
-    const unsigned highest =
-        numbers.isEmpty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
-    const bool suspect =
-        highest != 0 && d->uidBaseline > 1 && (countBefore < 0 || highest >= unsigned(countBefore));
+CImapSession::VerifiedNewNumbers(QList<unsigned> numbers) {
+    // A UID range n:* always holds the mailbox's last message, even when its UID is below n, and
+    // a careless server may list other messages below n too. The numbers in doubt are those not
+    // known to be above or below the baseline; since UIDs grow with the numbers, the first of
+    // them at or above it tells for all after it.
+    numbers.erase(numbers.begin(),
+                  std::upper_bound(numbers.begin(), numbers.end(), unsigned(d->oldMessages)));
+    const qsizetype doubtful =
+        std::lower_bound(numbers.begin(), numbers.end(), unsigned(d->firstNewMessage)) -
+        numbers.begin();
     // Messages arrived: the last one's UID keeps UidNext current.
     const bool wantLast = d->lastUidWanted && d->messageCount > 0;
     const unsigned last = unsigned(qMax(d->messageCount, 0));
     QList<unsigned> wanted;
-    if (suspect)
-        wanted.append(highest);
+    if (doubtful > 0)
+        wanted.append(numbers.first());
     if (wantLast)
         wanted.append(last);
     if (wanted.isEmpty())
         co_return numbers;
 
     d->lastUidWanted = false; // an EXISTS during the FETCH asks again
-    const auto uids = co_await FetchUids(wanted);
+    auto uids = co_await FetchUids(wanted);
     if (!uids)
         co_return std::nullopt;
     if (wantLast && !uids->contains(last))
         d->lastUidWanted = true;
-    // A message whose UID the server does not tell is not taken for new mail.
-    if (suspect && uids->value(highest, 0) < d->uidBaseline)
-        numbers.removeAll(highest);
+    if (doubtful == 0)
+        co_return numbers;
+    // Where the first number in doubt is below the baseline, halving finds where the numbers
+    // at or above it begin: a few FETCHes however many numbers the server listed.
+    qsizetype below = AtOrAboveBaseline(numbers.first(), uids->value(numbers.first(), 0)) ? 0 : 1;
+    qsizetype above = below == 0 ? 0 : doubtful;
+    while (below < above) {
+        const qsizetype middle = below + (above - below) / 2;
+        const unsigned number = numbers[middle];
+        uids = co_await FetchUids(QList<unsigned>(1, number));
+        if (!uids)
+            co_return std::nullopt;
+        if (AtOrAboveBaseline(number, uids->value(number, 0)))
+            above = middle;
+        else
+            below = middle + 1;
+    }
+    numbers.remove(0, below);
     co_return numbers;
+}
+
+bool CImapSession::AtOrAboveBaseline(unsigned number, quint32 uid) {
+    // A message whose UID the server does not tell is not taken for new mail.
+    if (uid != 0 && uid >= d->uidBaseline) {
+        d->firstNewMessage = qMin(d->firstNewMessage, int(number));
+        return true;
+    }
+    d->oldMessages = qMax(d->oldMessages, int(number));
+    return false;
 }
 
 QCoro::Task<std::optional<QHash<unsigned, quint32>>>
@@ -230,8 +244,8 @@ QCoro::Task<std::optional<int>> CImapSession::CountMessages(QByteArray plainCrit
     if (!co_await SendCommand(search))
         co_return std::nullopt;
     if (esearch)
-        co_return EsearchCount(d->replyLines, d->LastTag());
-    co_return CountSearchResults(d->replyLines);
+        co_return d->EsearchCount(d->replyLines, d->LastTag());
+    co_return int(d->SearchResults(d->replyLines).size());
 }
 
 void CImapSession::SetUidBaseline(quint32 uidValidity, quint32 uidNext) {

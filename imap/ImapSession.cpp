@@ -12,6 +12,39 @@ namespace {
 
 constexpr quint16 implicitTlsPort = 993;
 
+bool IsKnown(Encryption encryption) {
+    switch (encryption) {
+    case Encryption::Automatic:
+    case Encryption::ImplicitTls:
+    case Encryption::StartTls:
+    case Encryption::None:
+        return true;
+    }
+    return false;
+}
+
+// Whether a check reads the response again once it was handled: tagged lines, search results,
+// and the UIDs a FETCH tells. Everything else has done its work when it was handled.
+bool IsKept(const ImapResponseLine& response) {
+    const QByteArrayView text = response.text;
+    if (!ImapResponse::IsUntagged(text))
+        return true;
+    const QByteArrayView word =
+        ImapResponse::FirstToken(text.sliced(qMin<qsizetype>(2, text.size())));
+    if (word.compare("SEARCH", Qt::CaseInsensitive) == 0 ||
+        word.compare("ESEARCH", Qt::CaseInsensitive) == 0)
+        return true;
+    const auto fetch = ImapResponse::FetchData(text);
+    return fetch && fetch->uid;
+}
+
+qsizetype SizeOf(const ImapResponseLine& response) {
+    qsizetype size = response.text.size();
+    for (const QByteArray& literal : response.literals)
+        size += literal.size();
+    return size;
+}
+
 } // namespace
 
 Encryption EffectiveEncryption(Encryption configured, quint16 port) {
@@ -29,6 +62,13 @@ CImapSession::~CImapSession() {
 QCoro::Task<int> CImapSession::Connect(QString server, quint16 port, ConnectOptions options) {
     const auto turn = co_await d->TakeTurn(this);
     d->StartOver(this);
+    // The value may come from anywhere: an unknown one must not end up as no encryption.
+    if (!IsKnown(options.encryption)) {
+        d->SetError(
+            SessionError::UnknownEncryption,
+            tr("The connection security setting %1 is not known").arg(int(options.encryption)));
+        co_return -1;
+    }
     const Encryption encryption = EffectiveEncryption(options.encryption, port);
     const bool implicitTls = encryption == Encryption::ImplicitTls;
     const bool startTls = encryption == Encryption::StartTls;
@@ -148,7 +188,7 @@ int CImapSession::GetStatus() const {
 QCoro::Task<bool> CImapSession::SendCommand(ImapCommand command) {
     const QByteArray tag = d->NextTag();
     const bool literalPlus = d->capabilities.contains("LITERAL+");
-    d->replyLines.clear();
+    StartReply();
     QByteArray out = tag + ' ';
     for (const ImapCommand::Piece& piece : command.Pieces()) {
         out.append(piece.text);
@@ -174,7 +214,7 @@ QCoro::Task<bool> CImapSession::SendCommand(ImapCommand command) {
     out.append("\r\n");
     bool replied = d->connection->Send(out);
     if (replied)
-        replied = co_await ReadReply(d->replyLines, tag);
+        replied = co_await ReadReply(tag);
     if (!replied) {
         NoteLoss();
         co_return false;
@@ -192,8 +232,7 @@ QCoro::Task<std::optional<bool>> CImapSession::AwaitGoAhead(QByteArray tag) {
             co_return std::nullopt;
         if (ImapResponse::IsContinuation(response->text))
             co_return true;
-        d->replyLines.append(*response);
-        HandleResponse(*response);
+        TakeResponse(*response);
         if (!d->connection->IsOpen())
             co_return std::nullopt;
         if (ImapResponse::IsCompletionOf(response->text, tag))
@@ -201,15 +240,14 @@ QCoro::Task<std::optional<bool>> CImapSession::AwaitGoAhead(QByteArray tag) {
     }
 }
 
-QCoro::Task<bool> CImapSession::ReadReply(QList<ImapResponseLine>& lines, QByteArray tag) {
+QCoro::Task<bool> CImapSession::ReadReply(QByteArray tag) {
     const QDeadlineTimer deadline(ImapLimits::Current().reply);
     for (;;) {
         const auto response =
             co_await ReadResponse(deadline, tr("The server did not answer in time"));
         if (!response)
             co_return false;
-        lines.append(*response);
-        HandleResponse(*response);
+        TakeResponse(*response);
         if (!d->connection->IsOpen())
             co_return false;
         if (ImapResponse::IsCompletionOf(response->text, tag))
@@ -223,6 +261,26 @@ QCoro::Task<std::optional<ImapResponseLine>> CImapSession::ReadResponse(QDeadlin
     if (!response)
         d->connection->TimeOut(timeoutText);
     co_return response;
+}
+
+void CImapSession::StartReply() {
+    d->replyLines.clear();
+    d->keptBytes = 0;
+}
+
+void CImapSession::TakeResponse(const ImapResponseLine& response) {
+    HandleResponse(response);
+    if (!IsKept(response))
+        return;
+    d->keptBytes += SizeOf(response);
+    const qsizetype cap = ImapLimits::Current().maxReplyLength;
+    if (d->keptBytes > cap) {
+        d->connection->Close(
+            SessionError::ReplyTooLarge,
+            tr("The server sent a reply larger than %1 MiB").arg(cap / (1024.0 * 1024.0)));
+        return;
+    }
+    d->replyLines.append(response);
 }
 
 void CImapSession::ParseStatus() {
@@ -239,68 +297,11 @@ void CImapSession::HandleResponse(const ImapResponseLine& response) {
         d->connection->Close(
             SessionError::ServerBye,
             tr("The server ended the session: %1").arg(ImapResponse::HumanText(text)));
-    } else if (const auto exists = ImapResponse::NumberedResponse(text, "EXISTS")) {
-        HandleExists(*exists);
-    } else if (const auto expunged = ImapResponse::NumberedResponse(text, "EXPUNGE")) {
-        HandleExpunge(*expunged);
-    } else if (const auto fetch = ImapResponse::FetchData(text)) {
-        HandleFetch(*fetch);
     } else if (const auto capabilities = ImapResponse::Capabilities(response)) {
         d->capabilities = *capabilities;
         d->capabilitiesReported = true;
-    } else if (const auto code = ImapResponse::ResponseCode(text)) {
-        HandleResponseCode(*code);
-    }
-}
-
-void CImapSession::HandleExists(quint32 count) {
-    const int total = int(qMin<quint32>(count, INT_MAX));
-    d->reportedTotal = total;
-    if (total == d->messageCount)
-        return;
-    if (d->messageCount >= 0 && total > d->messageCount)
-        d->lastUidWanted = true;
-    d->messageCount = total;
-    d->mailboxChanged = true;
-}
-
-void CImapSession::HandleExpunge(quint32 number) {
-    d->newMessages.Remove(number);
-    d->acknowledgedMessages.Remove(number);
-    d->reportedMessages.Remove(number);
-    // The server need not send EXISTS after an EXPUNGE: the count it implies is the total.
-    if (d->messageCount > 0)
-        d->reportedTotal = --d->messageCount;
-    d->mailboxChanged = true;
-}
-
-void CImapSession::HandleFetch(const ImapFetchData& fetch) {
-    if (fetch.uid && *fetch.uid < UINT_MAX)
-        d->uidNext = qMax(d->uidNext, *fetch.uid + 1);
-    // Only flag changes and new mod-sequences tell of a change; a FETCH of UIDs the session
-    // asked for itself does not.
-    const bool newModSeq = fetch.modSeq && d->highestModSeq && *fetch.modSeq > *d->highestModSeq;
-    if (newModSeq)
-        d->highestModSeq = fetch.modSeq;
-    if (fetch.hasFlags || newModSeq)
-        d->mailboxChanged = true;
-}
-
-void CImapSession::HandleResponseCode(const ImapResponseCode& code) {
-    bool ok = false;
-    const quint64 value = code.arguments.toULongLong(&ok);
-    if (code.name == "NOMODSEQ") {
-        d->highestModSeq.reset();
-    } else if (ok && code.name == "HIGHESTMODSEQ") {
-        if (d->highestModSeq != value)
-            d->mailboxChanged = true;
-        d->highestModSeq = value;
-    } else if (!ok || value > UINT_MAX) {
-        return;
-    } else if (code.name == "UIDNEXT") {
-        d->uidNext = qMax(d->uidNext, quint32(value));
-    } else if (code.name == "UIDVALIDITY") {
-        d->uidValidity = quint32(value);
+    } else {
+        d->Apply(response);
     }
 }
 

@@ -39,6 +39,8 @@ enum class SessionError {
     ConnectionLost,       // end of stream or socket error
     ServerBye,            // untagged BYE
     LineTooLong,          // a server line exceeded the cap
+    ReplyTooLarge,        // the lines a reply keeps exceeded the cap
+    UnknownEncryption,    // the encryption asked for is none of the known ones
     TlsHandshake,         // TLS failed for a reason other than the certificate
     CertificateUntrusted, // verification failed and the fingerprint is not trusted
     NoEncryptionOffered,  // STARTTLS required but not announced, or refused
@@ -102,7 +104,8 @@ public:
     // mailbox's own UIDNEXT, so that mail already there is not new. It stays fixed for the
     // connection. Without a call, a session that connects again goes on from the values it had.
     void SetUidBaseline(quint32 uidValidity, quint32 uidNext);
-    // The baseline the last SELECT fixed (0 before).
+    // The baseline the last SELECT fixed (0 before), raised to UidNext where an EXISTS went
+    // down without EXPUNGEs.
     quint32 UidBaseline() const;
     // The selected mailbox's UIDVALIDITY and UIDNEXT as of the last check, for the caller to
     // record; 0 when not known (the caller then keeps what it had recorded). UIDNEXT is the
@@ -168,8 +171,8 @@ private:
     QCoro::Task<bool> Noop();
     QCoro::Task<CheckResult> UpdateMailboxState();
     QCoro::Task<std::optional<bool>> SearchNewMessages();
-    QCoro::Task<std::optional<QList<unsigned>>> VerifiedNewNumbers(QList<unsigned> numbers,
-                                                                   int countBefore);
+    QCoro::Task<std::optional<QList<unsigned>>> VerifiedNewNumbers(QList<unsigned> numbers);
+    bool AtOrAboveBaseline(unsigned number, quint32 uid);
     QCoro::Task<std::optional<int>> CountMessages(QByteArray plainCriterion, QByteArray criterion);
     // Asks the UIDs of the messages numbered; nothing when the connection ended.
     QCoro::Task<std::optional<QHash<unsigned, quint32>>> FetchUids(QList<unsigned> numbers);
@@ -183,16 +186,17 @@ private:
     // Waits for the go-ahead of a synchronising literal: true when it came, false when the
     // command's completion came instead, nothing when the connection ended.
     QCoro::Task<std::optional<bool>> AwaitGoAhead(QByteArray tag);
-    QCoro::Task<bool> ReadReply(QList<ImapResponseLine>& lines, QByteArray tag);
+    QCoro::Task<bool> ReadReply(QByteArray tag);
+    // Empties the reply lines for the next reply.
+    void StartReply();
+    // Handles a response and keeps it with the reply lines when a check reads it again; a
+    // reply that would keep more than the cap ends the connection.
+    void TakeResponse(const ImapResponseLine& response);
     // The next response; a deadline that passes first ends the connection with `timeoutText`.
     QCoro::Task<std::optional<ImapResponseLine>> ReadResponse(QDeadlineTimer deadline,
                                                               QString timeoutText);
     void ParseStatus();
     void HandleResponse(const ImapResponseLine& response);
-    void HandleExists(quint32 count);
-    void HandleExpunge(quint32 number);
-    void HandleFetch(const ImapFetchData& fetch);
-    void HandleResponseCode(const ImapResponseCode& code);
     void NoteLoss();
 
     Impl* d;

@@ -2,6 +2,7 @@
 
 // The inside of CImapSession, shared by the files that implement it.
 #include "imap/ImapConnection.h"
+#include "imap/ImapMailboxState.h"
 #include "imap/ImapResponse.h"
 #include "imap/ImapSession.h"
 
@@ -11,17 +12,12 @@
 #include <utility>
 
 // What one connection to the server knows; it starts afresh with every Connect.
-struct Conversation {
+struct Conversation : ImapMailboxState {
     int status = StatusOther;
-    MessageNumberSet acknowledgedMessages;
-    MessageNumberSet newMessages;
-    // Every number the search for new mail has reported on this connection, renumbered by
-    // expunges like the other sets but never emptied: a number reported again after the user
-    // read and unread its message is no arrival.
-    MessageNumberSet reportedMessages;
     bool selected = false;
     QString selectedMailbox;
-    QList<ImapResponseLine> replyLines;
+    QList<ImapResponseLine> replyLines; // the responses of the last reply a check reads again
+    qsizetype keptBytes = 0;            // their size, literals included
     int tagCounter = 0;
     bool connected = false;
     bool authenticated = false;
@@ -29,16 +25,6 @@ struct Conversation {
     QSet<QByteArray> capabilities;
     bool capabilitiesReported = false; // a response listed them since this flag was cleared
 
-    // The selected mailbox as the responses tell it.
-    quint32 uidValidity = 0;    // 0: not reported
-    quint32 uidNext = 0;        // [UIDNEXT] or the highest UID seen + 1; 0: not known
-    quint32 uidBaseline = 0;    // messages from this UID on are new; fixed by SELECT
-    int messageCount = -1;      // EXISTS less the EXPUNGEs since; -1 before any EXISTS
-    int reportedTotal = -1;     // the count the last EXISTS or EXPUNGE implies, for the next check
-    bool lastUidWanted = false; // messages arrived since the highest UID was last learnt
-    std::optional<quint64> highestModSeq;
-    // Something the searches would see differently may have happened since they last ran.
-    bool mailboxChanged = true;
     int lastDeletedCount = 0;
     int lastUnseenCount = 0;
 

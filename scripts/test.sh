@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: first under AddressSanitizer and
-# UndefinedBehaviorSanitizer (with leak detection), then the normal build and clang-tidy over
-# it, ending with CTest's summary.
+# UndefinedBehaviorSanitizer (with leak detection), then the normal build with clang-tidy over
+# it and a bounded run of the fuzz targets (scripts/fuzz.sh, about two minutes on two cores),
+# ending with CTest's summary of the normal build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,5 +17,6 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKERBO_SANITIZE=ON -D
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 bash scripts/tidy.sh build
+bash scripts/fuzz.sh
 cd build
 ctest --output-on-failure -j "$jobs"

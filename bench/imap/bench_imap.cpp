@@ -1,8 +1,9 @@
 // How fast a session reads what a server sends, and what a poll costs: a search reply of a
-// million numbers, one check of a mailbox of 100,000 messages on a private Dovecot, and a poll
-// of an unchanged mailbox with the plain searches and with the cheap path.
+// million numbers, a flood of EXPUNGEs, one check of a mailbox of 100,000 messages on a private
+// Dovecot, and a poll of an unchanged mailbox with the plain searches and with the cheap path.
 #include "imap/ImapLimits.h"
 #include "imap/ImapLineReader.h"
+#include "imap/ImapMailboxState.h"
 #include "imap/ImapResponse.h"
 #include "imap/ImapSession.h"
 #include "imap/MessageNumberSet.h"
@@ -58,6 +59,37 @@ void ParseSearchReply(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 BENCHMARK(ParseSearchReply)->Unit(benchmark::kMillisecond);
+
+// What a hostile server's flood of EXPUNGEs costs: a mailbox of a million messages whose every
+// message was reported new, then 100,000 "* 1 EXPUNGE" lines (1.3 MB) handed to the mailbox
+// state. Each renumbers the three sets; the time per line must not grow with the mailbox.
+void ExpungeFlood(benchmark::State& state) {
+    constexpr int messages = 1'000'000;
+    constexpr int expunges = 100'000;
+    QByteArray flood;
+    for (int n = 0; n < expunges; ++n)
+        flood.append("* 1 EXPUNGE\r\n");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ImapMailboxState mailbox;
+        mailbox.Exists(messages);
+        for (unsigned n = 1; n <= messages; ++n) {
+            mailbox.newMessages.Add(n);
+            mailbox.reportedMessages.Add(n);
+        }
+        state.ResumeTiming();
+        ImapLineReader reader(ImapLimits::Current().maxLineLength);
+        reader.Append(flood);
+        ImapResponseLine response;
+        while (reader.Next(response) == ImapLineReader::Result::Response)
+            mailbox.Apply(response);
+        if (mailbox.messageCount != messages - expunges ||
+            mailbox.newMessages.CountMembers() != messages - expunges)
+            state.SkipWithError("wrong count");
+    }
+    state.SetItemsProcessed(state.iterations() * expunges);
+}
+BENCHMARK(ExpungeFlood)->Unit(benchmark::kMillisecond);
 
 // One check (NOOP and three searches) of a 100,000-message INBOX. The first check, which also
 // makes Dovecot index the mailbox, is reported apart.

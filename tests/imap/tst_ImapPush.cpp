@@ -109,7 +109,7 @@ private slots:
             << QByteArray("* 3 FETCH (UID 9)\r\n") << QByteArray("SEARCH UNSEEN UID 7:*") << 10u;
         QTest::newRow("no UIDNEXT, empty mailbox")
             << 0u << 0u << QByteArray("* 0 EXISTS\r\n* OK [UIDVALIDITY 5] UIDs valid\r\n")
-            << QByteArray() << QByteArray("SEARCH UNSEEN UID 1:*") << 0u;
+            << QByteArray() << QByteArray("SEARCH UNSEEN UID 1:*") << 1u;
     }
     void baselineFromWhatWasRecorded() {
         QFETCH(quint32, recordedValidity);
@@ -198,21 +198,20 @@ private slots:
         QTest::addColumn<int>("newMail");
         QTest::addColumn<quint32>("uidNext");
 
-        QTest::newRow("unseen last message below the baseline")
-            << 0u << QByteArray("* SEARCH 3\r\n") << QByteArray("FETCH 3 (UID)")
-            << QByteArray("* 3 FETCH (UID 3)\r\n") << "" << 0 << 4u;
+        QTest::newRow("unseen last message, there before the baseline was fixed")
+            << 0u << QByteArray("* SEARCH 3\r\n") << QByteArray() << QByteArray() << "" << 0 << 4u;
         QTest::newRow("last message whose UID the server does not tell")
-            << 0u << QByteArray("* SEARCH 3\r\n") << QByteArray("FETCH 3 (UID)") << QByteArray()
+            << 3u << QByteArray("* SEARCH 3\r\n") << QByteArray("FETCH 3 (UID)") << QByteArray()
             << "" << 0 << 4u;
         QTest::newRow("last message at a recorded baseline")
             << 3u << QByteArray("* SEARCH 3\r\n") << QByteArray("FETCH 3 (UID)")
             << QByteArray("* 3 FETCH (UID 3)\r\n") << "0 0 0 1" << 1 << 4u;
-        QTest::newRow("only the highest number is in doubt")
-            << 2u << QByteArray("* SEARCH 2 3\r\n") << QByteArray("FETCH 3 (UID)")
-            << QByteArray("* 3 FETCH (UID 3)\r\n") << "0 0 1 1" << 1 << 4u;
+        QTest::newRow("the lowest number in doubt tells for those above it")
+            << 2u << QByteArray("* SEARCH 2 3\r\n") << QByteArray("FETCH 2 (UID)")
+            << QByteArray("* 2 FETCH (UID 2)\r\n") << "0 0 1 1" << 1 << 4u;
         QTest::newRow("mail arriving after the search's line")
-            << 0u << QByteArray("* SEARCH 3\r\n* 4 EXISTS\r\n") << QByteArray("FETCH 3,4 (UID)")
-            << QByteArray("* 3 FETCH (UID 3)\r\n* 4 FETCH (UID 4)\r\n") << "" << 0 << 5u;
+            << 0u << QByteArray("* SEARCH 3\r\n* 4 EXISTS\r\n") << QByteArray("FETCH 4 (UID)")
+            << QByteArray("* 4 FETCH (UID 4)\r\n") << "" << 0 << 5u;
         QTest::newRow("a baseline of 1 holds every message")
             << 1u << QByteArray("* SEARCH 1 3\r\n") << QByteArray() << QByteArray() << "0 1 0 1"
             << 1 << 4u;
@@ -244,6 +243,146 @@ private slots:
         QCOMPARE(Elements(session.GetNewMessages()), newMessages);
         QCOMPARE(result.NewCount, session.GetNewMessages().CountMembers());
         QCOMPARE(session.UidNext(), uidNext);
+    }
+
+    // A server that never sends UIDNEXT, whose mailbox was empty at the last check: a message
+    // that arrives while the connection is down, or while Kerbo is not running, is new.
+    void arrivalIntoAnEmptyMailboxWithoutUidNext_data() {
+        QTest::addColumn<bool>("restarted"); // a new session from the values recorded
+        QTest::newRow("connection down") << false;
+        QTest::newRow("Kerbo restarted") << true;
+    }
+    void arrivalIntoAnEmptyMailboxWithoutUidNext() {
+        QFETCH(bool, restarted);
+        ScriptedImapServer first;
+        GreetAndLogIn(first);
+        first.Expect("^a2 SELECT ");
+        Answer(first, "* 0 EXISTS\r\n* OK [UIDVALIDITY 5] UIDs valid\r\n");
+        first.Expect("^a3 SEARCH UNSEEN UID 1:\\*$");
+        Answer(first, "* SEARCH\r\n");
+        first.Expect("^a4 SEARCH Deleted$");
+        Answer(first, "");
+        first.Expect("^a5 SEARCH UNSEEN$");
+        Answer(first, "");
+        first.Close();
+        ScriptedImapServer second;
+        GreetAndLogIn(second);
+        second.Expect("^a2 SELECT ");
+        Answer(second, "* 1 EXISTS\r\n* OK [UIDVALIDITY 5] UIDs valid\r\n");
+        second.Expect("^a3 FETCH 1 \\(UID\\)$");
+        Answer(second, "* 1 FETCH (UID 8)\r\n");
+        second.Expect("^a4 SEARCH UNSEEN UID 1:\\*$");
+        Answer(second, "* SEARCH 1\r\n");
+        second.Expect("^a5 SEARCH Deleted$");
+        Answer(second, "");
+        second.Expect("^a6 SEARCH UNSEEN$");
+        Answer(second, "* SEARCH 1\r\n");
+
+        auto session = std::make_unique<CImapSession>();
+        QSignalSpy lost(session.get(), &CImapSession::disconnected);
+        QCOMPARE(Connect(*session, first), 0);
+        LogIn(*session);
+        QCOMPARE(Describe(Check(*session)),
+                 QStringLiteral("new mail 0, deleted 0, total 0, new 0, unseen 0"));
+        // What the check cycle records for the next run.
+        QCOMPARE(session->UidValidity(), 5u);
+        QCOMPARE(session->UidNext(), 1u);
+        QVERIFY(lost.wait(5000));
+        if (restarted) {
+            session = std::make_unique<CImapSession>();
+            session->SetUidBaseline(5, 1);
+        }
+        QCOMPARE(Connect(*session, second), 0);
+        LogIn(*session);
+        QCOMPARE(Describe(Check(*session)),
+                 QStringLiteral("new mail 1, deleted 0, total 1, new 1, unseen 1"));
+        QCOMPARE(session->UidNext(), 9u);
+        QCOMPARE(second.Failure(), QString());
+        QVERIFY(second.Finished());
+    }
+
+    // A non-compliant server lists numbers the mailbox does not have, or messages below the
+    // baseline: none of them is new, however many, and finding out takes a few FETCHes.
+    void searchNumbersThatCannotBeNew_data() {
+        QTest::addColumn<quint32>("recordedNext"); // under UIDVALIDITY 5; 0: nothing recorded
+        QTest::addColumn<QByteArray>("searchReply");
+        QTest::addColumn<QList<QByteArray>>("fetches"); // "n uid": FETCH n answered with uid
+        QTest::addColumn<QString>("newMessages");
+
+        QByteArray hundred = "* SEARCH";
+        for (int n = 1; n <= 100; ++n)
+            hundred += ' ' + QByteArray::number(n);
+        QTest::newRow("a hundred numbers in a mailbox of three") << 0u << hundred + "\r\n"
+                                                                 << QList<QByteArray>{} << "";
+        QTest::newRow("two of three below a recorded baseline")
+            << 3u << QByteArray("* SEARCH 1 2 3\r\n") << QList<QByteArray>{"1 1", "3 3", "2 2"}
+            << "0 0 0 1";
+        QTest::newRow("none of the three tells its UID")
+            << 3u << QByteArray("* SEARCH 3 1 2\r\n") << QList<QByteArray>{"1 0", "3 0"} << "";
+    }
+    void searchNumbersThatCannotBeNew() {
+        QFETCH(quint32, recordedNext);
+        QFETCH(QByteArray, searchReply);
+        QFETCH(QList<QByteArray>, fetches);
+        QFETCH(QString, newMessages);
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        server.Expect("^a2 SELECT ");
+        Answer(server, threeMessages);
+        server.Expect("^a3 SEARCH UNSEEN UID");
+        Answer(server, searchReply);
+        for (const QByteArray& fetch : fetches) {
+            const QList<QByteArray> numbers = fetch.split(' ');
+            server.Expect("^a\\d+ FETCH " + QString::fromLatin1(numbers[0]) + " \\(UID\\)$");
+            Answer(server, numbers[1] == "0"
+                               ? QByteArray()
+                               : "* " + numbers[0] + " FETCH (UID " + numbers[1] + ")\r\n");
+        }
+        server.Expect("^a\\d+ SEARCH Deleted$");
+        Answer(server, searchReply);
+        server.Expect("^a\\d+ SEARCH UNSEEN$");
+        Answer(server, searchReply);
+        CImapSession session;
+        session.SetUidBaseline(5, recordedNext);
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        const CheckResult result = Check(session);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+        QCOMPARE(result.NewMail, newMessages.isEmpty() ? 0 : 1);
+        QCOMPARE(Elements(session.GetNewMessages()), newMessages);
+        QCOMPARE(result.DeletedCount, 3);
+        QCOMPARE(result.UnseenCount, 3);
+    }
+
+    // After an EXISTS that goes down with no EXPUNGE, the numbers no longer say which message
+    // is which: only messages above the highest UID known count as new, and what was reported
+    // before is not reported again when the count comes back.
+    void existsGoingDownForgetsNoReport() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, Opening::Select,
+                    {threeMessages, "* SEARCH 2 3\r\n", "", "", "* 2 FETCH (UID 2)\r\n"});
+        server.Expect("^a\\d+ NOOP$");
+        Answer(server, "* 1 EXISTS\r\n* 3 EXISTS\r\n");
+        server.Expect("^a\\d+ SEARCH UNSEEN UID 4:\\*$");
+        Answer(server, "* SEARCH 3\r\n");
+        server.Expect("^a\\d+ FETCH 3 \\(UID\\)$");
+        Answer(server, "* 3 FETCH (UID 3)\r\n");
+        server.Expect("^a\\d+ SEARCH Deleted$");
+        Answer(server, "");
+        server.Expect("^a\\d+ SEARCH UNSEEN$");
+        Answer(server, "* SEARCH 2 3\r\n");
+        CImapSession session;
+        session.SetUidBaseline(5, 2);
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Check(session).NewMail, 1);
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 0, deleted 0, total 3, new 0, unseen 2"));
+        QCOMPARE(session.UidBaseline(), 4u);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
     }
 
     // A server that never sets \Recent, as IMAP4rev2 has none: each message is announced once,
@@ -509,6 +648,12 @@ private slots:
                              << SessionError::ServerBye;
         QTest::newRow("connection closed") << 10'000 << goAhead << false << QByteArray() << true
                                            << "disconnected" << SessionError::ConnectionLost;
+        QTest::newRow("flood of lines an IDLE keeps")
+            << 10'000 << goAhead + QByteArray("* SEARCH 1\r\n").repeated(1000) << false
+            << QByteArray() << false << "disconnected" << SessionError::ReplyTooLarge;
+        QTest::newRow("flood of lines it does not keep")
+            << 50 << goAhead + QByteArray("* OK still here\r\n").repeated(1000) << true << completed
+            << false << "renew" << SessionError::None;
     }
     void idleOutcomes() {
         QFETCH(int, renewAfterMs);
@@ -532,6 +677,7 @@ private slots:
         QVERIFY(!Check(session).Disconnected);
         ImapLimits limits = ImapLimits::Current();
         limits.reply = 300ms;
+        limits.maxReplyLength = 4096;
         ImapLimits::Set(limits);
         const IdleOutcome result =
             QCoro::waitFor(session.Idle(std::chrono::milliseconds(renewAfterMs)));

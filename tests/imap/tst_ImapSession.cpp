@@ -149,6 +149,25 @@ private slots:
             << "new mail 0, deleted 0, total 1, new 0, unseen 0"
             << "new mail 1, deleted 0, total 2, new 1, unseen 0"
             << "0 0 1";
+        QTest::newRow("numbers beyond the mailbox count for nothing")
+            << Replies{"* 3 EXISTS\r\n", "* SEARCH 2 3 4 98\r\n", "* SEARCH 1 5\r\n",
+                       "* SEARCH 1 1 3 7\r\n"}
+            << Replies{"", "* SEARCH 3 2 99\r\n", none, none}
+            << "new mail 1, deleted 1, total 3, new 2, unseen 2"
+            << "new mail 0, deleted 0, total -1, new 2, unseen 0"
+            << "0 0 1 1";
+        QTest::newRow("expunges of messages that are not there are ignored")
+            << Replies{"* 3 EXISTS\r\n", "* SEARCH 2 3\r\n", none, none}
+            << Replies{"* 9 EXPUNGE\r\n* 0 EXPUNGE\r\n", "* SEARCH 2 3\r\n", none, none}
+            << "new mail 1, deleted 0, total 3, new 2, unseen 0"
+            << "new mail 0, deleted 0, total -1, new 2, unseen 0"
+            << "0 0 1 1";
+        QTest::newRow("EXISTS going down drops the numbers above it")
+            << Replies{"* 4 EXISTS\r\n", "* SEARCH 3 4\r\n", none, none}
+            << Replies{"* 2 EXISTS\r\n", "* SEARCH 2 3\r\n", none, none, "* 2 FETCH (UID 2)\r\n"}
+            << "new mail 1, deleted 0, total 4, new 2, unseen 0"
+            << "new mail 1, deleted 0, total 2, new 1, unseen 0"
+            << "0 0 1";
         QTest::newRow("absurd message numbers are ignored")
             << Replies{"* 1 EXISTS\r\n", "* SEARCH 0 4294967295 99999999999\r\n", none, none}
             << Replies{"", none, none, none} << "new mail 0, deleted 0, total 1, new 0, unseen 0"
@@ -183,6 +202,7 @@ private slots:
     void repliesSplitAnywhere() {
         QFETCH(bool, everyByte);
         const Replies replies{"* FLAGS (\\Seen)\r\n* 4 EXISTS\r\n* OK [UIDNEXT 7] next\r\n"
+                              "* OK [UIDVALIDITY 3] valid\r\n"
                               "* 1 FETCH (BODY[] {13}\r\n* 99 EXISTS\r\n)\r\n{tag} OK done\r\n",
                               "* SEARCH 2 3\r\n{tag} OK done\n", "* SEARCH 3\r\n{tag} OK\r\n",
                               "* SEARCH 1 2 3\r\n{tag} OK done\r\n"};
@@ -200,6 +220,7 @@ private slots:
         GreetAndLogIn(server);
         AnswerCheck(server, Opening::Select, split);
         CImapSession session;
+        session.SetUidBaseline(3, 1); // every message is new
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
         QCOMPARE(Describe(Check(session)),
@@ -243,6 +264,13 @@ private slots:
             << "* OK " + QByteArray(2000, 'x') << false << SessionError::LineTooLong;
         QTest::newRow("literal over the cap")
             << QByteArray("* 1 FETCH (BODY[] {50000000}\r\n") << false << SessionError::LineTooLong;
+        QTest::newRow("brace group too long for a literal")
+            << QByteArray("* OK {99999999999999999999}\r\n* OK " + QByteArray(2000, 'x')) << false
+            << SessionError::LineTooLong;
+        QTest::newRow("kept lines over the reply cap")
+            << QByteArray("* SEARCH 1\r\n").repeated(1000) << false << SessionError::ReplyTooLarge;
+        QTest::newRow("lines not kept do not count")
+            << QByteArray("* OK still here\r\n").repeated(1000) << false << SessionError::Timeout;
     }
     void lostConnectionDuringACheck() {
         QFETCH(QByteArray, selectReply);
@@ -250,6 +278,7 @@ private slots:
         QFETCH(SessionError, error);
         ImapLimits limits = ImapLimits::Current();
         limits.maxLineLength = 1024;
+        limits.maxReplyLength = 4096;
         ImapLimits::Set(limits);
 
         ScriptedImapServer server;
@@ -384,6 +413,21 @@ private slots:
             QCOMPARE(server.Received().size(), commandsReceived);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(lost.count(), 0);
+    }
+
+    // Whatever the caller passes, a value that is none of the four known ones sends nothing,
+    // not even a connection attempt, rather than falling back to the clear.
+    void unknownEncryptionIsRefusedWithoutConnecting() {
+        for (int value : {4, -1, 99}) {
+            ScriptedImapServer server;
+            Greet(server);
+            CImapSession session;
+            QCOMPARE(Connect(session, server, {Encryption(value), {}}), -1);
+            QCOMPARE(session.LastError(), SessionError::UnknownEncryption);
+            QVERIFY(session.LastErrorText().contains(QString::number(value)));
+            QTest::qWait(50);
+            QVERIFY(!server.ClientConnected());
+        }
     }
 
     void connectToNothing() {

@@ -89,6 +89,16 @@ private slots:
         QTest::newRow("two literals, one empty")
             << QByteArray("* LIST () \"/\" {3}\r\nabc {0}\r\n\r\n")
             << Responses{Line("* LIST () \"/\" {3} {0}", {"abc", ""})};
+        QTest::newRow("brace group that is no literal announcement is text")
+            << QByteArray("* OK [ALERT] see {https://example.org/}\r\n* OK {12a}\r\n"
+                          "* OK {}\r\n* OK {4294967296}\r\n* OK {12345678901}\r\n"
+                          "* OK {3} later\r\n")
+            << Responses{Line("* OK [ALERT] see {https://example.org/}"),
+                         Line("* OK {12a}"),
+                         Line("* OK {}"),
+                         Line("* OK {4294967296}"),
+                         Line("* OK {12345678901}"),
+                         Line("* OK {3} later")};
         QTest::newRow("literal ending the stream waits")
             << QByteArray("* 1 FETCH (BODY[] {10}\r\nabc") << Responses{};
     }

@@ -1,5 +1,6 @@
 #include "imap/MessageNumberSet.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -74,6 +75,41 @@ private slots:
         QCOMPARE(reference.IsEqual(other), equalToMember2AtLength3);
         QCOMPARE(other.IsEqual(reference), equalToMember2AtLength3);
         QVERIFY(MessageNumberSet().IsEqual(MessageNumberSet()));
+    }
+
+    // Against the plain array of elements it stands for, over many random steps, numbers large
+    // and small, so that every path through the tree is taken.
+    void behavesAsTheArrayOfElements() {
+        QRandomGenerator random(7);
+        MessageNumberSet set;
+        QList<unsigned> reference;
+        for (int step = 0; step < 20'000; ++step) {
+            const unsigned n = random.bounded(step % 3 == 0 ? 400u : 60u);
+            switch (random.bounded(5)) {
+            case 0:
+            case 1: {
+                const bool added = n >= unsigned(reference.size()) || reference[n] == 0;
+                if (n >= unsigned(reference.size()))
+                    reference.resize(qsizetype(n) + 1, 0);
+                reference[n] = 1;
+                QCOMPARE(set.Add(n), added ? 2 : 1);
+                break;
+            }
+            case 2:
+            case 3:
+                if (n < unsigned(reference.size()))
+                    reference.removeAt(n);
+                set.Remove(n);
+                break;
+            case 4:
+                reference.resize(qMin<qsizetype>(reference.size(), n));
+                set.Truncate(n);
+                break;
+            }
+            QCOMPARE(set.GetSize(), reference.size());
+            QCOMPARE(set.CountMembers(), int(reference.count(1u)));
+        }
+        QCOMPARE(Elements(set), reference);
     }
 };
 

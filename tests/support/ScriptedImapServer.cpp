@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedImapServer.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -61,6 +62,10 @@ ScriptedImapServer& ScriptedImapServer::WithholdGoAhead() {
 
 void ScriptedImapServer::OnNewConnection() {
     QTcpSocket* socket = m_server.nextPendingConnection();
+    if (m_chaos) {
+        OnChaosConnection(socket);
+        return;
+    }
     if (m_client) {
         socket->abort();
         socket->deleteLater();
@@ -75,10 +80,13 @@ void ScriptedImapServer::OnNewConnection() {
 void ScriptedImapServer::OnReadyRead() {
     m_input.append(m_client->readAll());
     QByteArray command;
-    while (TakeCommand(command)) {
+    while (m_client && TakeCommand(command)) {
         m_received.append(command);
-        m_pending.append(command);
         emit commandReceived();
+        if (m_chaos)
+            SendChaos(ChaosReply(command));
+        else
+            m_pending.append(command);
     }
     Play();
 }
@@ -155,5 +163,257 @@ void ScriptedImapServer::Play() {
             break;
         }
         ++m_next;
+    }
+}
+
+// Chaos mode.
+
+QString ChaosFaultName(ChaosFault fault) {
+    static const char* const names[chaosFaultCount] = {"none",
+                                                       "drop at a byte",
+                                                       "delay",
+                                                       "BYE",
+                                                       "garbage",
+                                                       "over-long line",
+                                                       "flood",
+                                                       "stray literal",
+                                                       "NUL and bad UTF-8",
+                                                       "EXISTS going down",
+                                                       "EXPUNGE out of range",
+                                                       "SEARCH out of range",
+                                                       "huge numbers",
+                                                       "never greets"};
+    return QString::fromLatin1(names[int(fault)]);
+}
+
+namespace {
+
+QList<unsigned> Numbers(const QList<ChaosMessage>& messages, bool (*matches)(const ChaosMessage&),
+                        quint32 fromUid = 0) {
+    QList<unsigned> numbers;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (matches(messages[i]) && messages[i].uid >= fromUid)
+            numbers.append(unsigned(i + 1));
+    }
+    return numbers;
+}
+
+bool Unseen(const ChaosMessage& message) {
+    return !message.seen;
+}
+
+bool Deleted(const ChaosMessage& message) {
+    return message.deleted;
+}
+
+QByteArray SearchLine(const QList<unsigned>& numbers) {
+    QByteArray line = "* SEARCH";
+    for (unsigned n : numbers)
+        line += ' ' + QByteArray::number(n);
+    return line + "\r\n";
+}
+
+QByteArray RandomBytes(QRandomGenerator& random, qsizetype size, bool lineEnds) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes) {
+        c = char(random.bounded(256));
+        if (!lineEnds && (c == '\n' || c == '\r'))
+            c = ' ';
+    }
+    return bytes;
+}
+
+} // namespace
+
+void ScriptedImapServer::ServeChaos(const ChaosOptions& options) {
+    m_chaos = true;
+    m_chaosOptions = options;
+}
+
+void ScriptedImapServer::ArmFault(ChaosFault fault, int commandsBefore, quint32 seed) {
+    m_fault = fault;
+    m_commandsBeforeFault = commandsBefore;
+    m_faultSeed = seed;
+    if (fault == ChaosFault::NeverGreet) {
+        m_fault = ChaosFault::None;
+        m_withholdGreeting = true;
+        if (m_client)
+            m_client->abort();
+    }
+}
+
+void ScriptedImapServer::Deliver() {
+    m_messages.append({m_nextUid++, false, false});
+    if (m_selected)
+        m_untold += "* " + QByteArray::number(m_messages.size()) + " EXISTS\r\n";
+}
+
+void ScriptedImapServer::SetSeen(qsizetype index) {
+    m_messages[index].seen = true;
+}
+
+void ScriptedImapServer::SetDeleted(qsizetype index) {
+    m_messages[index].deleted = true;
+}
+
+void ScriptedImapServer::Expunge(qsizetype index) {
+    m_messages.removeAt(index);
+    if (m_selected)
+        m_untold += "* " + QByteArray::number(index + 1) + " EXPUNGE\r\n";
+}
+
+void ScriptedImapServer::OnChaosConnection(QTcpSocket* socket) {
+    if (m_client) {
+        m_client->disconnect(this);
+        m_client->abort();
+        m_client->deleteLater();
+    }
+    m_client = socket;
+    m_client->setParent(this);
+    m_input.clear();
+    m_command.clear();
+    m_literalLeft = 0;
+    m_selected = false;
+    m_untold.clear();
+    connect(m_client, &QTcpSocket::readyRead, this, &ScriptedImapServer::OnReadyRead);
+    if (!std::exchange(m_withholdGreeting, false))
+        m_client->write("* OK IMAP4rev1 chaos ready\r\n");
+}
+
+QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
+    const qsizetype space = command.indexOf(' ');
+    const QByteArray tag = command.left(space);
+    const QByteArray rest = space < 0 ? QByteArray() : command.mid(space + 1);
+    const QByteArray word = rest.split(' ').first().toUpper();
+    const QByteArray arguments = rest.mid(word.size() + 1);
+    const QByteArray capabilities = m_chaosOptions.esearch ? "IMAP4rev1 ESEARCH" : "IMAP4rev1";
+    const QByteArray exists = "* " + QByteArray::number(m_messages.size()) + " EXISTS\r\n";
+    if (word == "CAPABILITY")
+        return "* CAPABILITY " + capabilities + "\r\n" + tag + " OK done\r\n";
+    if (word == "LOGIN")
+        return tag + " OK [CAPABILITY " + capabilities + "] Logged in\r\n";
+    if (word == "SELECT") {
+        m_selected = true;
+        m_untold.clear();
+        QByteArray reply =
+            "* FLAGS (\\Seen \\Deleted)\r\n" + exists + "* OK [UIDVALIDITY 1] UIDs valid\r\n";
+        if (m_chaosOptions.uidNext)
+            reply += "* OK [UIDNEXT " + QByteArray::number(m_nextUid) + "] Predicted\r\n";
+        return reply + tag + " OK [READ-WRITE] Select completed\r\n";
+    }
+    if (word == "NOOP")
+        return std::exchange(m_untold, {}) + exists + tag + " OK done\r\n";
+    if (word == "SEARCH")
+        return SearchReply(tag, arguments);
+    if (word == "FETCH")
+        return FetchReply(tag, arguments.split(' ').first());
+    return tag + " BAD Unknown command\r\n";
+}
+
+QByteArray ScriptedImapServer::SearchReply(const QByteArray& tag,
+                                           const QByteArray& criteria) const {
+    const QByteArray done = tag + " OK Search completed\r\n";
+    static const QRegularExpression newMail(QStringLiteral("^UNSEEN UID (\\d+):\\*$"));
+    if (const auto match = newMail.match(QString::fromLatin1(criteria)); match.hasMatch()) {
+        QList<unsigned> numbers = Numbers(m_messages, Unseen, match.captured(1).toUInt());
+        // n:* holds the last message even when its UID is below n.
+        if (numbers.isEmpty() && !m_messages.isEmpty() && !m_messages.last().seen)
+            numbers.append(unsigned(m_messages.size()));
+        return SearchLine(numbers) + done;
+    }
+    const QByteArray upper = criteria.toUpper();
+    const bool count = upper.startsWith("RETURN (COUNT) ");
+    const QByteArray key = count ? upper.mid(15) : upper;
+    if (key != "DELETED" && key != "UNSEEN")
+        return tag + " BAD Unknown search\r\n";
+    const QList<unsigned> numbers = Numbers(m_messages, key == "DELETED" ? Deleted : Unseen);
+    if (!count)
+        return SearchLine(numbers) + done;
+    return "* ESEARCH (TAG \"" + tag + "\") COUNT " + QByteArray::number(numbers.size()) + "\r\n" +
+           done;
+}
+
+QByteArray ScriptedImapServer::FetchReply(const QByteArray& tag, const QByteArray& set) const {
+    QByteArray reply;
+    for (const QByteArray& number : set.split(',')) {
+        const qsizetype n = number.toLongLong();
+        if (n >= 1 && n <= m_messages.size())
+            reply += "* " + number + " FETCH (UID " + QByteArray::number(m_messages[n - 1].uid) +
+                     ")\r\n";
+    }
+    return reply + tag + " OK Fetch completed\r\n";
+}
+
+void ScriptedImapServer::SendChaos(QByteArray reply) {
+    if (m_fault == ChaosFault::None || m_commandsBeforeFault-- > 0) {
+        m_client->write(reply);
+        return;
+    }
+    QRandomGenerator random(m_faultSeed);
+    const ChaosFault fault = std::exchange(m_fault, ChaosFault::None);
+    switch (fault) {
+    case ChaosFault::DropAtByte:
+        m_client->write(reply.left(random.bounded(qMax<qsizetype>(reply.size(), 1))));
+        m_client->disconnectFromHost();
+        return;
+    case ChaosFault::Delay:
+        QTimer::singleShot(m_chaosOptions.delay, this, [client = QPointer(m_client), reply] {
+            if (client)
+                client->write(reply);
+        });
+        return;
+    case ChaosFault::Bye:
+        m_client->write("* BYE Chaos is shutting down\r\n");
+        m_client->disconnectFromHost();
+        return;
+    default:
+        m_client->write(Spoiled(fault, random) + reply);
+        return;
+    }
+}
+
+// What a fault puts ahead of a reply.
+QByteArray ScriptedImapServer::Spoiled(ChaosFault fault, QRandomGenerator& random) const {
+    const QByteArray count = QByteArray::number(m_messages.size());
+    QByteArray bytes;
+    switch (fault) {
+    case ChaosFault::Garbage:
+        for (int lines = 1 + random.bounded(5); lines > 0; --lines)
+            bytes += RandomBytes(random, random.bounded(300), false) + "\r\n";
+        return bytes;
+    case ChaosFault::OverLongLine:
+        return "* OK " + QByteArray(m_chaosOptions.overLongLine, 'x') + "\r\n";
+    case ChaosFault::UntaggedFlood: {
+        static const QByteArray kinds[] = {"* OK flood\r\n", "* 1 RECENT\r\n",
+                                           "* FLAGS (\\Seen)\r\n", "* SEARCH\r\n"};
+        const QByteArray& line = kinds[random.bounded(4)];
+        return line.repeated(5'000 + random.bounded(40'000));
+    }
+    case ChaosFault::StrayLiteral: {
+        const QByteArray inside =
+            "* 99 EXISTS\r\n* SEARCH 1 2 3\r\n" + RandomBytes(random, random.bounded(200), true);
+        return "* OK [ALERT] {" + QByteArray::number(inside.size()) + "}\r\n" + inside + "\r\n";
+    }
+    case ChaosFault::NulAndInvalidUtf8: {
+        static const char bad[] = "* OK bad\0bytes \xc3\x28 \xff\xfe\r\n* NO \xed\xa0\x80\0\r\n";
+        return QByteArray(bad, sizeof bad - 1);
+    }
+    case ChaosFault::ExistsDown:
+        return "* " + QByteArray::number(random.bounded(m_messages.size() + 1) / 2) + " EXISTS\r\n";
+    case ChaosFault::ExpungeOutOfRange:
+        return "* 0 EXPUNGE\r\n* " + QByteArray::number(m_messages.size() + 1 + random.bounded(9)) +
+               " EXPUNGE\r\n";
+    case ChaosFault::SearchOutOfRange:
+        return "* SEARCH 0 " + QByteArray::number(m_messages.size() + 1) + ' ' +
+               QByteArray::number(m_messages.size() + 1000) + " 4294967295\r\n";
+    case ChaosFault::HugeNumbers:
+        return "* 99999999999999999999 EXISTS\r\n* -1 EXISTS\r\n* 4294967296 EXPUNGE\r\n"
+               "* OK [UIDNEXT 99999999999] x\r\n* OK [UIDVALIDITY -1] x\r\n"
+               "* 1 FETCH (UID -3 MODSEQ (99999999999999999999999))\r\n"
+               "* SEARCH -5 18446744073709551616 99999999999\r\n"
+               "* 4294967295 EXISTS\r\n* " +
+               count + " EXISTS\r\n";
+    default:
+        return bytes;
     }
 }

@@ -3,11 +3,47 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <chrono>
+
+// The faults chaos mode can put into a reply.
+enum class ChaosFault {
+    None,
+    DropAtByte,        // part of the reply, cut at a random byte, then the connection closes
+    Delay,             // the reply comes only after the client's time limit
+    Bye,               // BYE in place of the reply, then the connection closes
+    Garbage,           // lines of random bytes ahead of the reply
+    OverLongLine,      // a line longer than the client's cap ahead of the reply
+    UntaggedFlood,     // tens of thousands of untagged lines ahead of the reply
+    StrayLiteral,      // a literal, holding lines that look like responses, where none belongs
+    NulAndInvalidUtf8, // lines with NUL bytes and invalid UTF-8 ahead of the reply
+    ExistsDown,        // an EXISTS below the message count, with no EXPUNGE
+    ExpungeOutOfRange, // EXPUNGEs of 0 and of numbers above the message count
+    SearchOutOfRange,  // a SEARCH line naming 0 and numbers above the message count
+    HugeNumbers,       // numbers too large for 32 bits, negative numbers, the largest ones
+    NeverGreet,        // the connection is dropped and the next one gets no greeting
+};
+constexpr int chaosFaultCount = int(ChaosFault::NeverGreet) + 1;
+QString ChaosFaultName(ChaosFault fault);
+
+// How the chaos mode's server behaves when no fault is armed, and what its faults need to know.
+struct ChaosOptions {
+    bool esearch = false;                 // announce ESEARCH
+    bool uidNext = true;                  // SELECT gives [UIDNEXT]
+    qsizetype overLongLine = 64 * 1024;   // longer than the client's cap
+    std::chrono::milliseconds delay{500}; // longer than the client's reply limit
+};
+
+// A message of the mailbox the chaos mode serves.
+struct ChaosMessage {
+    quint32 uid = 0;
+    bool seen = false;
+    bool deleted = false;
+};
 
 // An IMAP server on 127.0.0.1 that plays a script to the first client that connects: it waits
 // for command lines it expects, answers with exactly the bytes it is given (split and paused
@@ -38,6 +74,22 @@ public:
 
     // The commands received, without their line ends.
     const QList<QByteArray>& Received() const { return m_received; }
+
+    // Chaos mode: in place of a script, serves one mailbox to every client that connects, a new
+    // connection replacing the old. It answers CAPABILITY, LOGIN, SELECT, NOOP, the searches of a
+    // check (plain or ESEARCH) and FETCH of UIDs as a compliant server would, and reports the
+    // changes made between commands (Deliver, SetSeen, ...) to the connection that has the
+    // mailbox selected, unless an armed fault spoils a reply.
+    void ServeChaos(const ChaosOptions& options);
+    // Arms `fault` for the reply to the command after the next `commandsBefore` ones; random
+    // choices of the fault (where to cut, how much garbage) follow `seed`. NeverGreet drops the
+    // current connection at once and withholds the next greeting.
+    void ArmFault(ChaosFault fault, int commandsBefore, quint32 seed);
+    void Deliver();
+    void SetSeen(qsizetype index);
+    void SetDeleted(qsizetype index);
+    void Expunge(qsizetype index);
+    const QList<ChaosMessage>& Messages() const { return m_messages; }
     // Empty while the script went as written; otherwise what went wrong first.
     const QString& Failure() const { return m_failure; }
     // Whether every step has been played.
@@ -56,7 +108,13 @@ private:
     };
 
     void OnNewConnection();
+    void OnChaosConnection(QTcpSocket* socket);
     void OnReadyRead();
+    QByteArray ChaosReply(const QByteArray& command);
+    QByteArray SearchReply(const QByteArray& tag, const QByteArray& criteria) const;
+    QByteArray FetchReply(const QByteArray& tag, const QByteArray& set) const;
+    void SendChaos(QByteArray reply);
+    QByteArray Spoiled(ChaosFault fault, QRandomGenerator& random) const;
     bool TakeCommand(QByteArray& command);
     void Play();
 
@@ -73,4 +131,15 @@ private:
     QList<QByteArray> m_received;
     QByteArray m_lastTag;
     QString m_failure;
+
+    bool m_chaos = false;
+    ChaosOptions m_chaosOptions;
+    QList<ChaosMessage> m_messages;
+    quint32 m_nextUid = 1;
+    bool m_selected = false;
+    QByteArray m_untold; // what the selected connection has yet to be told
+    ChaosFault m_fault = ChaosFault::None;
+    int m_commandsBeforeFault = 0;
+    quint32 m_faultSeed = 0;
+    bool m_withholdGreeting = false;
 };
