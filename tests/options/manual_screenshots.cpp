@@ -8,6 +8,7 @@
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 #include "options/CertificateDlg.h"
 #include "options/OptionsSheet.h"
 #include "res/Resource.h"
@@ -29,28 +30,31 @@ void Save(QWidget* widget, const QDir& folder, const QString& name) {
 }
 
 void AddSamples(CSettingsStore& store) {
+    CSettingsBatch batch;
     const auto add = [&](const QString& name, const QString& server, int port, int encryption) {
-        const QString s = CSettingsStore::ConfigurationsPrefix + name;
-        store.WriteProfileString(s, "Server", server);
-        store.WriteProfileString(s, "Username", "ann.example");
-        store.WriteProfileString(s, "Password", ProtectPassword("not a real password"));
-        store.WriteProfileInt(s, "Port", port);
-        store.WriteProfileString(s, "MailBoxName", "INBOX");
-        store.WriteProfileInt(s, "Beep", 1);
-        store.WriteProfileInt(s, "PlaySound", 1);
-        store.WriteProfileString(s, "SoundFilename", "/usr/share/sounds/kerbo/ding.wav");
-        store.WriteProfileInt(s, "DisplayMBox", 1);
-        store.WriteProfileInt(s, "Encryption", encryption);
-        store.WriteProfileString(
-            s, "TrustedCertificate",
-            "5e0f6a1c9b3d27e8f4a6c0b1d2e3f4a5b6c7d8e9f0a1b2c3d4e5f6a7b8c9d0e1");
+        CMailConfig config;
+        config.Server = server;
+        config.Username = "ann.example";
+        config.Password = "not a real password";
+        config.Port = port;
+        config.MailBoxName = "INBOX";
+        config.Beep = 1;
+        config.PlaySound = 1;
+        config.SoundFilename = "/usr/share/sounds/kerbo/ding.wav";
+        config.DisplayMBox = 1;
+        config.Encryption = encryption;
+        config.TrustedCertificate =
+            "5e0f6a1c9b3d27e8f4a6c0b1d2e3f4a5b6c7d8e9f0a1b2c3d4e5f6a7b8c9d0e1";
+        WriteMailConfig(batch, name, config);
     };
     add("Home", "imap.home.example", 993, 1);
     add("Work", "mail.work.example", 143, 0);
-    store.WriteProfileInt({}, "Query Time", 5);
-    store.WriteProfileString({}, "MailClient", "/usr/bin/thunderbird");
-    store.WriteProfileString({}, "MailClientWindowName", "Mozilla Thunderbird");
-    store.WriteProfileString({}, "MailClientWorkingDirectory", QDir::homePath());
+    CAppSettings settings;
+    settings.MailClient = "/usr/bin/thunderbird";
+    settings.MailClientWindowName = "Mozilla Thunderbird";
+    settings.MailClientWorkingDirectory = QDir::homePath();
+    WriteAppSettings(batch, settings);
+    store.Commit(batch);
 }
 
 QSslCertificate MakeCertificate(const QTemporaryDir& dir) {
