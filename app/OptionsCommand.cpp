@@ -43,6 +43,8 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
     settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
     settings.MailClientForeground = m_bMailClientForeground;
     sheet->FillPages(Config(0), settings); // slot 0 even when no configuration is stored
+    // What the sheet stores shows at once, as the mail client's availability.
+    connect(sheet.get(), &CMyPropertySheet::stored, this, &CNotifierDlg::LoadConfigurations);
 
     // The sheet closes with the program (the tray's Exit or a cancelled login end it while
     // the sheet is open); then there is nothing left to ask.

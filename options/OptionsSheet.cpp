@@ -166,7 +166,9 @@ void CMyPropertySheet::OnApplyRequested() {
 }
 
 void CMyPropertySheet::OnSaveConfig(const QString& name, const CSettingsBatch& batch) {
-    if (!SaveConfiguration(name, batch))
+    if (SaveConfiguration(name, batch))
+        emit stored();
+    else
         m_bStoreFailed = true;
 }
 

@@ -53,6 +53,10 @@ public:
 
     CPropertyPage* GetActivePage() const;
 
+signals:
+    // The settings were written to the store (OK, Apply or a page's Save).
+    void stored();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -6,6 +6,7 @@
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
 #include "res/Resource.h"
+#include "tests/support/window/KerboFixture.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -47,15 +48,10 @@ public slots:
 class TestOptionsCommand : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Fixture> m_f;
-    std::unique_ptr<CNotifierDlg> m_dlg;
+    std::unique_ptr<KerboFixture> k;
 
     // A main window over a store without configurations, so that nothing polls.
-    CNotifierDlg& Open() {
-        m_dlg = std::make_unique<CNotifierDlg>("Default", m_f->Store());
-        m_dlg->show();
-        return *m_dlg;
-    }
+    CNotifierDlg& Open() { return k->Open(); }
     void Trigger(QWidget* menu, int id) {
         QAction* item = CNotifierDlg::FindMenuItem(menu, id);
         QVERIFY(item);
@@ -64,18 +60,17 @@ class TestOptionsCommand : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
-    void init() { m_f = std::make_unique<Fixture>(); }
+    void init() { k = std::make_unique<KerboFixture>(); }
     // A failed test may leave a sheet, a box or the question open.
     void cleanup() {
         for (int round = 0; round < 2; ++round) {
             for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (qobject_cast<QDialog*>(window) && window != m_dlg.get())
+                if (qobject_cast<QDialog*>(window) && window != k->dlg.get())
                     window->close();
             }
             QApplication::processEvents();
         }
-        m_dlg.reset();
-        m_f.reset();
+        k.reset();
     }
 
     // The menu bar's and the tray menu's Options open the sheet, once: asking again while it
@@ -94,6 +89,28 @@ private slots:
         QCOMPARE(Control<QLineEdit>(&sheet->m_pageNotify, "queryTime")->text(), "5");
         Click(SheetButton(*sheet, QDialogButtonBox::Cancel));
         QVERIFY(QTest::qWaitFor([] { return OpenWindows<CMyPropertySheet>().isEmpty(); }, 5000));
+    }
+
+    // A mail client named in the sheet makes Run Mail Client available as soon as the sheet
+    // stores it, in the button and both menus.
+    void runMailClientFollowsTheSheet() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
+        CNotifierDlg& dlg = Open();
+        QVERIFY(k->WaitForPoll());
+        QVERIFY(!k->Button(Id::RunMailClient)->isEnabled());
+        Trigger(dlg.MainMenu(), Id::Options);
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        ClickTab(*sheet, 3);
+        auto* program = Control<QLineEdit>(&sheet->m_pageClient, "mailClient");
+        QTest::keyClicks(program, QStringLiteral("/usr/bin/true"));
+        Click(SheetButton(*sheet, QDialogButtonBox::Apply));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(k->Button(Id::RunMailClient)->isEnabled());
+        QVERIFY(CNotifierDlg::FindMenuItem(dlg.MainMenu(), Id::RunMailClient)->isEnabled());
+        QVERIFY(CNotifierDlg::FindMenuItem(dlg.TrayPopup(), Id::RunMailClient)->isEnabled());
+        Click(SheetButton(*sheet, QDialogButtonBox::Cancel));
     }
 
     // Whoever awaits the command (the login step's Retry) goes on once the sheet is closed.
