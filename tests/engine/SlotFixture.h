@@ -23,14 +23,18 @@ struct SlotFixture {
                             const QString& user = QStringLiteral("kerbo"),
                             const QString& password = QStringLiteral("secret"),
                             int encryption = 3) {
-        const QString s = CSettingsStore::ConfigurationsPrefix + name;
-        store.WriteProfileString(s, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        store.WriteProfileInt(s, QStringLiteral("Port"), port);
-        store.WriteProfileString(s, QStringLiteral("Username"), user);
-        store.WriteProfileString(s, QStringLiteral("Password"), ProtectPassword(password));
-        store.WriteProfileInt(s, QStringLiteral("Encryption"), encryption);
+        CMailConfig stored;
+        stored.Server = QStringLiteral("127.0.0.1");
+        stored.Port = port;
+        stored.Username = user;
+        stored.Password = password;
+        stored.Encryption = encryption;
+        CSettingsBatch batch;
+        WriteMailConfig(batch, name, stored);
+        if (!store.Commit(batch))
+            qFatal("cannot store the configuration");
         CMailConfig config;
-        config.Section = s;
+        config.Section = CSettingsStore::ConfigurationsPrefix + name;
         ReadMailConfig(store, config);
         slot->SetConfig(config);
         return *slot;

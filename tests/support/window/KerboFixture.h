@@ -6,6 +6,7 @@
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 #include "options/OptionsSheet.h"
 #include "res/Resource.h"
 #include "tests/support/ImapDialogue.h"
@@ -82,20 +83,24 @@ public:
     void SetApp(const QString& name, int value) { store->WriteProfileInt(QString(), name, value); }
 
     void AddConfig(const TestConfig& c) {
-        const QString s = CSettingsStore::ConfigurationsPrefix + c.name;
-        store->WriteProfileString(s, QStringLiteral("Server"), c.server);
-        store->WriteProfileInt(s, QStringLiteral("Port"), c.port);
-        store->WriteProfileString(s, QStringLiteral("Username"), c.username);
-        store->WriteProfileString(s, QStringLiteral("Password"), ProtectPassword(c.password));
-        store->WriteProfileString(s, QStringLiteral("MailBoxName"), c.mailbox);
-        store->WriteProfileInt(s, QStringLiteral("Beep"), c.beep);
-        store->WriteProfileInt(s, QStringLiteral("FlashWindow"), c.flashWindow);
-        store->WriteProfileInt(s, QStringLiteral("PlaySound"), c.playSound);
-        store->WriteProfileString(s, QStringLiteral("SoundFilename"), c.soundFilename);
-        store->WriteProfileInt(s, QStringLiteral("RunMailClient"), c.runMailClient);
-        store->WriteProfileInt(s, QStringLiteral("DisplayMBox"), c.displayMBox);
-        store->WriteProfileInt(s, QStringLiteral("Encryption"), c.encryption);
-        store->WriteProfileInt(s, QStringLiteral("UseIdle"), c.useIdle);
+        CMailConfig config;
+        config.Server = c.server;
+        config.Port = c.port;
+        config.Username = c.username;
+        config.Password = c.password;
+        config.MailBoxName = c.mailbox;
+        config.Beep = c.beep;
+        config.FlashWindow = c.flashWindow;
+        config.PlaySound = c.playSound;
+        config.SoundFilename = c.soundFilename;
+        config.RunMailClient = c.runMailClient;
+        config.DisplayMBox = c.displayMBox;
+        config.Encryption = c.encryption;
+        config.UseIdle = c.useIdle;
+        CSettingsBatch batch;
+        WriteMailConfig(batch, c.name, config);
+        if (!store->Commit(batch))
+            qFatal("cannot store the configuration");
     }
     void SetPort(const QString& config, quint16 port) {
         store->WriteProfileInt(CSettingsStore::ConfigurationsPrefix + config,
