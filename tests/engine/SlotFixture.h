@@ -29,6 +29,7 @@ struct SlotFixture {
         stored.Username = user;
         stored.Password = password;
         stored.Encryption = encryption;
+        stored.MailBoxName = QStringLiteral("INBOX");
         CSettingsBatch batch;
         WriteMailConfig(batch, name, stored);
         if (!store.Commit(batch))
