@@ -28,4 +28,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(SilentSecretServiceTest)
-#include "SilentSecretServiceTest.moc"
+#include "test_silent_secret_service.moc"

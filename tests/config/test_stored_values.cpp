@@ -149,4 +149,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(StoredValuesTest)
-#include "StoredValuesTest.moc"
+#include "test_stored_values.moc"

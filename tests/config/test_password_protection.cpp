@@ -264,4 +264,4 @@ void PasswordProtectionTest::environmentForcesKeyFile() {
 }
 
 QTEST_GUILESS_MAIN(PasswordProtectionTest)
-#include "PasswordProtectionTest.moc"
+#include "test_password_protection.moc"

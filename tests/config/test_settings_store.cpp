@@ -611,4 +611,4 @@ void SettingsStoreTest::leftoversOfKilledProcessesAreRemoved() {
 }
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)
-#include "SettingsStoreTest.moc"
+#include "test_settings_store.moc"
