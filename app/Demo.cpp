@@ -1,5 +1,6 @@
 #include "app/Demo.h"
 
+#include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "config/StoredValues.h"
 #include "imap/ImapSession.h"
@@ -147,7 +148,6 @@ bool CDemo::WriteSettings(quint16 port, const QString& password) {
     config.Port = port;
     config.Encryption = int(Encryption::StartTls);
     config.Username = DemoUser;
-    config.Password = password;
     config.MailBoxName = QStringLiteral("INBOX");
     config.FlashWindow = 1;
     config.DisplayMBox = 1;
@@ -156,6 +156,9 @@ bool CDemo::WriteSettings(quint16 port, const QString& password) {
     app.DefaultConfiguration = DemoConfiguration;
     CSettingsBatch batch;
     WriteMailConfig(batch, DemoConfiguration, config);
+    // Under a key of this process only: the demo leaves the user's keyring and key alone.
+    batch.WriteProfileString(CSettingsStore::ConfigurationsPrefix + DemoConfiguration,
+                             QStringLiteral("Password"), ProtectDemoPassword(password));
     WriteAppSettings(batch, app);
     return m_store->Commit(batch);
 }

@@ -3,7 +3,6 @@
 #include "app/CommandLineInfo.h"
 #include "app/Demo.h"
 #include "app/NotifierDlg.h"
-#include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "platform/MessageBox.h"
 #include "res/Strings.h"
@@ -26,7 +25,8 @@ int CNotifierApp::InitInstance() {
     setApplicationName(QStringLiteral("Kerbo"));
     setApplicationVersion(QStringLiteral(KERBO_VERSION));
     setQuitOnLastWindowClosed(false); // the window hides to the tray
-    InitPasswordProtection();
+    // The password key is looked up when a password is first read or protected: the demo
+    // needs none, and a keyring that asks the user asks only then.
 
     CSettingsStore store;
     // Without a configuration of the user's own, Kerbo shows what it does on a demo account.

@@ -28,6 +28,7 @@
 namespace {
 
 const QLatin1StringView StoredPrefix("kerbo1:");
+const QLatin1StringView DemoPrefix("kerbo-demo1:");
 const QString KeychainService = QStringLiteral("Kerbo");
 const QString KeychainKey = QStringLiteral("password-key");
 constexpr int KeychainTimeLimitMs = 5000;
@@ -62,7 +63,9 @@ private:
 };
 
 LoadedKey g_key;
+LoadedKey g_demoKey;
 KeyBackend g_activeBackend = KeyBackend::Automatic;
+bool g_keyLookedUp = false; // loading was tried, by a call or by a first use
 
 enum class KeyLookup { Loaded, Absent, Unusable };
 
@@ -265,10 +268,43 @@ const unsigned char* Bytes(const QByteArray& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.constData());
 }
 
+bool SodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// The per-user key, loaded at the first use when no call loaded it before.
+const unsigned char* UserKey() {
+    if (!g_keyLookedUp)
+        InitPasswordProtection();
+    return g_key.Data();
+}
+
+const unsigned char* DemoKey() {
+    if (!g_demoKey.Data() && SodiumReady()) {
+        QByteArray key = NewKey();
+        g_demoKey.Set(key);
+        Wipe(key);
+    }
+    return g_demoKey.Data();
+}
+
+QString Seal(const QString& plain, QLatin1StringView prefix, const unsigned char* key) {
+    if (plain.isEmpty() || !key)
+        return {};
+    QByteArray message = plain.toUtf8();
+    QByteArray sealed(NonceSize + MacSize + message.size(), Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(nonce, NonceSize);
+    crypto_secretbox_easy(nonce + NonceSize, Bytes(message), size_t(message.size()), nonce, key);
+    Wipe(message);
+    return prefix + QString::fromLatin1(sealed.toBase64());
+}
 } // namespace
 
 bool InitPasswordProtection(KeyBackend backend) {
-    static const bool sodiumReady = sodium_init() >= 0;
+    g_keyLookedUp = true;
+    const bool sodiumReady = SodiumReady();
     g_key.Clear();
     g_activeBackend = KeyBackend::Automatic;
     if (!sodiumReady)
@@ -292,23 +328,23 @@ KeyBackend ActiveKeyBackend() {
 }
 
 QString ProtectPassword(const QString& plain) {
-    if (plain.isEmpty() || !g_key.Data())
-        return {};
-    QByteArray message = plain.toUtf8();
-    QByteArray sealed(NonceSize + MacSize + message.size(), Qt::Uninitialized);
-    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
-    randombytes_buf(nonce, NonceSize);
-    crypto_secretbox_easy(nonce + NonceSize, Bytes(message), size_t(message.size()), nonce,
-                          g_key.Data());
-    Wipe(message);
-    return StoredPrefix + QString::fromLatin1(sealed.toBase64());
+    return plain.isEmpty() ? QString() : Seal(plain, StoredPrefix, UserKey());
+}
+
+QString ProtectDemoPassword(const QString& plain) {
+    return Seal(plain, DemoPrefix, DemoKey());
 }
 
 QString UnprotectPassword(const QString& stored) {
-    if (!stored.startsWith(StoredPrefix) || !g_key.Data())
+    const bool demo = stored.startsWith(DemoPrefix);
+    if (!demo && !stored.startsWith(StoredPrefix))
         return {};
-    const auto decoded = QByteArray::fromBase64Encoding(
-        stored.sliced(StoredPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const unsigned char* key = demo ? g_demoKey.Data() : UserKey();
+    if (!key)
+        return {};
+    const QLatin1StringView prefix = demo ? DemoPrefix : StoredPrefix;
+    const auto decoded = QByteArray::fromBase64Encoding(stored.sliced(prefix.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& sealed = decoded.decoded;
     if (!decoded || sealed.size() < NonceSize + MacSize)
         return {};
@@ -316,7 +352,7 @@ QString UnprotectPassword(const QString& stored) {
     const unsigned char* nonce = Bytes(sealed);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
                                    nonce + NonceSize, size_t(sealed.size() - NonceSize), nonce,
-                                   g_key.Data()) != 0) {
+                                   key) != 0) {
         Wipe(message);
         return {};
     }

@@ -7,8 +7,9 @@
 // where no Secret Service answers.
 enum class KeyBackend { Automatic, SecretService, KeyFile };
 
-// Loads the per-user key, creating it on first use. Must run once before the functions
-// below; returns false when no key could be had (passwords then read and store as empty).
+// Loads the per-user key now, creating it when there is none; returns false when no key could
+// be had (passwords then read and store as empty). Without a call the key is loaded, from
+// where it is kept, when a password is first protected or read.
 bool InitPasswordProtection(KeyBackend backend = KeyBackend::Automatic);
 // Which backend holds the key after InitPasswordProtection; Automatic when none does.
 KeyBackend ActiveKeyBackend();
@@ -19,3 +20,8 @@ QString ProtectPassword(const QString& plain);
 // Stored form back to the plain password; empty, damaged, foreign or undecryptable text
 // reads as an empty password.
 QString UnprotectPassword(const QString& stored);
+
+// The demo's password, protected with a key that lives only in this process
+// ("kerbo-demo1:" form): the demo touches neither the keyring nor the key file, and its
+// throw-away settings are unreadable once the process has ended. UnprotectPassword reads it.
+QString ProtectDemoPassword(const QString& plain);

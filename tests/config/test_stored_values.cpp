@@ -1,9 +1,9 @@
 // The table of stored values over a real settings file: defaults, a full round trip, and
 // which values each writer touches.
 
-#include "config/StoredValues.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
+#include "config/StoredValues.h"
 
 #include <QFile>
 #include <QSettings>

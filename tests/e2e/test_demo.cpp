@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 // Whether the process runs; one that has ended but was not yet reaped does not.
@@ -21,9 +23,12 @@ class TestDemo : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
-
+    // The demo needs no key of the user's: it leaves the keyring and the data folder alone.
     void announcesItsFirstMessageAndCleansUp() {
+        const QString keyFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Orvane");
+        QDir(keyFolder).removeRecursively();
         auto demo = std::make_unique<CDemo>();
         QVERIFY2(demo->Start(), qPrintable(demo->Error()));
         const QString directory = demo->Directory();
@@ -47,6 +52,8 @@ private slots:
             QCOMPARE(desktop.Take(), (QStringList{"flash on", "flash off"}));
             dlg.OnExit();
         }
+        QCOMPARE(ActiveKeyBackend(), KeyBackend::Automatic); // no key was looked up
+        QVERIFY(!QFileInfo::exists(keyFolder));
         demo.reset();
         QVERIFY(!QDir(directory).exists());
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(serverPid), 5000);
