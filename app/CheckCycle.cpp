@@ -83,9 +83,7 @@ QCoro::Task<> CNotifierDlg::NotifyNewMail(int slot) {
 }
 
 void CNotifierDlg::ShowProvisionalState() {
-    setWindowTitle(QStringLiteral("Kerbo - No New Mail"));
-    m_strTip = NoNewMailText();
-    m_tray.Modify(m_hNoMailIcon, m_strTip);
+    ShowState(QStringLiteral("Kerbo - No New Mail"), NoNewMailText(), m_hNoMailIcon);
 }
 
 bool CNotifierDlg::AnyNewMail() const {
@@ -97,16 +95,26 @@ bool CNotifierDlg::AnyNewMail() const {
 }
 
 void CNotifierDlg::ShowMailState() {
-    const QString note = UnreachableNote();
-    if (AnyNewMail()) {
-        setWindowTitle(QStringLiteral("Kerbo - NEW Mail") + note);
-        m_strTip = QStringLiteral(" Kerbo - NEW Mail") + note;
-        m_tray.Modify(m_hNewMailIcon, m_strTip);
-    } else {
-        setWindowTitle(QStringLiteral("Kerbo - NO NEW Mail") + note);
-        m_strTip = QStringLiteral("Kerbo = No New Mail") + note;
-        m_tray.Modify(m_hNoMailIcon, m_strTip);
-    }
+    if (AnyNewMail())
+        ShowState(QStringLiteral("Kerbo - NEW Mail"), QStringLiteral(" Kerbo - NEW Mail"),
+                  m_hNewMailIcon);
+    else
+        ShowState(QStringLiteral("Kerbo - NO NEW Mail"), QStringLiteral("Kerbo = No New Mail"),
+                  m_hNoMailIcon);
+}
+
+void CNotifierDlg::ShowState(const QString& title, const QString& tip, const QIcon& icon) {
+    const QString note = StateNote();
+    setWindowTitle(title + note);
+    m_strTip = tip + note;
+    m_tray.Modify(icon, m_strTip);
+}
+
+QString CNotifierDlg::StateNote() const {
+    QString note = UnreachableNote();
+    if (IsDemo())
+        note += QStringLiteral(" (demo)");
+    return note;
 }
 
 QString CNotifierDlg::UnreachableNote() const {

@@ -29,27 +29,34 @@ int CNotifierApp::InitInstance() {
     // needs none, and a keyring that asks the user asks only then.
 
     CSettingsStore store;
-    // Without a configuration of the user's own, Kerbo shows what it does on a demo account.
-    // A damaged settings file is reported instead, so the user learns of it.
-    const std::optional<QStringList> stored = store.EnumConfigurations();
-    std::unique_ptr<CDemo> demo;
-    if (m_bDemo || (!store.IsDamaged() && (!stored || stored->isEmpty())))
-        demo = std::make_unique<CDemo>();
-    const bool demoRuns = demo && demo->Start();
-    if (demoRuns) {
-        std::puts("Kerbo is running its demo: a private mail server that receives a message "
-                  "every 30 seconds. To watch your own mailbox, choose Options in Kerbo's View "
-                  "or tray menu.");
-        std::fflush(stdout);
+    // Without a configuration of the user's own, Kerbo shows what it does on a demo account;
+    // once the user adds one, the demo ends and Kerbo watches it. A damaged settings file is
+    // reported instead, so the user learns of it.
+    for (bool demoWanted = m_bDemo;;) {
+        const std::optional<QStringList> stored = store.EnumConfigurations();
+        std::unique_ptr<CDemo> demo;
+        if (demoWanted || (!store.IsDamaged() && (!stored || stored->isEmpty())))
+            demo = std::make_unique<CDemo>();
+        const bool demoRuns = demo && demo->Start();
+        if (demoRuns) {
+            std::puts("Kerbo is running its demo: a private mail server that receives a "
+                      "message every 30 seconds. To watch your own mailbox, choose Options in "
+                      "Kerbo's View or tray menu.");
+            std::fflush(stdout);
+        }
+        CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
+        if (demoRuns)
+            dialog.RunAsDemo(store);
+        connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
+        dialog.show();
+        if (demo && !demoRuns) {
+            ShowMessageBox(&dialog,
+                           QStringLiteral("The demo could not be started: %1.").arg(demo->Error()),
+                           QMessageBox::Warning);
+        }
+        exec();
+        if (dialog.result() != CNotifierDlg::LeaveDemo)
+            return 0;
+        demoWanted = false;
     }
-    CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
-    connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
-    dialog.show();
-    if (demo && !demoRuns) {
-        ShowMessageBox(&dialog,
-                       QStringLiteral("The demo could not be started: %1.").arg(demo->Error()),
-                       QMessageBox::Warning);
-    }
-    exec();
-    return 0;
 }

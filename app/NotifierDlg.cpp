@@ -189,8 +189,12 @@ void CNotifierDlg::showEvent(QShowEvent* event) {
 void CNotifierDlg::OnInitDialog() {
     BuildMenus();
     ShowCounterTexts();
-    m_strTip = Strings::Load(Ids::ProgramName);
+    m_strTip = Strings::Load(Ids::ProgramName) + StateNote();
     m_tray.Add(m_hNoMailIcon, m_strTip);
+    if (IsDemo()) {
+        setWindowTitle(windowTitle() + StateNote());
+        OfferOwnMailbox();
+    }
     if (QAction* item = FindMenuItem(m_mainMenu, Id::RunMailClient))
         item->setEnabled(false);
     m_btnCheckMail->setEnabled(true);

@@ -38,6 +38,12 @@ public:
     CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent = nullptr);
     ~CNotifierDlg() override;
 
+    // The window watches the demo's settings; the options edit the user's own store, and once
+    // it holds a configuration the window ends with LeaveDemo, for the program to watch it.
+    void RunAsDemo(CSettingsStore& ownStore) { m_pOwnStore = &ownStore; }
+    bool IsDemo() const { return m_pOwnStore != nullptr; }
+    static constexpr int LeaveDemo = 2;
+
     // Runs once when the window is first shown.
     void OnInitDialog();
 
@@ -151,8 +157,13 @@ private:
     void FlashWhileNewMail();
     int PollInterval() const;
     void ShowProvisionalState();
-    // " - unreachable: A, B" for the configurations of outages the user was told of.
+    // Shows the mail state in the title, the tray icon and its tip, with StateNote after both.
+    void ShowState(const QString& title, const QString& tip, const QIcon& icon);
+    // What the title and tip add: the configurations of outages the user was told of
+    // (" - unreachable: A, B"), and " (demo)" while the demo runs.
+    QString StateNote() const;
     QString UnreachableNote() const;
+    QCoro::Task<> OfferOwnMailbox();
     void OnDestroy();
     void EndRunningCycle();
     void BuildControls();
@@ -195,6 +206,7 @@ private:
     QMenuBar* m_mainMenu = nullptr;
 
     CSettingsStore& m_store;
+    CSettingsStore* m_pOwnStore = nullptr; // the user's own settings while the demo runs
     QLabel* m_lblUnread = nullptr;
     QLabel* m_lblTotal = nullptr;
     QLabel* m_lblDeleted = nullptr;

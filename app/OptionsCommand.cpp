@@ -32,17 +32,26 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
         co_await qCoro(openSheet.data(), &QDialog::finished);
         co_return;
     }
-    const std::unique_ptr<CMyPropertySheet, DeleteLater> sheet(new CMyPropertySheet(m_store));
+    // While the demo runs, what the user sets up goes to the user's own settings.
+    CSettingsStore& store = IsDemo() ? *m_pOwnStore : m_store;
+    const std::unique_ptr<CMyPropertySheet, DeleteLater> sheet(new CMyPropertySheet(store));
     openSheet = sheet.get();
     LoadConfigurations();
 
-    CAppSettings settings;
-    settings.QueryTime = m_nQueryTime;
-    settings.MailClient = m_strMailClient;
-    settings.MailClientWindowName = m_strMailClientWindowName;
-    settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
-    settings.MailClientForeground = m_bMailClientForeground;
-    sheet->FillPages(Config(0), settings); // slot 0 even when no configuration is stored
+    if (IsDemo()) {
+        CMailConfig fresh; // the defaults of a new configuration
+        fresh.Section = CSettingsStore::ConfigurationsPrefix;
+        ReadMailConfig(store, fresh);
+        sheet->FillPages(fresh, ReadAppSettings(store));
+    } else {
+        CAppSettings settings;
+        settings.QueryTime = m_nQueryTime;
+        settings.MailClient = m_strMailClient;
+        settings.MailClientWindowName = m_strMailClientWindowName;
+        settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
+        settings.MailClientForeground = m_bMailClientForeground;
+        sheet->FillPages(Config(0), settings); // slot 0 even when no configuration is stored
+    }
     // What the sheet stores shows at once, as the mail client's availability.
     connect(sheet.get(), &CMyPropertySheet::stored, this, &CNotifierDlg::LoadConfigurations);
 
@@ -58,7 +67,16 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
     co_await sheet->DoModal();
     openSheet = nullptr; // closed: a further request opens a new one
     disconnect(closeWithProgram);
-    if (!self || programEnded || !sheet->m_pageServer.IsConnectionChanged())
+    if (!self || programEnded)
+        co_return;
+    if (IsDemo()) {
+        // The user's own configuration replaces the demo at once.
+        const std::optional<QStringList> own = m_pOwnStore->EnumConfigurations();
+        if (own && !own->isEmpty())
+            EndAfterCycle(LeaveDemo);
+        co_return;
+    }
+    if (!sheet->m_pageServer.IsConnectionChanged())
         co_return;
 
     const QMessageBox::StandardButton answer = co_await ShowMessageBox(
@@ -68,6 +86,18 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
     if (self && answer == QMessageBox::Yes)
         EndAfterCycle(-3);
+}
+
+QCoro::Task<> CNotifierDlg::OfferOwnMailbox() {
+    QPointer<CNotifierDlg> self(this);
+    const QMessageBox::StandardButton answer = co_await ShowMessageBox(
+        this,
+        QStringLiteral("Kerbo is showing its demo: a private mail server on this computer that "
+                       "receives a message every 30 seconds.\n\nAdd your own mailbox now? You "
+                       "can also do it later with Options in the View or tray menu."),
+        QMessageBox::Information, QMessageBox::Yes | QMessageBox::No);
+    if (self && answer == QMessageBox::Yes)
+        co_await OnOptions();
 }
 
 void CNotifierDlg::OnAbout() {

@@ -113,6 +113,39 @@ private slots:
         Click(SheetButton(*sheet, QDialogButtonBox::Cancel));
     }
 
+    // The first start runs the demo and says so; the mailbox the user adds from there goes to
+    // the user's own settings, and the window then ends for the program to watch it.
+    void demoLeadsToTheUsersOwnSettings() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {});
+        k->AddConfig(TestConfig(QStringLiteral("Demo"), server.Port())); // the demo's settings
+        CSettingsStore own(k->dir.filePath(QStringLiteral("Own.conf")));
+        k->ownStore = &own;
+        CNotifierDlg& dlg = Open();
+        QSignalSpy ended(&dlg, &QDialog::finished);
+        QVERIFY(dlg.Tray().Tip().endsWith(QStringLiteral("(demo)")));
+        QMessageBox* offer = KerboFixture::WaitForMessageBox();
+        QVERIFY(offer);
+        QVERIFY(offer->text().startsWith(QStringLiteral("Kerbo is showing its demo")));
+        KerboFixture::Answer(offer, QMessageBox::Yes);
+
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        TypeName(Control<CDropDownComboBox>(&sheet->m_pageConfig, "configuration"),
+                 QStringLiteral("Mine"));
+        ClickTab(*sheet, 1);
+        Type(Control<QLineEdit>(&sheet->m_pageServer, "server"),
+             QStringLiteral("imap.example.org"));
+        Click(SheetButton(*sheet, QDialogButtonBox::Ok));
+
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toInt(), CNotifierDlg::LeaveDemo);
+        QCOMPARE(own.EnumConfigurations(), std::optional<QStringList>(QStringList{"Mine"}));
+        QCOMPARE(
+            own.GetProfileString(QStringLiteral("Configurations\\Mine"), QStringLiteral("Server")),
+            QStringLiteral("imap.example.org"));
+        QCOMPARE(k->store->EnumConfigurations(), std::optional<QStringList>(QStringList{"Demo"}));
+    }
+
     // Whoever awaits the command (the login step's Retry) goes on once the sheet is closed.
     void awaitingTheCommandEndsWithTheSheet() {
         CNotifierDlg& dlg = Open();

@@ -50,7 +50,8 @@ public:
     // Online; reconnection timers wait for the test to fire them.
     std::unique_ptr<CManualSystemState> system = std::make_unique<CManualSystemState>();
     std::unique_ptr<CNotifierDlg> dlg;
-    QStringList titles; // every title the window had, in order
+    QStringList titles;                 // every title the window had, in order
+    CSettingsStore* ownStore = nullptr; // set: the window runs as the demo beside these
 
     KerboFixture() { Reset(); }
     ~KerboFixture() { Close(); }
@@ -110,6 +111,8 @@ public:
     // Opens the main window; its first poll starts 100 ms later.
     CNotifierDlg& Open(const QString& configName = QStringLiteral("Default")) {
         dlg = std::make_unique<CNotifierDlg>(configName, *store);
+        if (ownStore)
+            dlg->RunAsDemo(*ownStore); // store holds the demo's settings
         QObject::connect(dlg.get(), &QWidget::windowTitleChanged,
                          [this](const QString& title) { titles << title; });
         dlg->show();
