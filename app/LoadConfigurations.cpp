@@ -1,7 +1,9 @@
 #include "app/NotifierDlg.h"
 
+#include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "config/StoredValues.h"
+#include "platform/MessageBox.h"
 #include "res/Resource.h"
 
 #include <QAction>
@@ -36,6 +38,19 @@ void CNotifierDlg::LoadConfigurations() {
     for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
         slot->SetPollInterval(PollInterval());
     UpdateRunMailClientAvailability();
+    ReportKeyFile();
+}
+
+void CNotifierDlg::ReportKeyFile() {
+    const QString keyFile = TakeKeyFileNotice();
+    if (keyFile.isEmpty())
+        return;
+    ShowMessageBox(this,
+                   QStringLiteral("The desktop's keyring did not keep the key that protects "
+                                  "Kerbo's passwords, so Kerbo keeps it in the file %1, which "
+                                  "only you can read.")
+                       .arg(keyFile),
+                   QMessageBox::Information);
 }
 
 void CNotifierDlg::UpdateRunMailClientAvailability() {

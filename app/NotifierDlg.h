@@ -172,6 +172,8 @@ private:
     void ChooseTrayIcons();
     void FillConfigCombo();
     void ReportDamagedSettings();
+    // Tells once where the password key is kept when the keyring did not take it.
+    void ReportKeyFile();
     void UpdateRunMailClientAvailability();
     void ShowCounterTexts();
     const QTimer* TimerFor(int id) const;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 // Where the key is kept, when nothing forces a backend:
 // 1. A key file, when one exists: once created it holds the key of every stored password.
@@ -66,6 +67,7 @@ LoadedKey g_key;
 LoadedKey g_demoKey;
 KeyBackend g_activeBackend = KeyBackend::Automatic;
 bool g_keyLookedUp = false; // loading was tried, by a call or by a first use
+QString g_keyFileNotice;    // the key file made because the keyring did not take the key
 
 enum class KeyLookup { Loaded, Absent, Unusable };
 
@@ -234,9 +236,13 @@ std::optional<KeyBackend> LoadKeyAutomatically(QByteArray& key) {
     }
     if (QFileInfo::exists(SecretServiceMarkerPath()))
         return std::nullopt;
-    if (LoadKeyFile(key) == KeyLookup::Loaded)
-        return KeyBackend::KeyFile;
-    return std::nullopt;
+    if (LoadKeyFile(key) != KeyLookup::Loaded)
+        return std::nullopt;
+    // A desktop with a keyring that did not take the key (the user declined, or it did not
+    // answer): the user is told where the key is kept instead.
+    if (HasSessionBus())
+        g_keyFileNotice = KeyFilePath();
+    return KeyBackend::KeyFile;
 }
 
 KeyBackend BackendFromEnvironment() {
@@ -325,6 +331,10 @@ bool InitPasswordProtection(KeyBackend backend) {
 
 KeyBackend ActiveKeyBackend() {
     return g_activeBackend;
+}
+
+QString TakeKeyFileNotice() {
+    return std::exchange(g_keyFileNotice, QString());
 }
 
 QString ProtectPassword(const QString& plain) {

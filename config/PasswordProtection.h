@@ -13,6 +13,9 @@ enum class KeyBackend { Automatic, SecretService, KeyFile };
 bool InitPasswordProtection(KeyBackend backend = KeyBackend::Automatic);
 // Which backend holds the key after InitPasswordProtection; Automatic when none does.
 KeyBackend ActiveKeyBackend();
+// Once: the key file's path when a key file was made because a session's keyring did not
+// take the key (declined or unanswered); empty otherwise and afterwards.
+QString TakeKeyFileNotice();
 
 // Plain password to its stored form ("kerbo1:" + base64 of nonce and ciphertext);
 // empty stays empty.

@@ -23,7 +23,11 @@ private slots:
 
         QVERIFY(InitPasswordProtection(KeyBackend::Automatic));
         QCOMPARE(ActiveKeyBackend(), KeyBackend::KeyFile);
-        QVERIFY(QFile::exists(directory.filePath(QStringLiteral("Orvane/Kerbo/password.key"))));
+        const QString keyFile = directory.filePath(QStringLiteral("Orvane/Kerbo/password.key"));
+        QVERIFY(QFile::exists(keyFile));
+        // The user is told once where the key went instead of the keyring.
+        QCOMPARE(TakeKeyFileNotice(), keyFile);
+        QCOMPARE(TakeKeyFileNotice(), QString());
     }
 };
 
