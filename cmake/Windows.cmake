@@ -1,7 +1,7 @@
 # The Windows build: Qt and QCoro from the cross toolchain (scripts/windows-toolchain.sh),
 # Win32 calls in place of the Linux-only libraries, tests run under Wine. Only the
 # folders listed here build for Windows so far.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Widgets Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Widgets Concurrent Test)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 
 qcoro_enable_coroutines()
@@ -12,10 +12,11 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 add_subdirectory(res)
+add_subdirectory(platform)
 add_subdirectory(imap)
 
 if(KERBO_BUILD_TESTS)
   enable_testing()
-  set(KERBO_TEST_FOLDERS support imap)
+  set(KERBO_TEST_FOLDERS support imap windows)
   add_subdirectory(tests)
 endif()
