@@ -3,8 +3,10 @@
 #include "platform/SystemMemory.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <windows.h>
@@ -51,8 +53,8 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("expected"); // index of the window found, -1 for none
         QTest::newRow("first") << QStringLiteral("Kerbo - NEW Mail") << 0;
-        QTest::newRow("second, same letters in another case") << QStringLiteral("Kerbo - New Mail")
-                                                               << 1;
+        QTest::newRow("second, same letters in another case")
+            << QStringLiteral("Kerbo - New Mail") << 1;
         QTest::newRow("only the case matches neither") << QStringLiteral("kerbo - new mail") << -1;
         QTest::newRow("part of a title") << QStringLiteral("Kerbo") << -1;
         QTest::newRow("no such window") << QStringLiteral("Absent") << -1;
@@ -79,6 +81,19 @@ private slots:
         QVERIFY(IsWindowVisible(window.Hwnd()));
     }
 
+    // A program named relative to the working directory starts there.
+    void opensAProgramInTheWorkingDirectory() {
+        QTemporaryDir dir;
+        QFile program(dir.filePath(QStringLiteral("client.cmd")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("echo started> started.txt\r\n");
+        program.close();
+
+        Desktop().Open(QStringLiteral("client.cmd"), QDir::toNativeSeparators(dir.path()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("started.txt"))), 10000);
+    }
+
     // The tone plays on a thread of its own; a coroutine that missed its end would hang here.
     void beepResumesWhenTheToneHasEnded() { QCoro::waitFor(Desktop().Beep(400, 50)); }
 
@@ -86,10 +101,10 @@ private slots:
         const quint64 bytes = TotalPhysicalMemory();
         QVERIFY(bytes > 0);
         if (const quint64 linuxKiB = LinuxMemTotalKiB())
-            QVERIFY2(qAbs(qint64(bytes / 1024) - qint64(linuxKiB)) < 1024,
-                     qPrintable(QStringLiteral("%1 KiB, Linux says %2 KiB")
-                                    .arg(bytes / 1024)
-                                    .arg(linuxKiB)));
+            QVERIFY2(
+                qAbs(qint64(bytes / 1024) - qint64(linuxKiB)) < 1024,
+                qPrintable(
+                    QStringLiteral("%1 KiB, Linux says %2 KiB").arg(bytes / 1024).arg(linuxKiB)));
     }
 };
 
