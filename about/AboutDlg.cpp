@@ -10,15 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <unistd.h>
-
-quint64 TotalPhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return quint64(pages) * quint64(pageSize);
-}
 
 QString PhysicalMemoryText(quint64 bytes) {
     // The format's "%lu" takes the number as text, so no width of unsigned long limits it.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/SystemMemory.h"
 
-// The machine's total physical memory in bytes, 0 when the system does not say.
-quint64 TotalPhysicalMemory();
+#include <QDialog>
 
 // The memory line of the about box: whole kilobytes in the string table's format.
 QString PhysicalMemoryText(quint64 bytes);

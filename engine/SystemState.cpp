@@ -1,11 +1,15 @@
 #include "engine/SystemState.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QNetworkInformation>
 #include <QPointer>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <QDBusConnection>
 #include <ctime>
+#endif
 
 namespace {
 // A timer that fires this much later than armed slept with the machine.
@@ -14,9 +18,13 @@ constexpr qint64 SleepTolerance = 30000;
 
 qint64 BootTimeMilliseconds() {
     // Unlike the monotonic clock the timers run on, boot time goes on while the machine sleeps.
+#ifdef Q_OS_WIN
+    return qint64(GetTickCount64());
+#else
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#endif
 }
 
 // Network state from QNetworkInformation where a backend exists (NetworkManager, GLib);
@@ -38,10 +46,12 @@ public:
                         }
                     });
         }
+#ifndef Q_OS_WIN
         QDBusConnection::systemBus().connect(
             QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
             this, SLOT(OnPrepareForSleep(bool)));
+#endif
         m_sleepCheck.setTimerType(Qt::VeryCoarseTimer);
         m_sleepCheck.setInterval(int(SleepCheckInterval));
         connect(&m_sleepCheck, &QTimer::timeout, this, [this] { CheckForSleep(); });

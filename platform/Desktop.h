@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// A top-level window of any program on the display (an X11 window id); 0 for none.
+// A top-level window of any program on the display (an X11 window id, or a Win32 HWND,
+// whose values keep to 32 bits); 0 for none.
 using WindowHandle = quint32;
 
 // What Kerbo asks of the desktop to get its user's attention and to reach the mail client.

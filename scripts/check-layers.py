@@ -33,7 +33,7 @@ def read_targets():
         if not os.path.exists(path):
             continue
         text = re.sub(r"#[^\n]*", "", open(path).read())
-        names = re.findall(r"add_library\((\w+)", text)
+        names = sorted(set(re.findall(r"add_library\((\w+)", text)))
         if len(names) != 1:
             sys.exit(f"check-layers: {folder} defines {len(names)} libraries, not one")
         name = names[0]

@@ -16,6 +16,18 @@ QString Script() {
     return QStringLiteral(KERBO_DOVECOT_FIXTURE);
 }
 
+// Gives the file to the owner of the other: Dovecot's mail processes run as the mail user.
+// Windows files have no such owner.
+bool HandTo(const QFileInfo& owner, const QString& path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(owner);
+    Q_UNUSED(path);
+    return true;
+#else
+    return ::chown(QFile::encodeName(path), owner.ownerId(), owner.groupId()) == 0;
+#endif
+}
+
 } // namespace
 
 DovecotFixture::DovecotFixture(const QList<User>& users) {
@@ -81,9 +93,7 @@ bool DovecotFixture::WriteMaildirMessages(const QString& user, int count, int se
     const QString maildir = MaildirPath(user);
     for (const char* sub : {"cur", "new", "tmp"}) {
         const QString path = maildir + '/' + sub;
-        if (!QDir().mkpath(path) ||
-            ::chown(QFile::encodeName(path), owner.ownerId(), owner.groupId()) != 0 ||
-            ::chown(QFile::encodeName(maildir), owner.ownerId(), owner.groupId()) != 0) {
+        if (!QDir().mkpath(path) || !HandTo(owner, path) || !HandTo(owner, maildir)) {
             m_error = QStringLiteral("cannot prepare %1").arg(path);
             return false;
         }
@@ -100,7 +110,7 @@ bool DovecotFixture::WriteMaildirMessages(const QString& user, int count, int se
             return false;
         }
         file.close();
-        if (::chown(QFile::encodeName(name), owner.ownerId(), owner.groupId()) != 0) {
+        if (!HandTo(owner, name)) {
             m_error = QStringLiteral("cannot hand %1 to the mail user").arg(name);
             return false;
         }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QString>
+
+// The Win32 calls the Windows desktop makes, kept apart so that no other file needs
+// <windows.h> and its macros (which rename FindWindow, PlaySound and more).
+namespace Win32 {
+
+// The first top-level window whose title equals the text exactly, or 0.
+WindowHandle FindTopLevelWindow(const QString& title);
+// Restores the window if it is minimized, shows it and brings it to the front.
+void RestoreAndRaise(WindowHandle window);
+// Caption and taskbar button flash until the flashing is switched off.
+void Flash(WindowHandle window, bool on);
+// A tone through the system's beeper; returns when it has ended.
+void Beep(int frequency, int milliseconds);
+// Starts playing a sound file in the background, which stops any sound playing; an empty
+// or unplayable file only stops it.
+void PlaySoundFile(const QString& fileName);
+// The shell's "open" action on a program, document or URL, in the working directory.
+void Open(const QString& file, const QString& workingDirectory);
+
+} // namespace Win32

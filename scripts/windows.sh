@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Kerbo for 64-bit Windows into build-win/ with the cross toolchain (built first
+# when its cache is missing) and runs the Windows tests under Wine:
+#   scripts/windows.sh [--no-test]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$root/build-win
+jobs=${KERBO_WINDOWS_JOBS:-8}
+
+prefix=$(bash "$root/scripts/windows-toolchain.sh")
+
+# A tree configured with another toolchain is configured afresh.
+if [[ -f $dir/CMakeCache.txt ]] && ! grep -qx "KERBO_WINDOWS_PREFIX:[A-Z]*=$prefix" \
+  "$dir/CMakeCache.txt"; then
+  rm -rf "$dir"
+fi
+if [[ ! -f $dir/build.ninja ]]; then
+  cmake -S "$root" -B "$dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-toolchain.cmake" -DKERBO_WINDOWS_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_BUILD_BENCH=OFF
+fi
+# As in build.sh: Qt's code generators look again for headers added since the last run.
+find "$dir" -path '*_autogen/timestamp' -delete
+ninja -C "$dir" -j "$jobs"
+
+[[ ${1:-} == --no-test ]] && exit 0
+# The Dovecot tests need the Linux-side Dovecot, which these do not start yet.
+cd "$dir"
+ctest --output-on-failure -j "$jobs" -LE dovecot
