@@ -181,7 +181,10 @@ private:
     QCoro::Task<CheckResult> UpdateMailboxState();
     QCoro::Task<std::optional<bool>> SearchNewMessages();
     QCoro::Task<std::optional<QList<unsigned>>> VerifiedNewNumbers(QList<unsigned> numbers);
-    bool AtOrAboveBaseline(unsigned number, quint32 uid);
+    // Drops the numbers known to be below the baseline and returns those in doubt.
+    QList<unsigned> InDoubt(QList<unsigned>& numbers) const;
+    // Takes in where message `number` stands against the baseline (uid 0: not told, below).
+    void LearnUid(unsigned number, quint32 uid);
     QCoro::Task<std::optional<int>> CountMessages(QByteArray plainCriterion, QByteArray criterion);
     // Asks the UIDs of the messages numbered; nothing when the connection ended.
     QCoro::Task<std::optional<QHash<unsigned, quint32>>> FetchUids(QList<unsigned> numbers);
