@@ -108,6 +108,8 @@ private slots:
             }
             QCOMPARE(set.GetSize(), reference.size());
             QCOMPARE(set.CountMembers(), int(reference.count(1u)));
+            if (step % 500 == 0)
+                QCOMPARE(Elements(set), reference);
         }
         QCOMPARE(Elements(set), reference);
     }
