@@ -1,6 +1,5 @@
 // A mailbox check: SELECT or NOOP, the search for new mail above the UID baseline, and the
 // deleted and unseen counts, plain or through ESEARCH and CONDSTORE.
-#include "imap/ImapLimits.h"
 #include "imap/ImapQuoting.h"
 #include "imap/ImapSessionImpl.h"
 
