@@ -1,12 +1,15 @@
 // A mailbox check: SELECT or NOOP, the search for new mail above the UID baseline, and the
 // deleted and unseen counts, plain or through ESEARCH and CONDSTORE.
-#include "imap/ImapLimits.h"
 #include "imap/ImapQuoting.h"
 #include "imap/ImapSessionImpl.h"
 
 #include <algorithm>
 
 namespace {
+
+// FETCHes that one search for new mail may send to find where the new numbers begin: enough to
+// halve a mailbox of the largest size down to one number.
+constexpr int maxUidRounds = 32;
 
 CheckResult LostCheck() {
     CheckResult result;
@@ -163,60 +166,63 @@ QCoro::Task<std::optional<bool>> CImapSession::SearchNewMessages() {
 QCoro::Task<std::optional<QList<unsigned>>>
 CImapSession::VerifiedNewNumbers(QList<unsigned> numbers) {
     // A UID range n:* always holds the mailbox's last message, even when its UID is below n, and
-    // a careless server may list other messages below n too. The numbers in doubt are those not
-    // known to be above or below the baseline; since UIDs grow with the numbers, the first of
-    // them at or above it tells for all after it.
-    numbers.erase(numbers.begin(),
-                  std::upper_bound(numbers.begin(), numbers.end(), unsigned(d->oldMessages)));
-    const qsizetype doubtful =
-        std::lower_bound(numbers.begin(), numbers.end(), unsigned(d->firstNewMessage)) -
-        numbers.begin();
-    // Messages arrived: the last one's UID keeps UidNext current.
+    // a careless server may list other messages below n too. Since UIDs grow with the numbers,
+    // the first FETCH asks the lowest number in doubt, which in the first case is the only one,
+    // and every later one halves the numbers still in doubt. Every UID a FETCH tells, the last
+    // message's included, is taken in.
     const bool wantLast = d->lastUidWanted && d->messageCount > 0;
     const unsigned last = unsigned(qMax(d->messageCount, 0));
+    QList<unsigned> doubtful = InDoubt(numbers);
     QList<unsigned> wanted;
-    if (doubtful > 0)
-        wanted.append(numbers.first());
-    if (wantLast)
+    if (!doubtful.isEmpty())
+        wanted.append(doubtful.first());
+    // Messages arrived: the last one's UID keeps UidNext current.
+    if (wantLast) {
         wanted.append(last);
-    if (wanted.isEmpty())
-        co_return numbers;
-
-    d->lastUidWanted = false; // an EXISTS during the FETCH asks again
-    auto uids = co_await FetchUids(wanted);
-    if (!uids)
-        co_return std::nullopt;
-    if (wantLast && !uids->contains(last))
-        d->lastUidWanted = true;
-    if (doubtful == 0)
-        co_return numbers;
-    // Where the first number in doubt is below the baseline, halving finds where the numbers
-    // at or above it begin: a few FETCHes however many numbers the server listed.
-    qsizetype below = AtOrAboveBaseline(numbers.first(), uids->value(numbers.first(), 0)) ? 0 : 1;
-    qsizetype above = below == 0 ? 0 : doubtful;
-    while (below < above) {
-        const qsizetype middle = below + (above - below) / 2;
-        const unsigned number = numbers[middle];
-        uids = co_await FetchUids(QList<unsigned>(1, number));
+        d->lastUidWanted = false; // an EXISTS during the FETCH asks again
+    }
+    for (int round = 0; !wanted.isEmpty(); ++round) {
+        const auto uids = co_await FetchUids(wanted);
         if (!uids)
             co_return std::nullopt;
-        if (AtOrAboveBaseline(number, uids->value(number, 0)))
-            above = middle;
-        else
-            below = middle + 1;
+        if (round == 0 && wantLast && !uids->contains(last))
+            d->lastUidWanted = true;
+        for (unsigned n : wanted) {
+            // A number in doubt whose UID the server does not tell is not taken for new mail.
+            const quint32 uid = uids->value(n, 0);
+            if (uid != 0 || std::binary_search(doubtful.begin(), doubtful.end(), n))
+                LearnUid(n, uid);
+        }
+        doubtful = InDoubt(numbers);
+        wanted.clear();
+        // A server whose UIDs do not grow with the numbers could keep this going.
+        if (round == maxUidRounds)
+            numbers.remove(0, doubtful.size());
+        else if (!doubtful.isEmpty())
+            wanted.append(doubtful[doubtful.size() / 2]);
     }
-    numbers.remove(0, below);
     co_return numbers;
 }
 
-bool CImapSession::AtOrAboveBaseline(unsigned number, quint32 uid) {
-    // A message whose UID the server does not tell is not taken for new mail.
+QList<unsigned> CImapSession::InDoubt(QList<unsigned>& numbers) const {
+    numbers.erase(numbers.begin(),
+                  std::upper_bound(numbers.begin(), numbers.end(), unsigned(d->oldMessages)));
+    const auto known =
+        std::lower_bound(numbers.begin(), numbers.end(), unsigned(d->firstNewMessage));
+    return QList<unsigned>(numbers.begin(), known);
+}
+
+void CImapSession::LearnUid(unsigned number, quint32 uid) {
+    const int n = int(number);
     if (uid != 0 && uid >= d->uidBaseline) {
-        d->firstNewMessage = qMin(d->firstNewMessage, int(number));
-        return true;
+        d->firstNewMessage = qMin(d->firstNewMessage, n);
+        d->oldMessages = qMin(d->oldMessages, n - 1);
+    } else {
+        d->oldMessages = qMax(d->oldMessages, n);
+        // What was taken for above the baseline was wrong: nothing above is known any more.
+        if (d->firstNewMessage <= n)
+            d->firstNewMessage = INT_MAX;
     }
-    d->oldMessages = qMax(d->oldMessages, int(number));
-    return false;
 }
 
 QCoro::Task<std::optional<QHash<unsigned, quint32>>>

@@ -93,9 +93,11 @@ public:
     int GetStatus() const;
 
     // SELECT the first time, NOOP afterwards, then the three searches: "SEARCH UNSEEN UID
-    // <baseline>:*" for new mail, then the deleted and the unseen messages. A FETCH of UIDs
-    // follows the first search where the mailbox's last message is among its numbers (a UID
-    // range n:* always holds the last message, even one below n) and where messages arrived.
+    // <baseline>:*" for new mail, then the deleted and the unseen messages. Only numbers within
+    // 1..EXISTS count. A FETCH of UIDs follows the first search where messages arrived, and where
+    // the search names a number not known to lie above the baseline (a UID range n:* always
+    // holds the last message, even one below n, and a careless server lists others): the lowest
+    // such number first, then, only if that one is below, halving the rest.
     QCoro::Task<CheckResult> CheckMailbox(QString mailbox);
 
     // The UID values recorded for this configuration at its last check, in an earlier run or on
@@ -172,7 +174,10 @@ private:
     QCoro::Task<CheckResult> UpdateMailboxState();
     QCoro::Task<std::optional<bool>> SearchNewMessages();
     QCoro::Task<std::optional<QList<unsigned>>> VerifiedNewNumbers(QList<unsigned> numbers);
-    bool AtOrAboveBaseline(unsigned number, quint32 uid);
+    // Drops the numbers known to be below the baseline and returns those in doubt.
+    QList<unsigned> InDoubt(QList<unsigned>& numbers) const;
+    // Takes in where message `number` stands against the baseline (uid 0: not told, below).
+    void LearnUid(unsigned number, quint32 uid);
     QCoro::Task<std::optional<int>> CountMessages(QByteArray plainCriterion, QByteArray criterion);
     // Asks the UIDs of the messages numbered; nothing when the connection ended.
     QCoro::Task<std::optional<QHash<unsigned, quint32>>> FetchUids(QList<unsigned> numbers);

@@ -1,14 +1,17 @@
 #include "imap/MessageNumberSet.h"
 
+#include <algorithm>
+
 int MessageNumberSet::Add(unsigned n) {
-    // Numbers mostly come in ascending order: one above every member joins at the end.
-    if (m_root < 0 || n > Sum(m_root)) {
-        m_root = Join(m_root, NewNode(n - Sum(m_root)));
-        m_length = qMax(m_length, qsizetype(n) + 1);
+    const bool last = m_tail.empty() ? m_root < 0 || n > Sum(m_root) : n > m_tail.back();
+    m_length = qMax(m_length, qsizetype(n) + 1);
+    if (last) {
+        m_tail.push_back(n);
         return 2;
     }
     if (Contains(n))
         return 1;
+    FlushTail();
     int below = -1;
     int rest = -1;
     Split(m_root, n, 0, below, rest);
@@ -16,13 +19,13 @@ int MessageNumberSet::Add(unsigned n) {
     // The first member above n now counts from n.
     rest = AddToFirstGap(rest, -qint64(gap));
     m_root = Join(Join(below, NewNode(gap)), rest);
-    m_length = qMax(m_length, qsizetype(n) + 1);
     return 2;
 }
 
 int MessageNumberSet::Remove(unsigned n) {
     if (qsizetype(n) >= m_length)
         return 3;
+    FlushTail();
     --m_length;
     int below = -1;
     int rest = -1;
@@ -39,7 +42,7 @@ int MessageNumberSet::Remove(unsigned n) {
 }
 
 int MessageNumberSet::CountMembers() const {
-    return m_root < 0 ? 0 : m_nodes[size_t(m_root)].size;
+    return (m_root < 0 ? 0 : m_nodes[size_t(m_root)].size) + int(m_tail.size());
 }
 
 int MessageNumberSet::Merge(const MessageNumberSet& other) {
@@ -56,6 +59,7 @@ bool MessageNumberSet::IsEqual(const MessageNumberSet& other) const {
 void MessageNumberSet::RemoveAll() {
     m_nodes.clear();
     m_free.clear();
+    m_tail.clear();
     m_root = -1;
     m_length = 0;
 }
@@ -63,6 +67,7 @@ void MessageNumberSet::RemoveAll() {
 void MessageNumberSet::Truncate(qsizetype length) {
     if (length >= m_length)
         return;
+    FlushTail();
     int below = -1;
     int rest = -1;
     Split(m_root, quint64(qMax<qsizetype>(length, 0)), 0, below, rest);
@@ -74,6 +79,8 @@ void MessageNumberSet::Truncate(qsizetype length) {
 bool MessageNumberSet::Contains(qsizetype n) const {
     if (n < 0)
         return false;
+    if (!m_tail.empty() && quint64(n) >= m_tail.front())
+        return std::binary_search(m_tail.begin(), m_tail.end(), quint64(n));
     quint64 before = 0;
     int t = m_root;
     while (t >= 0) {
@@ -95,7 +102,36 @@ QList<unsigned> MessageNumberSet::Members() const {
     QList<unsigned> members;
     members.reserve(CountMembers());
     Collect(m_root, 0, members);
+    members.append(QList<unsigned>(m_tail.begin(), m_tail.end()));
     return members;
+}
+
+void MessageNumberSet::FlushTail() {
+    if (m_tail.empty())
+        return;
+    // The tail in ascending order makes a treap in one pass: each node goes on the right spine,
+    // taking the nodes of lower priority it passes as its left subtree.
+    std::vector<int> spine;
+    quint64 previous = Sum(m_root);
+    for (unsigned value : m_tail) {
+        const int t = NewNode(value - previous);
+        previous = value;
+        int left = -1;
+        while (!spine.empty() &&
+               m_nodes[size_t(spine.back())].priority < m_nodes[size_t(t)].priority) {
+            left = spine.back();
+            spine.pop_back();
+            Update(left);
+        }
+        m_nodes[size_t(t)].left = left;
+        if (!spine.empty())
+            m_nodes[size_t(spine.back())].right = t;
+        spine.push_back(t);
+    }
+    for (auto t = spine.rbegin(); t != spine.rend(); ++t)
+        Update(*t);
+    m_tail.clear();
+    m_root = Join(m_root, spine.front());
 }
 
 int MessageNumberSet::NewNode(quint64 gap) {

@@ -9,7 +9,8 @@
 //
 // The members are kept in a balanced tree (a treap) of the gaps between neighbours, so that
 // adding, finding and removing with renumbering (as an expunge renumbers the messages above
-// it) each cost O(log members), however large the numbers are.
+// it) each cost O(log members), however large the numbers are. Numbers added in ascending order,
+// as searches report them, wait in a list and join the tree in one go when it is next changed.
 class MessageNumberSet {
 public:
     int Add(unsigned n);    // 2 when added, 1 when already a member
@@ -35,6 +36,7 @@ private:
         int right = -1;
     };
 
+    void FlushTail(); // builds the tail into the tree
     int NewNode(quint64 gap);
     void Update(int t);
     int Join(int a, int b);
@@ -50,6 +52,7 @@ private:
     std::vector<Node> m_nodes;
     std::vector<int> m_free;
     int m_root = -1;
+    std::vector<unsigned> m_tail; // members above all of the tree's, ascending, not yet in it
     qsizetype m_length = 0;
     quint32 m_seed = 2463534242u;
 };

@@ -20,8 +20,6 @@ if [[ ! -f $dir/build.ninja ]]; then
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_BUILD_BENCH=OFF
 fi
-# As in build.sh: Qt's code generators look again for headers added since the last run.
-find "$dir" -path '*_autogen/timestamp' -delete
 ninja -C "$dir" -j "$jobs"
 
 [[ ${1:-} == --no-test ]] && exit 0

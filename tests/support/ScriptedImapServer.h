@@ -85,6 +85,8 @@ public:
     // choices of the fault (where to cut, how much garbage) follow `seed`. NeverGreet drops the
     // current connection at once and withholds the next greeting.
     void ArmFault(ChaosFault fault, int commandsBefore, quint32 seed);
+    // Whether a fault is armed that has not been played yet.
+    bool FaultArmed() const { return m_fault != ChaosFault::None || m_withholdGreeting; }
     void Deliver();
     void SetSeen(qsizetype index);
     void SetDeleted(qsizetype index);

@@ -217,4 +217,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestImapPushDovecot)
-#include "tst_ImapPushDovecot.moc"
+#include "test_imap_push_dovecot.moc"

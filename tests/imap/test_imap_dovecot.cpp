@@ -220,4 +220,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestImapDovecot)
-#include "tst_ImapDovecot.moc"
+#include "test_imap_dovecot.moc"

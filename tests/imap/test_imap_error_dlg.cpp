@@ -62,4 +62,4 @@ private slots:
 };
 
 QTEST_MAIN(TestImapErrorDlg)
-#include "tst_ImapErrorDlg.moc"
+#include "test_imap_error_dlg.moc"

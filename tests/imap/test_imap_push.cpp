@@ -787,4 +787,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestImapPush)
-#include "tst_ImapPush.moc"
+#include "test_imap_push.moc"

@@ -394,4 +394,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestImapWire)
-#include "tst_ImapWire.moc"
+#include "test_imap_wire.moc"

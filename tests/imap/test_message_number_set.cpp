@@ -108,10 +108,12 @@ private slots:
             }
             QCOMPARE(set.GetSize(), reference.size());
             QCOMPARE(set.CountMembers(), int(reference.count(1u)));
+            if (step % 500 == 0)
+                QCOMPARE(Elements(set), reference);
         }
         QCOMPARE(Elements(set), reference);
     }
 };
 
 QTEST_APPLESS_MAIN(TestMessageNumberSet)
-#include "tst_MessageNumberSet.moc"
+#include "test_message_number_set.moc"

@@ -20,4 +20,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestCoreDumps)
-#include "tst_CoreDumps.moc"
+#include "test_core_dumps.moc"

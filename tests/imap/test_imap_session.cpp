@@ -661,4 +661,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestImapSession)
-#include "tst_ImapSession.moc"
+#include "test_imap_session.moc"

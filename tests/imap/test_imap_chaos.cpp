@@ -60,7 +60,8 @@ struct Counts {
 
 class ChaosRun {
 public:
-    explicit ChaosRun(quint32 seed) : m_seed(seed), m_random(seed) {}
+    ChaosRun(quint32 seed, QList<int>& faultsPlayed)
+        : m_seed(seed), m_random(seed), m_faultsPlayed(faultsPlayed) {}
 
     // Empty when every poll held; otherwise what went wrong first.
     QString Run() {
@@ -124,7 +125,7 @@ private:
         ChaosFault fault = ChaosFault::None;
         if (faulty) {
             fault = ChaosFault(1 + m_random.bounded(chaosFaultCount - 1));
-            m_server.ArmFault(fault, m_random.bounded(6), m_random.generate());
+            m_server.ArmFault(fault, m_random.bounded(4), m_random.generate());
         }
         // Let the session notice a connection the server dropped, as between two timer ticks.
         QTest::qWait(2);
@@ -161,6 +162,8 @@ private:
                               << Describe(result);
         sampler.stop();
         heapPeak = qMax(heapPeak, HeapInUse());
+        if (faulty && !m_server.FaultArmed())
+            ++m_faultsPlayed[int(fault)];
         if (faulty)
             m_server.ArmFault(ChaosFault::None, 0, 0);
 
@@ -206,7 +209,8 @@ private:
     QRandomGenerator m_random;
     ScriptedImapServer m_server;
     CImapSession m_session;
-    QSet<quint32> m_arrived; // UIDs delivered that no report of new mail has covered
+    QSet<quint32> m_arrived;    // UIDs delivered that no report of new mail has covered
+    QList<int>& m_faultsPlayed; // how often each fault spoiled a reply
 };
 
 // The seeds to run: KERBO_CHAOS_SEED alone, or the range KERBO_CHAOS_SEEDS.
@@ -234,19 +238,25 @@ private slots:
 
     void everySeedHolds() {
         QStringList failures;
+        QList<int> faultsPlayed(chaosFaultCount, 0);
         const QList<quint32> seeds = Seeds();
         for (quint32 seed : seeds) {
-            const QString failure = ChaosRun(seed).Run();
+            const QString failure = ChaosRun(seed, faultsPlayed).Run();
             if (failure.isEmpty())
                 continue;
             qWarning().noquote() << failure
                                  << "- replay: KERBO_CHAOS_SEED=" + QString::number(seed);
             failures.append(failure);
         }
-        qInfo("%lld seeds, %d polls each", qlonglong(seeds.size()), pollsPerSeed);
+        QStringList played;
+        for (int fault = 1; fault < chaosFaultCount; ++fault)
+            played.append(ChaosFaultName(ChaosFault(fault)) + ' ' +
+                          QString::number(faultsPlayed[fault]));
+        qInfo().noquote() << seeds.size() << "seeds," << pollsPerSeed
+                          << "polls each; faults played:" << played.join(", ");
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 };
 
 QTEST_GUILESS_MAIN(TestImapChaos)
-#include "tst_ImapChaos.moc"
+#include "test_imap_chaos.moc"
