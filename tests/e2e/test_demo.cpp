@@ -40,16 +40,15 @@ private slots:
         const std::optional<QStringList> names = demo->Store().EnumConfigurations();
         QCOMPARE(names, std::optional<QStringList>(QStringList{"Demo"}));
         {
-            CRecordingDesktop desktop;
-            CNotifierDlg dlg(QStringLiteral("Default"), demo->Store());
-            QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
-            dlg.show();
-            QVERIFY(polls.wait(15000));
+            KerboFixture k;
+            k.watched = &demo->Store();
+            CNotifierDlg& dlg = k.Open();
+            QVERIFY(k.WaitForPoll(15000));
             QVERIFY(dlg.Status(0).IsLoggedIn());
             QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
             QCOMPARE(dlg.Status(0).GetTotal(), 1);
             QCOMPARE(dlg.TimerInterval(TimerId::Poll), 60000);
-            QCOMPARE(desktop.Take(), (QStringList{"flash on", "flash off"}));
+            QCOMPARE(k.desktop->Take(), (QStringList{"flash on", "flash off"}));
             dlg.OnExit();
         }
         QCOMPARE(ActiveKeyBackend(), KeyBackend::Automatic); // no key was looked up

@@ -52,6 +52,7 @@ public:
     std::unique_ptr<CNotifierDlg> dlg;
     QStringList titles;                 // every title the window had, in order
     CSettingsStore* ownStore = nullptr; // set: the window runs as the demo beside these
+    CSettingsStore* watched = nullptr;  // set: the window watches these in place of store
 
     KerboFixture() { Reset(); }
     ~KerboFixture() { Close(); }
@@ -110,7 +111,7 @@ public:
 
     // Opens the main window; its first poll starts 100 ms later.
     CNotifierDlg& Open(const QString& configName = QStringLiteral("Default")) {
-        dlg = std::make_unique<CNotifierDlg>(configName, *store);
+        dlg = std::make_unique<CNotifierDlg>(configName, watched ? *watched : *store);
         if (ownStore)
             dlg->RunAsDemo(*ownStore); // store holds the demo's settings
         QObject::connect(dlg.get(), &QWidget::windowTitleChanged,
