@@ -76,13 +76,11 @@ void ImapMailboxState::ResponseCode(const ImapResponseCode& code) {
     const quint64 value = code.arguments.toULongLong(&ok);
     if (code.name == "NOMODSEQ") {
         highestModSeq.reset();
-    } else if (!ok) {
-        return;
-    } else if (code.name == "HIGHESTMODSEQ") {
+    } else if (ok && code.name == "HIGHESTMODSEQ") {
         if (highestModSeq != value)
             mailboxChanged = true;
         highestModSeq = value;
-    } else if (value > UINT_MAX) {
+    } else if (!ok || value > UINT_MAX) {
         return;
     } else if (code.name == "UIDNEXT") {
         uidNext = qMax(uidNext, quint32(value));

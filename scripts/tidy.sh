@@ -15,8 +15,12 @@ cd "$root"
 sed 's/ -fcoroutines//g' "$build/compile_commands.json" > "$work/compile_commands.json"
 common=$( (cat .clang-tidy; git ls-files -z '*.h' | xargs -0 cat) | sha256sum | cut -c1-64)
 
+# The product's sources that this build compiles (the Win32 ones are not among them here).
 mapfile -t sources < <(git ls-files 'about/*.cpp' 'app/*.cpp' 'config/*.cpp' 'engine/*.cpp' \
-  'imap/*.cpp' 'notify/*.cpp' 'options/*.cpp' 'platform/*.cpp' 'res/*.cpp')
+  'imap/*.cpp' 'notify/*.cpp' 'options/*.cpp' 'platform/*.cpp' 'res/*.cpp' |
+  while read -r source; do
+    grep -q "\"file\": \"$root/$source\"" "$work/compile_commands.json" && echo "$source"
+  done)
 pending=()
 for source in "${sources[@]}"; do
   key=$( (echo "$common"; cat "$source") | sha256sum | cut -c1-64)
