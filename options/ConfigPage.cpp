@@ -83,6 +83,8 @@ bool CMyConfigPropertyPage::CheckNameBox() {
 }
 
 void CMyConfigPropertyPage::OnInitDialog() {
+    // The sheet opens ready for a name to be typed or chosen.
+    m_cbConfiguration->setFocus();
     if (!FillList(m_cbConfiguration) || !FillList(m_cbDefaultConfiguration))
         return; // no Configurations key: the other pages keep what they were given
     m_cbConfiguration->setCurrentIndex(0);
