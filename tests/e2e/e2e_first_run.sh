@@ -10,24 +10,9 @@ set -euo pipefail
 if [[ ${1:-} != --inner ]]; then
     kerbo=$1 fixture=$2 artifacts=$3
     mkdir -p "$artifacts"
-    work=$(mktemp -d)
-    chmod 0755 "$work"
     # shellcheck source=x11-session.sh
     source "$(dirname "$0")/x11-session.sh"
-    cleanup() {
-        bash "$fixture" stop "$work/dovecot" 2>/dev/null || true
-        stop_private_session
-        rm -rf "$work"
-    }
-    trap cleanup EXIT
-    start_private_session "$work" || { echo "e2e: Xvfb did not start"; exit 1; }
-    mkdir -p "$work/dovecot"
-    password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
-    printf 'kerbo\t%s\n' "$password" >"$work/dovecot/users"
-    KERBO_FIXTURE_OWNER=$$ bash "$fixture" start "$work/dovecot"
-    # shellcheck disable=SC1091
-    source "$work/dovecot/ports"
-    export KERBO_EXTRA_CA_FILE=$work/dovecot/ca.crt
+    start_e2e_world "$fixture"
     # The key in a file: a keyring of the private session would ask for a password of its own.
     export KERBO_KEY_BACKEND=file
     printf '%s\n' "$password" | dbus-run-session -- "$0" --inner "$kerbo" "$artifacts" \

@@ -15,25 +15,9 @@ if [[ ${1:-} != --inner ]]; then
         command -v "$tool" >/dev/null || { echo "e2e: $tool is missing"; exit 1; }
     done
     mkdir -p "$artifacts"
-    work=$(mktemp -d)
-    chmod 0755 "$work"
     # shellcheck source=x11-session.sh
     source "$(dirname "$0")/x11-session.sh"
-    cleanup() {
-        bash "$fixture" stop "$work/dovecot" 2>/dev/null || true
-        stop_private_session
-        rm -rf "$work"
-    }
-    trap cleanup EXIT
-    start_private_session "$work" || { echo "e2e: Xvfb did not start"; exit 1; }
-    mkdir -p "$work/dovecot"
-
-    password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
-    printf 'kerbo\t%s\n' "$password" >"$work/dovecot/users"
-    KERBO_FIXTURE_OWNER=$$ bash "$fixture" start "$work/dovecot"
-    # shellcheck disable=SC1091
-    source "$work/dovecot/ports"
-    export KERBO_EXTRA_CA_FILE=$work/dovecot/ca.crt
+    start_e2e_world "$fixture"
 
     printf '%s\n' "$password" | dbus-run-session -- "$0" --inner "$kerbo" "$settings_tool" \
         "$fixture" "$artifacts" "$work" "$IMAP_PORT"

@@ -19,6 +19,24 @@ start_private_session() {
     export DISPLAY=:$(head -n1 "$work/display")
 }
 
+# The outer half of an end-to-end run: a private session in a new folder ($work) and a private
+# Dovecot (FIXTURE, the fixture script) whose user "kerbo" has a random $password; its ports are
+# in the environment. Both stop, and the folder goes, when the script exits.
+start_e2e_world() {
+    fixture=$1
+    work=$(mktemp -d)
+    chmod 0755 "$work"
+    trap 'bash "$fixture" stop "$work/dovecot" 2>/dev/null || true; stop_private_session; rm -rf "$work"' EXIT
+    start_private_session "$work" || { echo "e2e: Xvfb did not start"; exit 1; }
+    mkdir -p "$work/dovecot"
+    password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
+    printf 'kerbo\t%s\n' "$password" >"$work/dovecot/users"
+    KERBO_FIXTURE_OWNER=$$ bash "$fixture" start "$work/dovecot"
+    # shellcheck disable=SC1091
+    source "$work/dovecot/ports"
+    export KERBO_EXTRA_CA_FILE=$work/dovecot/ca.crt
+}
+
 stop_private_session() {
     [[ -n ${xvfb_pid:-} ]] || return 0
     kill "$xvfb_pid" 2>/dev/null || true

@@ -12,27 +12,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-#define VERIFY_SCRIPT(server)                                                                      \
-    QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)))
-
-// The session's IDLE: accepted, and after the pause (if any) the server's untagged report,
-// then DONE and its completion.
-void Idle(ScriptedImapServer& server, const QByteArray& report = {},
-          std::chrono::milliseconds pause = 0ms) {
-    server.Expect(QStringLiteral("^a\\d+ IDLE$")).Send("+ idling\r\n");
-    if (report.isEmpty())
-        return;
-    if (pause.count() > 0)
-        server.Pause(pause);
-    server.Send(report).Expect(QStringLiteral("^DONE$")).Send("{tag} OK Idle completed.\r\n");
-}
-
-void IdleSession(ScriptedImapServer& server, const MailboxState& first) {
-    Dialogue::Greet(server, "IMAP4rev1 IDLE");
-    Dialogue::Login(server);
-    Dialogue::Check(server, true, first);
-}
-
 using Outcome = CMailboxSlot::CheckOutcome;
 } // namespace
 
@@ -58,10 +37,10 @@ private slots:
     // (by the slot itself when nobody folds its checks), and IDLE follows again.
     void reportedChangeIsCheckedAtOnce() {
         ScriptedImapServer server;
-        IdleSession(server, {3, "", "", "1 2 3"});
-        Idle(server, "* 4 EXISTS\r\n", 50ms);
+        Dialogue::IdleSession(server, {3, "", "", "1 2 3"});
+        Dialogue::Idle(server, "* 4 EXISTS\r\n", 50ms);
         Dialogue::Check(server, false, {4, "4", "", "1 2 3 4"});
-        Idle(server);
+        Dialogue::Idle(server);
         QSignalSpy idling(f->slot.get(), &CMailboxSlot::idling);
         QSignalSpy checked(f->slot.get(), &CMailboxSlot::checked);
         QCOMPARE(Open(server.Port()), Outcome::Checked);
@@ -78,11 +57,11 @@ private slots:
     // A check asked for in IDLE ends it with DONE before its NOOP, and IDLE follows it.
     void checkEndsIdle() {
         ScriptedImapServer server;
-        IdleSession(server, {3, "", "", "1 2 3"});
-        Idle(server);
+        Dialogue::IdleSession(server, {3, "", "", "1 2 3"});
+        Dialogue::Idle(server);
         server.Expect(QStringLiteral("^DONE$")).Send("{tag} OK Idle completed.\r\n");
         Dialogue::Check(server, false, {3, "", "1", "2 3"});
-        Idle(server);
+        Dialogue::Idle(server);
         QSignalSpy idling(f->slot.get(), &CMailboxSlot::idling);
         QCOMPARE(Open(server.Port()), Outcome::Checked);
         QVERIFY(idling.wait());
@@ -201,10 +180,10 @@ private slots:
     // A wake drops a connection that waits in IDLE; the new connection is checked and IDLEs.
     void wakeLeavesIdleForANewConnection() {
         ScriptedImapServer before, after;
-        IdleSession(before, {1, "", "", "1"});
-        Idle(before);
-        IdleSession(after, {2, "2", "", "1 2"});
-        Idle(after);
+        Dialogue::IdleSession(before, {1, "", "", "1"});
+        Dialogue::Idle(before);
+        Dialogue::IdleSession(after, {2, "2", "", "1 2"});
+        Dialogue::Idle(after);
         CMailboxSlot& slot = f->Configure(before.Port());
         QSignalSpy idling(&slot, &CMailboxSlot::idling);
         QCOMPARE(Open(before.Port()), Outcome::Checked);

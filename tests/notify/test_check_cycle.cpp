@@ -70,7 +70,7 @@ private slots:
         UseMailClient();
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+        VERIFY_SCRIPT(server);
 
         QCOMPARE(k->titles, (QStringList{"Kerbo - Default - Connecting...", "Kerbo - Connected",
                                          "Kerbo - Connected - Default- Logging In ",
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(dlg.Tray().Icon().cacheKey(), dlg.NoMailIcon().cacheKey());
         QVERIFY(!dlg.AnyNewMail());
         QCOMPARE(dlg.Status(0).GetUnread(), 4);
-        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+        VERIFY_SCRIPT(server);
     }
 
     // With no configuration at all every cycle ends in the no-mail state; the resets
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(box->text(), ConnectFailureText(QStringLiteral("127.0.0.1")));
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
-        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
+        VERIFY_SCRIPT(server);
         QVERIFY(dlg.IsConnected(1));
         QCOMPARE(dlg.Status(1).GetTotal(), 1);
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 60000);
@@ -235,7 +235,7 @@ private slots:
         k->SetPort(QStringLiteral("A-down"), back.Port());
         Dialogue::Check(server, false, {2, "", "", "1 2"});
         QVERIFY(k->Poll());
-        QVERIFY2(ScriptFailure(back).isEmpty(), qPrintable(ScriptFailure(back)));
+        VERIFY_SCRIPT(back);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
         QTRY_VERIFY(!dlg.IsConnected(0));
         k->SetPort(QStringLiteral("A-down"), RefusingPort());
@@ -283,7 +283,7 @@ private slots:
         });
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QVERIFY2(ScriptFailure(second).isEmpty(), qPrintable(ScriptFailure(second)));
+        VERIFY_SCRIPT(second);
 
         QStringList events = k->desktop->Take();
         events.removeIf([](const QString& e) {
@@ -396,8 +396,8 @@ private slots:
         QVERIFY(polls.wait());
         QCOMPARE(server.Received().size(), before + 2 * CommandsPerCheck);
         QCOMPARE(dlg.Status(1).GetTotal(), 3);
-        QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)));
-        QVERIFY2(ScriptFailure(refusing).isEmpty(), qPrintable(ScriptFailure(refusing)));
+        VERIFY_SCRIPT(server);
+        VERIFY_SCRIPT(refusing);
     }
 
     // A refused login asks Retry or Cancel; Retry tries LOGIN again; a session that never
@@ -431,8 +431,8 @@ private slots:
         QVERIFY(polls.wait());
 
         // The rest of the cycle ran: the other configuration was logged in and checked.
-        QVERIFY2(ScriptFailure(other).isEmpty(), qPrintable(ScriptFailure(other)));
-        QVERIFY2(ScriptFailure(refusing).isEmpty(), qPrintable(ScriptFailure(refusing)));
+        VERIFY_SCRIPT(other);
+        VERIFY_SCRIPT(refusing);
         QCOMPARE(refusing.Received().size(), 3); // CAPABILITY, LOGIN, LOGIN
         QVERIFY(!dlg.Status(0).IsLoggedIn());
         QCOMPARE(finished.size(), 1);
@@ -472,8 +472,8 @@ private slots:
         QVERIFY(polls.wait());
 
         ScriptedImapServer& used = serverChanged ? moved : first;
-        QVERIFY2(ScriptFailure(used).isEmpty(), qPrintable(ScriptFailure(used)));
-        QVERIFY2(ScriptFailure(first).isEmpty(), qPrintable(ScriptFailure(first)));
+        VERIFY_SCRIPT(used);
+        VERIFY_SCRIPT(first);
         QVERIFY(dlg.Status(0).IsLoggedIn());
         QCOMPARE(dlg.Status(0).GetTotal(), 4);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
@@ -516,7 +516,7 @@ private slots:
         k->titles.clear();
         k->SetPort(QStringLiteral("Home"), replacement.Port());
         QVERIFY(k->Poll());
-        QVERIFY2(ScriptFailure(replacement).isEmpty(), qPrintable(ScriptFailure(replacement)));
+        VERIFY_SCRIPT(replacement);
         QCOMPARE(k->titles.first(), QStringLiteral("Kerbo - Default - Connecting..."));
         QVERIFY(dlg.IsConnected(0));
         QCOMPARE(dlg.Status(0).GetTotal(), 5);

@@ -6,28 +6,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-#define VERIFY_SCRIPT(server)                                                                      \
-    QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)))
-
-// The session's IDLE: accepted, and after the pause (if any) the server's untagged report,
-// then DONE and its completion.
-void Idle(ScriptedImapServer& server, const QByteArray& report = {},
-          std::chrono::milliseconds pause = 0ms) {
-    server.Expect(QStringLiteral("^a\\d+ IDLE$")).Send("+ idling\r\n");
-    if (report.isEmpty())
-        return;
-    if (pause.count() > 0)
-        server.Pause(pause);
-    server.Send(report).Expect(QStringLiteral("^DONE$")).Send("{tag} OK Idle completed.\r\n");
-}
-
-// A connection to a server with IDLE that logs in and has its first check.
-void IdleSession(ScriptedImapServer& server, const MailboxState& first) {
-    Dialogue::Greet(server, "IMAP4rev1 IDLE");
-    Dialogue::Login(server);
-    Dialogue::Check(server, true, first);
-}
-
 bool MessageBoxShown() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
@@ -61,10 +39,10 @@ private slots:
     // again. Closing the window while it waits ends the connection cleanly.
     void reportedChangeIsCheckedAtOnce() {
         ScriptedImapServer server;
-        IdleSession(server, {3, "", "", "1 2 3"});
-        Idle(server, "* 4 EXISTS\r\n", 50ms);
+        Dialogue::IdleSession(server, {3, "", "", "1 2 3"});
+        Dialogue::Idle(server, "* 4 EXISTS\r\n", 50ms);
         Dialogue::Check(server, false, {4, "4", "", "1 2 3 4"});
-        Idle(server);
+        Dialogue::Idle(server);
         CNotifierDlg& dlg = OpenIdling(server.Port());
         QSignalSpy idling(&dlg, &CNotifierDlg::idling);
         k->titles.clear();
@@ -84,11 +62,11 @@ private slots:
     // The poll ends the IDLE (DONE before its NOOP), its check runs and IDLE follows it.
     void pollEndsIdle() {
         ScriptedImapServer server;
-        IdleSession(server, {3, "", "", "1 2 3"});
-        Idle(server);
+        Dialogue::IdleSession(server, {3, "", "", "1 2 3"});
+        Dialogue::Idle(server);
         server.Expect(QStringLiteral("^DONE$")).Send("{tag} OK Idle completed.\r\n");
         Dialogue::Check(server, false, {3, "", "1", "2 3"});
-        Idle(server);
+        Dialogue::Idle(server);
         CNotifierDlg& dlg = OpenIdling(server.Port());
         QSignalSpy idling(&dlg, &CNotifierDlg::idling);
         QVERIFY(k->Poll());
@@ -190,10 +168,10 @@ private slots:
     // connects anew and is checked at once; a slot in IDLE leaves it for the new connection.
     void wakeReconnectsAndChecks() {
         ScriptedImapServer before, after, plainBefore, plainAfter;
-        IdleSession(before, {1, "", "", "1"});
-        Idle(before);
-        IdleSession(after, {2, "2", "", "1 2"});
-        Idle(after);
+        Dialogue::IdleSession(before, {1, "", "", "1"});
+        Dialogue::Idle(before);
+        Dialogue::IdleSession(after, {2, "2", "", "1 2"});
+        Dialogue::Idle(after);
         Dialogue::Session(plainBefore, {1, "", "", "1"});
         Dialogue::Session(plainAfter, {1, "", "", "1"});
         k->AddConfig(TestConfig(QStringLiteral("A"), before.Port()));

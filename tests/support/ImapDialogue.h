@@ -15,6 +15,10 @@ inline quint16 RefusingPort() {
     return probe.serverPort();
 }
 
+// Fails the test with the server's account of where the client left its script.
+#define VERIFY_SCRIPT(server)                                                                      \
+    QVERIFY2(ScriptFailure(server).isEmpty(), qPrintable(ScriptFailure(server)))
+
 // Empty when the server's script was played to its end without a mismatch.
 inline QString ScriptFailure(const ScriptedImapServer& server) {
     return server.Failure().isEmpty() && !server.Finished()
@@ -90,6 +94,25 @@ inline void Check(ScriptedImapServer& server, bool first, const MailboxState& st
 // A connection that logs in and has its first check.
 inline void Session(ScriptedImapServer& server, const MailboxState& first) {
     Greet(server);
+    Login(server);
+    Check(server, true, first);
+}
+
+// The session's IDLE: accepted, and after the pause (if any) the server's untagged report,
+// then DONE and its completion.
+inline void Idle(ScriptedImapServer& server, const QByteArray& report = {},
+                 std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    server.Expect(QStringLiteral("^a\\d+ IDLE$")).Send("+ idling\r\n");
+    if (report.isEmpty())
+        return;
+    if (pause.count() > 0)
+        server.Pause(pause);
+    server.Send(report).Expect(QStringLiteral("^DONE$")).Send("{tag} OK Idle completed.\r\n");
+}
+
+// A connection to a server with IDLE that logs in and has its first check.
+inline void IdleSession(ScriptedImapServer& server, const MailboxState& first) {
+    Greet(server, "IMAP4rev1 IDLE");
     Login(server);
     Check(server, true, first);
 }
