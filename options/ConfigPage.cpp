@@ -3,6 +3,8 @@
 #include "platform/DropDownComboBox.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -85,11 +87,28 @@ bool CMyConfigPropertyPage::CheckNameBox() {
 void CMyConfigPropertyPage::OnInitDialog() {
     // The sheet opens ready for a name to be typed or chosen.
     m_cbConfiguration->setFocus();
-    if (!FillList(m_cbConfiguration) || !FillList(m_cbDefaultConfiguration))
+    // OK and Apply store the default as it is unless the user picks another.
+    m_strDefaultConfiguration = ReadAppSettings(m_store).DefaultConfiguration;
+    if (!FillList(m_cbConfiguration) || !FillList(m_cbDefaultConfiguration)) {
+        ShowDefaultConfiguration();
         return; // no Configurations key: the other pages keep what they were given
+    }
     m_cbConfiguration->setCurrentIndex(0);
-    m_cbDefaultConfiguration->setCurrentIndex(0);
+    ShowDefaultConfiguration();
     LoadSelectedConfiguration();
+}
+
+void CMyConfigPropertyPage::ShowDefaultConfiguration() {
+    const int entry =
+        m_cbDefaultConfiguration->findText(m_strDefaultConfiguration, Qt::MatchFixedString);
+    if (entry >= 0 || m_strDefaultConfiguration.isEmpty()) {
+        // An empty default makes the main window start with the first entry.
+        m_cbDefaultConfiguration->setCurrentIndex(std::max(entry, 0));
+        return;
+    }
+    // A default that names no configuration any more is kept, and shown as it is stored.
+    m_cbDefaultConfiguration->setCurrentIndex(-1);
+    m_cbDefaultConfiguration->setEditText(m_strDefaultConfiguration);
 }
 
 bool CMyConfigPropertyPage::FillList(CDropDownComboBox* box) {
@@ -126,7 +145,11 @@ void CMyConfigPropertyPage::OnDropdownDefaultConfiguration() {
 }
 
 void CMyConfigPropertyPage::OnCloseupDefaultConfiguration() {
-    m_strDefaultConfiguration = m_cbDefaultConfiguration->SelectedText();
+    const QString chosen = m_cbDefaultConfiguration->SelectedText();
+    if (!chosen.isEmpty())
+        m_strDefaultConfiguration = chosen;
+    else
+        ShowDefaultConfiguration(); // closed without a choice: the default stays
 }
 
 int CMyConfigPropertyPage::NumConfigsChangedBy(int by) const {

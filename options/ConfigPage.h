@@ -16,7 +16,9 @@ class CMyConfigPropertyPage : public CPropertyPage {
 public:
     explicit CMyConfigPropertyPage(CSettingsStore& store);
 
-    QString m_strDefaultConfiguration; // empty until the default box is used or Save pressed
+    // The default configuration to be stored: the stored one until the user picks another
+    // entry in the default box or presses Save.
+    QString m_strDefaultConfiguration;
 
     CDropDownComboBox* m_cbDefaultConfiguration = nullptr;
     CDropDownComboBox* m_cbConfiguration = nullptr;
@@ -54,6 +56,9 @@ private:
     // Refills the list from the store; false (list untouched) without a Configurations key.
     bool FillList(CDropDownComboBox* box);
     void LoadSelectedConfiguration();
+    // Shows m_strDefaultConfiguration in the default box: its entry, the first entry for an
+    // empty default, else the stored text.
+    void ShowDefaultConfiguration();
     // "NumConfigs" changed by the given amount.
     int NumConfigsChangedBy(int by) const;
     // Shows the rule the name breaks and returns false; true for a storable name.

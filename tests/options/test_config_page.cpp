@@ -53,16 +53,14 @@ private slots:
     void cleanup() { m_f.reset(); }
 
     // Both boxes list the names without regard to case, the first is selected in both, and
-    // its values reach every page; the default box ignores the stored default.
+    // its values reach every page.
     void listsSortedAndFirstLoaded() {
         AddThree(*m_f);
-        m_f->Store().WriteProfileString({}, "DefaultConfiguration", "Work");
         CMyPropertySheet& sheet = m_f->Show();
         QCOMPARE(Entries(NameBox()), (QStringList{"Alpha", "home", "Work"}));
         QCOMPARE(Entries(DefaultBox()), (QStringList{"Alpha", "home", "Work"}));
         QCOMPARE(NameBox()->currentText(), "Alpha");
         QCOMPARE(DefaultBox()->currentText(), "Alpha");
-        QCOMPARE(Page().m_strDefaultConfiguration, QString());
 
         ClickTab(sheet, 1);
         QCOMPARE(Control<QLineEdit>(&sheet.m_pageServer, "server")->text(), "alpha.example");
@@ -169,11 +167,9 @@ private slots:
         QCOMPARE(Entries(DefaultBox()), (QStringList{"Alpha", "home", "Laptop", "Work"}));
     }
 
-    // OK with a new name creates the configuration, without the Save bookkeeping; the
-    // untouched default box stores an empty default.
+    // OK with a new name creates the configuration, without the Save bookkeeping.
     void okWithoutSave() {
         AddThree(*m_f);
-        m_f->Store().WriteProfileString({}, "DefaultConfiguration", "Work");
         CMyPropertySheet& sheet = m_f->Show();
         TypeName(NameBox(), "Laptop");
         Click(SheetButton(sheet, QDialogButtonBox::Ok));
@@ -181,7 +177,50 @@ private slots:
         QCOMPARE(Value("Laptop", "Server"), "alpha.example");
         QCOMPARE(Value("Laptop", "Config"), "(absent)");
         QCOMPARE(NumConfigs(), 0);
-        QCOMPARE(m_f->Store().GetProfileString({}, "DefaultConfiguration", "(absent)"), QString());
+    }
+
+    // The default box opens on the stored default, and OK, Apply, Save or a list closed
+    // without a choice keep it: one that names no configuration any more stays as text.
+    void storedDefaultKept_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("action");
+        for (const QString action : {"ok", "apply", "save", "escape"}) {
+            QTest::addRow("listed %s", qPrintable(action)) << "Work"
+                                                           << "Work" << action;
+            QTest::addRow("other case %s", qPrintable(action)) << "work"
+                                                               << "Work" << action;
+            QTest::addRow("gone %s", qPrintable(action)) << "Gone"
+                                                         << "Gone" << action;
+            QTest::addRow("empty %s", qPrintable(action)) << ""
+                                                          << "Alpha" << action;
+        }
+    }
+    void storedDefaultKept() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, action);
+        AddThree(*m_f);
+        m_f->Store().WriteProfileString({}, "DefaultConfiguration", stored);
+        CMyPropertySheet& sheet = m_f->Show();
+        QCOMPARE(DefaultBox()->currentText(), shown);
+        if (action == "ok") {
+            Click(SheetButton(sheet, QDialogButtonBox::Ok));
+        } else if (action == "apply") {
+            ClickTab(sheet, 2);
+            Click(Control<QCheckBox>(&sheet.m_pageNotify, "beep"));
+            Click(SheetButton(sheet, QDialogButtonBox::Apply));
+        } else if (action == "save") {
+            // Save stores the default box's text: the stored default as listed, or for an
+            // empty one the first entry, which the main window starts with all the same.
+            Click(Control<QPushButton>(&Page(), "save"));
+            stored = shown;
+        } else {
+            Choose(DefaultBox(), QString());
+            QCOMPARE(DefaultBox()->currentText(), shown);
+            Click(SheetButton(sheet, QDialogButtonBox::Ok));
+        }
+        QCOMPARE(m_f->Store().GetProfileString({}, "DefaultConfiguration", "(absent)"), stored);
     }
 
     // The default box's choice is what OK stores as the default configuration.
