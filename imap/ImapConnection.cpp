@@ -223,7 +223,7 @@ void ImapConnection::OnSslErrors(const QList<QSslError>& errors) {
         m_socket->ignoreSslErrors();
         return;
     }
-    m_certificateFailure = {certificate, fingerprint, Reasons(errors)};
+    m_certificateFailure = {certificate, fingerprint, Reasons(errors), errors};
 }
 
 void ImapConnection::UseExtraCaCertificates() {

@@ -31,6 +31,42 @@ QLabel* Selectable(const QString& text) {
     return label;
 }
 
+// The host names a certificate was issued for, as a reader would list them.
+QString IssuedFor(const QSslCertificate& certificate) {
+    QStringList names = certificate.subjectAlternativeNames().values(QSsl::DnsEntry);
+    if (names.isEmpty())
+        names = certificate.subjectInfo(QSslCertificate::CommonName);
+    return names.isEmpty() ? QStringLiteral("no host name") : names.join(QStringLiteral(", "));
+}
+
+QString Problem(const QSslError& error, const QSslCertificate& shown, const QLocale& locale) {
+    const QSslCertificate& certificate = error.certificate().isNull() ? shown : error.certificate();
+    switch (error.error()) {
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("It was issued by an authority this computer does not know.");
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+        return QStringLiteral("It is self-signed: no authority this computer knows vouches "
+                              "for it.");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("It was issued for another host name: %1.")
+            .arg(IssuedFor(certificate));
+    case QSslError::CertificateExpired:
+        return QStringLiteral("It expired on %1.")
+            .arg(locale.toString(certificate.expiryDate(), QLocale::LongFormat));
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("It is not valid before %1.")
+            .arg(locale.toString(certificate.effectiveDate(), QLocale::LongFormat));
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("Its issuer has revoked it.");
+    default:
+        return QStringLiteral("It failed a check named in the details below.");
+    }
+}
+
 QLabel* Paragraph(const QString& text) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
@@ -48,8 +84,17 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
 
     auto* intro = Paragraph(
         QStringLiteral("The certificate of the server for configuration \"%1\" could not be "
-                       "verified: %2.")
-            .arg(configName, failure.reason));
+                       "verified.")
+            .arg(configName));
+    auto* problems = Paragraph(CertificateProblems(failure).join(QLatin1Char('\n')));
+    problems->setObjectName(QStringLiteral("problems"));
+    problems->setHidden(problems->text().isEmpty());
+    auto* details = Paragraph(QStringLiteral("Details: %1").arg(failure.reason));
+    details->setObjectName(QStringLiteral("details"));
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont smaller = details->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+    details->setFont(smaller);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Subject:"), Selectable(Names(certificate, true)));
     form->addRow(QStringLiteral("Issuer:"), Selectable(Names(certificate, false)));
@@ -78,6 +123,8 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
+    layout->addWidget(problems);
+    layout->addWidget(details);
     layout->addSpacing(6);
     layout->addLayout(form);
     layout->addSpacing(6);
@@ -96,6 +143,17 @@ QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failur
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
+}
+
+QStringList CertificateProblems(const CertificateFailure& failure) {
+    const QLocale locale;
+    QStringList problems;
+    for (const QSslError& error : failure.errors) {
+        const QString problem = Problem(error, failure.certificate, locale);
+        if (!problems.contains(problem))
+            problems << problem;
+    }
+    return problems;
 }
 
 QString FormatFingerprint(const QString& hex) {

@@ -6,8 +6,8 @@
 #include <QDialog>
 
 // Shows a server certificate that failed verification (subject, issuer, validity, SHA-256
-// fingerprint and why it failed) and lets the user trust it for one configuration. The
-// failure's fingerprint is shown as the session gave it.
+// fingerprint and, in plain words, why it failed) and lets the user trust it for one
+// configuration. The failure's fingerprint is shown as the session gave it.
 class CCertificateDlg : public QDialog {
     Q_OBJECT
 public:
@@ -19,6 +19,10 @@ public:
 // named configuration; true when the user chose to trust it.
 QCoro::Task<bool> AskTrustCertificate(QWidget* parent, CertificateFailure failure,
                                       QString configName);
+
+// What verification found, one plain sentence for each kind of fault (the TLS library's own
+// texts are in failure.reason).
+QStringList CertificateProblems(const CertificateFailure& failure);
 
 // A stored fingerprint for reading: upper-case byte pairs joined by colons.
 QString FormatFingerprint(const QString& hex);

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     failure.certificate = MakeCertificate(dir);
     failure.fingerprint =
         QString::fromLatin1(failure.certificate.digest(QCryptographicHash::Sha256).toHex());
-    failure.reason = QStringLiteral("The certificate is self-signed, and untrusted");
+    failure.errors = {QSslError(QSslError::SelfSignedCertificate, failure.certificate)};
+    failure.reason = failure.errors.first().errorString();
     CCertificateDlg certificate(failure, QStringLiteral("Home"));
     certificate.show();
     QApplication::processEvents();

@@ -1,11 +1,15 @@
 // The certificate dialog over a certificate made at test time by openssl (a server certificate
-// signed by a test authority), and the stored trust it leads to.
+// signed by a test authority) and over the one a private Dovecot gives for another host name,
+// and the stored trust it leads to.
 
 #include "SheetTestSupport.h"
 #include "config/PasswordProtection.h"
 #include "config/StoredValues.h"
+#include "imap/ImapSession.h"
 #include "options/CertificateDlg.h"
+#include "tests/support/DovecotFixture.h"
 
+#include <QCoroTask>
 #include <QLabel>
 #include <QProcess>
 
@@ -77,8 +81,87 @@ private slots:
         // As the session fills it in: SHA-256 of the DER form in lower-case hex.
         m_failure.fingerprint =
             QString::fromLatin1(m_failure.certificate.digest(QCryptographicHash::Sha256).toHex());
-        m_failure.reason = "The issuer certificate of a locally looked up certificate could not "
-                           "be found";
+        const QSslError unknownIssuer(QSslError::UnableToGetLocalIssuerCertificate,
+                                      m_failure.certificate);
+        m_failure.errors = {unknownIssuer};
+        m_failure.reason = unknownIssuer.errorString();
+    }
+
+    QString Shown(const CertificateFailure& failure, const char* label) {
+        const CCertificateDlg dialog(failure, "Home");
+        return dialog.findChild<QLabel*>(label)->text();
+    }
+
+    // Each fault the TLS library reports is told in plain words, once for each kind, with
+    // the library's own texts below.
+    void faultsInPlainWords_data() {
+        QTest::addColumn<QList<QSslError::SslError>>("errors");
+        QTest::addColumn<QStringList>("problems");
+        const QString unknown = "It was issued by an authority this computer does not know.";
+        const QString expired =
+            "It expired on " +
+            QLocale().toString(m_failure.certificate.expiryDate(), QLocale::LongFormat) + ".";
+        QTest::newRow("unknown issuer")
+            << QList{QSslError::UnableToGetLocalIssuerCertificate} << QStringList{unknown};
+        QTest::newRow("issuer missing from the chain")
+            << QList{QSslError::UnableToGetIssuerCertificate,
+                     QSslError::UnableToVerifyFirstCertificate}
+            << QStringList{unknown};
+        QTest::newRow("self-signed")
+            << QList{QSslError::SelfSignedCertificate}
+            << QStringList{"It is self-signed: no authority this computer knows vouches for it."};
+        QTest::newRow("another host, named")
+            << QList{QSslError::HostNameMismatch}
+            << QStringList{"It was issued for another host name: imap.test.example."};
+        QTest::newRow("expired") << QList{QSslError::CertificateExpired} << QStringList{expired};
+        QTest::newRow("not yet valid")
+            << QList{QSslError::CertificateNotYetValid}
+            << QStringList{
+                   "It is not valid before " +
+                   QLocale().toString(m_failure.certificate.effectiveDate(), QLocale::LongFormat) +
+                   "."};
+        QTest::newRow("revoked") << QList{QSslError::CertificateRevoked}
+                                 << QStringList{"Its issuer has revoked it."};
+        QTest::newRow("several, in the library's order")
+            << QList{QSslError::CertificateExpired, QSslError::UnableToGetLocalIssuerCertificate,
+                     QSslError::HostNameMismatch}
+            << QStringList{expired, unknown,
+                           "It was issued for another host name: imap.test.example."};
+        QTest::newRow("another fault")
+            << QList{QSslError::InvalidPurpose}
+            << QStringList{"It failed a check named in the details below."};
+    }
+    void faultsInPlainWords() {
+        QFETCH(QList<QSslError::SslError>, errors);
+        QFETCH(QStringList, problems);
+        CertificateFailure failure = m_failure;
+        failure.errors.clear();
+        QStringList reasons;
+        for (const QSslError::SslError code : errors) {
+            failure.errors << QSslError(code, m_failure.certificate);
+            reasons << failure.errors.last().errorString();
+        }
+        failure.reason = reasons.join("; ");
+        QCOMPARE(CertificateProblems(failure), problems);
+        QCOMPARE(Shown(failure, "problems"), problems.join('\n'));
+        QCOMPARE(Shown(failure, "details"), "Details: " + failure.reason);
+    }
+
+    // The certificate a real server gives for another host name is told as such, naming the
+    // host it was issued for.
+    void dovecotCertificateForAnotherHost() {
+        DovecotFixture dovecot;
+        QVERIFY2(dovecot.IsRunning(), qPrintable(dovecot.Error()));
+        CImapSession session;
+        QCOMPARE(QCoro::waitFor(session.Connect("127.0.0.3", dovecot.OtherHostPort(),
+                                                {Encryption::ImplicitTls, {}})),
+                 -1);
+        const CertificateFailure& failure = session.LastCertificateFailure();
+        QVERIFY(!failure.errors.isEmpty());
+        QVERIFY2(CertificateProblems(failure).contains(
+                     "It was issued for another host name: mail.other.example."),
+                 qPrintable(CertificateProblems(failure).join('|')));
+        QCOMPARE(Shown(failure, "details"), "Details: " + failure.reason);
     }
 
     // A stored fingerprint reads as openssl prints it.
