@@ -4,8 +4,23 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+
+namespace {
+// The folder a Browse dialog opens in: that of the current value when it exists, else the home
+// folder, never the working directory that a relative value would be read against.
+QString BrowseFolder(const QString& current) {
+    const QFileInfo value(current);
+    if (!value.isAbsolute())
+        return QDir::homePath();
+    if (value.isDir())
+        return value.absoluteFilePath();
+    return value.dir().exists() ? value.absolutePath() : QDir::homePath();
+}
+} // namespace
 
 CDataExchange::CDataExchange(QWidget* page, bool saveAndValidate)
     : m_page(page), m_bSaveAndValidate(saveAndValidate) {}
@@ -94,7 +109,7 @@ void CPropertyPage::BrowseInto(QString& member, const QString& title, const QStr
                                bool marksModified) {
     if (!UpdateData(true))
         return;
-    auto* dialog = new QFileDialog(this, title);
+    auto* dialog = new QFileDialog(this, title, BrowseFolder(member));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);

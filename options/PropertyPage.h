@@ -77,10 +77,10 @@ protected:
     virtual void OnInitDialog() {}
     virtual void DoDataExchange(CDataExchange& dx) = 0;
 
-    // A Browse button: keeps what was typed so far, opens a non-blocking Open-file dialog and,
-    // when the user picks a file (which need not exist), puts its full path into member and
-    // shows it. A pick marks the page modified when marksModified is set. Cancel changes
-    // nothing.
+    // A Browse button: keeps what was typed so far, opens a non-blocking Open-file dialog in
+    // the folder of member's path (the home folder when there is none) and, when the user picks a
+    // file (which need not exist), puts its full path into member and shows it. A pick marks the
+    // page modified when marksModified is set. Cancel changes nothing.
     void BrowseInto(QString& member, const QString& title, const QStringList& filters,
                     bool marksModified);
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <tuple>
 
 using namespace SheetTest;
 
@@ -266,6 +267,61 @@ private slots:
             {"noMailIcon", Value("NoMailIconFilename")},
             {"mailClient", m_f->Store().GetProfileString({}, "MailClient")}};
         QCOMPARE(stored.value(edit), chosen);
+    }
+
+    // Each Browse dialog opens in the folder of the value in its edit when that folder
+    // exists, else in the home folder; never in the working directory.
+    void browseOpensInFolderOfValue_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("value"); // "<dir>" stands for a folder that exists
+        QTest::addColumn<bool>("inFolder"); // false: the home folder
+        const QList<std::tuple<int, QString, QString>> buttons = {
+            {2, "browseSound", "soundFile"},
+            {2, "browseNewMailIcon", "newMailIcon"},
+            {2, "browseNoMailIcon", "noMailIcon"},
+            {3, "browseClient", "mailClient"}};
+        for (const auto& [tab, button, edit] : buttons) {
+            const QByteArray name = button.toLatin1();
+            QTest::addRow("%s existing file", name.data())
+                << tab << button << edit << "<dir>/present.file" << true;
+            QTest::addRow("%s file not there yet", name.data())
+                << tab << button << edit << "<dir>/missing.file" << true;
+            QTest::addRow("%s folder", name.data()) << tab << button << edit << "<dir>" << true;
+            QTest::addRow("%s missing folder", name.data())
+                << tab << button << edit << "<dir>/gone/missing.file" << false;
+            QTest::addRow("%s relative", name.data())
+                << tab << button << edit << "present.file" << false;
+            QTest::addRow("%s empty", name.data()) << tab << button << edit << "" << false;
+        }
+    }
+    void browseOpensInFolderOfValue() {
+        QFETCH(int, tab);
+        QFETCH(QString, button);
+        QFETCH(QString, edit);
+        QFETCH(QString, value);
+        QFETCH(bool, inFolder);
+        QTemporaryDir folder;
+        QTemporaryDir workingDirectory;
+        QFile present(folder.filePath("present.file"));
+        QVERIFY(present.open(QIODevice::WriteOnly));
+        // A relative value would name this file if read against the working directory.
+        QFile decoy(workingDirectory.filePath("present.file"));
+        QVERIFY(decoy.open(QIODevice::WriteOnly));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingDirectory.path()));
+
+        CMyPropertySheet& sheet = ShowWork();
+        ClickTab(sheet, tab);
+        CPropertyPage* page = PageAt(sheet, tab);
+        Type(Control<QLineEdit>(page, edit.toLatin1()), value.replace("<dir>", folder.path()));
+        Click(Control<QPushButton>(page, button.toLatin1()));
+        QFileDialog* dialog = WaitForFileDialog(page);
+        const QString opened = dialog->directory().absolutePath();
+        AnswerFileDialog(dialog, QString());
+        QDir::setCurrent(before);
+        QCOMPARE(opened, inFolder ? QDir(folder.path()).absolutePath() : QDir::homePath());
     }
 
     // None is chosen only after the user confirms that the password will cross the network
