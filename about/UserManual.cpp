@@ -3,6 +3,34 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+// The desktop's default application for HTML, empty when it names none or cannot be asked.
+QString DefaultHtmlApplication() {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+// The browsers the URL opener falls back to when no default is set.
+bool FallbackBrowserInstalled() {
+    for (const char* browser :
+         {"x-www-browser", "firefox", "firefox-esr", "iceweasel", "seamonkey", "mozilla",
+          "epiphany", "konqueror", "chromium", "chromium-browser", "google-chrome"}) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty())
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 QUrl UserManualUrl() {
     const QString installed = QCoreApplication::applicationDirPath() +
@@ -14,7 +42,33 @@ QUrl UserManualUrl() {
     return {};
 }
 
-bool OpenUserManual() {
+bool HtmlViewerAvailable() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Without xdg-mime nothing can be told, and the opener reports its own failure.
+    if (!qEnvironmentVariableIsEmpty("BROWSER") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        return true;
+    return !DefaultHtmlApplication().isEmpty() || FallbackBrowserInstalled();
+#else
+    return true;
+#endif
+}
+
+QString OpenUserManual() {
     const QUrl url = UserManualUrl();
-    return !url.isEmpty() && QDesktopServices::openUrl(url);
+    if (url.isEmpty()) {
+        return QStringLiteral("The user manual could not be opened. It is installed with Kerbo "
+                              "as index.html in its documentation folder.");
+    }
+    if (!HtmlViewerAvailable()) {
+        return QStringLiteral("The user manual could not be opened: no program to show web "
+                              "pages is set up. Open this file in a web browser:\n%1")
+            .arg(url.toLocalFile());
+    }
+    if (!QDesktopServices::openUrl(url)) {
+        return QStringLiteral("The user manual could not be opened. Open this file in a web "
+                              "browser:\n%1")
+            .arg(url.toLocalFile());
+    }
+    return {};
 }

@@ -112,10 +112,7 @@ void CNotifierDlg::OnAbout() {
 }
 
 void CNotifierDlg::OnHelp() {
-    if (!OpenUserManual()) {
-        ShowMessageBox(this,
-                       QStringLiteral("The user manual could not be opened. It is installed "
-                                      "with Kerbo as index.html in its documentation folder."),
-                       QMessageBox::Warning);
-    }
+    const QString failure = OpenUserManual();
+    if (!failure.isEmpty())
+        ShowMessageBox(this, failure, QMessageBox::Warning);
 }

@@ -3,9 +3,11 @@
 
 #include "SheetTestSupport.h"
 #include "about/AboutDlg.h"
+#include "about/UserManual.h"
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
 #include "res/Resource.h"
+#include "tests/about/ViewerEnvironment.h"
 #include "tests/support/window/KerboFixture.h"
 
 #include <QAction>
@@ -52,6 +54,12 @@ class TestOptionsCommand : public QObject {
 
     // A main window over a store without configurations, so that nothing polls.
     CNotifierDlg& Open() { return k->Open(); }
+    void ClickHelp(CNotifierDlg& dlg) {
+        for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
+            if (button->property("commandId").toInt() == Id::Help)
+                Click(button);
+        }
+    }
     void Trigger(QWidget* menu, int id) {
         QAction* item = CNotifierDlg::FindMenuItem(menu, id);
         QVERIFY(item);
@@ -269,18 +277,26 @@ private slots:
     // The Help button opens the manual's front page in the desktop's viewer.
     void helpOpensTheManual() {
         CNotifierDlg& dlg = Open();
+        ViewerEnvironment desktop;
+        desktop.Set("BROWSER", "kerbo-test-browser");
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
-        QPushButton* help = nullptr;
-        for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
-            if (button->property("commandId").toInt() == Id::Help)
-                help = button;
-        }
-        Click(help);
+        ClickHelp(dlg);
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(catcher.opened.size(), 1);
         QVERIFY(catcher.opened.first().toLocalFile().endsWith("/index.html"));
         QVERIFY(QFileInfo::exists(catcher.opened.first().toLocalFile()));
+    }
+
+    // Where no program can show the manual, Help says so and gives the manual's full path.
+    void helpWithoutViewerSaysWhereTheManualIs() {
+        CNotifierDlg& dlg = Open();
+        ViewerEnvironment desktop;
+        ClickHelp(dlg);
+        const QString text = Answer(QMessageBox::Ok);
+        QVERIFY2(text.contains("no program to show web pages"), qPrintable(text));
+        QVERIFY2(text.contains(UserManualUrl().toLocalFile()), qPrintable(text));
+        QVERIFY(text.contains("/docs/index.html"));
     }
 };
 
