@@ -7,17 +7,20 @@
 #include <QStandardPaths>
 
 namespace {
-// The desktop's default application for HTML, empty when it names none or cannot be asked.
-QString DefaultHtmlApplication() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+// Whether the desktop names a default application for HTML; true when it cannot be asked (no
+// xdg-mime, or no answer in time), since then nothing can be told.
+bool DefaultHtmlApplicationSet() {
     QProcess query;
     query.start(QStringLiteral("xdg-mime"),
                 {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
     if (!query.waitForFinished(3000)) {
         query.kill();
         query.waitForFinished(1000);
-        return {};
+        return true;
     }
-    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    return query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0 ||
+           !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 // The browsers the URL opener falls back to when no default is set.
@@ -30,6 +33,7 @@ bool FallbackBrowserInstalled() {
     }
     return false;
 }
+#endif
 } // namespace
 
 QUrl UserManualUrl() {
@@ -44,11 +48,8 @@ QUrl UserManualUrl() {
 
 bool HtmlViewerAvailable() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    // Without xdg-mime nothing can be told, and the opener reports its own failure.
-    if (!qEnvironmentVariableIsEmpty("BROWSER") ||
-        QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
-        return true;
-    return !DefaultHtmlApplication().isEmpty() || FallbackBrowserInstalled();
+    return !qEnvironmentVariableIsEmpty("BROWSER") || DefaultHtmlApplicationSet() ||
+           FallbackBrowserInstalled();
 #else
     return true;
 #endif
