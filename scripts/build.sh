@@ -2,6 +2,8 @@
 # Configures and builds one build tree: scripts/build.sh DIR [cmake options...] [-- targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# ccache, where it is installed, may reuse objects compiled in another checkout of the tree.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=$1
 shift
 options=()
@@ -11,6 +13,9 @@ while (($#)) && [[ $1 != -- ]]; do
 done
 (($#)) && shift
 if [[ ! -f $dir/build.ninja ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}"
+  # Compiled objects are kept in ccache's folder outside the tree, for the next fresh tree.
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}"
 fi
 ninja -C "$dir" "$@"
