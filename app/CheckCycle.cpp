@@ -95,6 +95,7 @@ bool CNotifierDlg::AnyNewMail() const {
 }
 
 void CNotifierDlg::ShowMailState() {
+    StartFlashingWhenWanted();
     if (AnyNewMail())
         ShowState(QStringLiteral("Kerbo - NEW Mail"), QStringLiteral(" Kerbo - NEW Mail"),
                   m_hNewMailIcon);

@@ -210,7 +210,6 @@ void CNotifierDlg::OnInitDialog() {
                                  : m_cbConfig->FindStringPrefix(m_strDefaultConfiguration);
     m_cbConfig->setCurrentIndex(defaultEntry >= 0 ? defaultEntry : 0);
     SetTimer(TimerId::Poll, 100);
-    SetTimer(TimerId::Flash, 1000);
 }
 
 void CNotifierDlg::ReportDamagedSettings() {

@@ -155,6 +155,10 @@ private:
     // to trust the server's certificate, so the attempt is worth repeating at once.
     QCoro::Task<bool> ReportConnectFailure(int slot);
     void FlashWhileNewMail();
+    // Whether a configuration that flashes has mail the user has not acknowledged.
+    bool FlashWanted() const;
+    // Arms the flash timer when there is something to flash; it stops by itself after.
+    void StartFlashingWhenWanted();
     int PollInterval() const;
     void ShowProvisionalState();
     // Shows the mail state in the title, the tray icon and its tip, with StateNote after both.

@@ -25,7 +25,9 @@ void CNotifierDlg::OnTimer(int id) {
         break;
     case TimerId::Flash:
         FlashWhileNewMail();
-        SetTimer(TimerId::Flash, FlashInterval);
+        // The timer runs only while there is something to flash or to turn off.
+        if (FlashWanted() || m_bFlashOn)
+            SetTimer(TimerId::Flash, FlashInterval);
         break;
     default:
         break;
@@ -144,11 +146,21 @@ QCoro::Task<> CNotifierDlg::ReconnectEverySlot() {
         co_await m_slots[i]->ReconnectQuietly();
 }
 
+bool CNotifierDlg::FlashWanted() const {
+    for (int i = 0; i < m_nConfigCount; ++i) {
+        if (Config(i).FlashWindow && Status(i).HasNewMail())
+            return true;
+    }
+    return false;
+}
+
+void CNotifierDlg::StartFlashingWhenWanted() {
+    if (m_bInitialized && FlashWanted() && TimerInterval(TimerId::Flash) < 0)
+        SetTimer(TimerId::Flash, FlashInterval);
+}
+
 void CNotifierDlg::FlashWhileNewMail() {
-    bool wanted = false;
-    for (int i = 0; i < m_nConfigCount && !wanted; ++i)
-        wanted = Config(i).FlashWindow && Status(i).HasNewMail();
-    if (wanted) {
+    if (FlashWanted()) {
         m_bFlashOn = !m_bFlashOn;
         Desktop().Flash(this, m_bFlashOn);
     } else if (m_bFlashOn) {

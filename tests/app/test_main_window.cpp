@@ -95,13 +95,14 @@ private slots:
         QCOMPARE(file.readAll(), garbage);
     }
 
-    // An existing, empty Configurations key: nothing listed, both timers armed, built-in icons.
+    // An existing, empty Configurations key: nothing listed, the poll armed (the flash timer
+    // runs only while something flashes), built-in icons.
     void emptyConfigurationsKey() {
         CNotifierDlg& dlg = Open("", Key::CreateConfigurations);
         QCOMPARE(dlg.ConfigCount(), 0);
         QCOMPARE(dlg.ConfigCombo()->count(), 0);
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 100);
-        QCOMPARE(dlg.TimerInterval(TimerId::Flash), 1000);
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), -1);
         QCOMPARE(Picture(dlg.NoMailIcon()), Picture(QIcon(":/icons/postbox.svg")));
         QCOMPARE(Picture(dlg.NewMailIcon()), Picture(QIcon(":/icons/envelope.svg")));
         QCOMPARE(Picture(dlg.Tray().Icon()), Picture(dlg.NoMailIcon()));

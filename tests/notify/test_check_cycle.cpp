@@ -298,8 +298,9 @@ private slots:
                  QStringLiteral("New Mail on \nSERVER: 127.0.0.1\nMAILBOX: INBOX"));
     }
 
-    // Timer 3 flashes while a configuration that asks for it has pending mail; pending
-    // mail elsewhere does not flash; a reset in the on phase turns the flash off once.
+    // Timer 3 flashes while a configuration that asks for it has pending mail, and runs only
+    // then; pending mail elsewhere does not flash; a reset in the on phase turns the flash off
+    // once, and the timer stops.
     void flashingFollowsPendingMail() {
         ScriptedImapServer quiet, flashing;
         Dialogue::Session(quiet, {1, "1", "", "1"});
@@ -311,6 +312,7 @@ private slots:
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
         QCOMPARE(k->desktop->Take(), (QStringList{"flash on", "flash off"}));
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), 1000);
 
         const auto tick = [&] {
             dlg.OnTimer(TimerId::Flash);
@@ -323,8 +325,9 @@ private slots:
         QCOMPARE(tick(), QStringList{"flash on"});
         ResetCurrent(QStringLiteral("B"));
         QCOMPARE(tick(), QStringList{"flash off"});
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), -1);
         QCOMPARE(tick(), QStringList());
-        QCOMPARE(dlg.TimerInterval(TimerId::Flash), 1000);
+        QCOMPARE(dlg.TimerInterval(TimerId::Flash), -1);
     }
 
     // Reset Current Counter names its configuration by the combo box's edit text, exactly;
