@@ -43,17 +43,21 @@ struct StoreFile {
     }
 };
 
+// What one save of the options sheet writes for configuration 7, its port changed to port.
+CSettingsBatch SaveOf(int port) {
+    CMailConfig config = ConfigOf(7);
+    config.Port = port;
+    CSettingsBatch batch;
+    WriteMailConfig(batch, NameOf(7), config);
+    WriteAppSettings(batch, CAppSettings());
+    return batch;
+}
+
 void BM_SaveConfiguration(benchmark::State& state) {
     StoreFile file;
     int port = 0;
-    for (auto _ : state) {
-        CMailConfig config = ConfigOf(7);
-        config.Port = ++port;
-        CSettingsBatch batch;
-        WriteMailConfig(batch, NameOf(7), config);
-        WriteAppSettings(batch, CAppSettings());
-        benchmark::DoNotOptimize(file.store.Commit(batch));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.store.Commit(SaveOf(++port)));
 }
 BENCHMARK(BM_SaveConfiguration)->Unit(benchmark::kMillisecond);
 
@@ -61,12 +65,8 @@ void BM_SaveValueByValue(benchmark::State& state) {
     StoreFile file;
     int port = 0;
     for (auto _ : state) {
-        CMailConfig config = ConfigOf(7);
-        config.Port = ++port;
-        CSettingsBatch batch;
-        WriteMailConfig(batch, NameOf(7), config);
-        WriteAppSettings(batch, CAppSettings());
-        for (const CSettingsBatch::Write& write : batch.Writes()) {
+        const CSettingsBatch save = SaveOf(++port);
+        for (const CSettingsBatch::Write& write : save.Writes()) {
             CSettingsBatch one;
             one.WriteProfileString(write.section, write.name, write.value.toString());
             benchmark::DoNotOptimize(file.store.Commit(one));
