@@ -1,5 +1,7 @@
 #include "config/PasswordProtection.h"
 
+#include "config/SecretServicePing.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -20,10 +23,11 @@
 // 1. A key file, when one exists: once created it holds the key of every stored password.
 // 2. Otherwise the Secret Service. When it answers that it holds no key, a new key is stored
 //    there, and a marker file beside the key file records that the Secret Service has the key.
-// 3. When the Secret Service does not answer (no session bus, no service, a locked keyring left
-//    unanswered past the time limit): a new key file, unless the marker says the Secret Service
-//    holds the key. Then no key is loaded for this run rather than replacing the one that
-//    encrypts the stored passwords; KERBO_KEY_BACKEND=file moves to a key file for good.
+// 3. When the Secret Service does not answer (no session bus, no service, a service that stays
+//    silent past the time limit) or the user declines its prompt: a new key file, unless the
+//    marker says the Secret Service holds the key. Then no key is loaded for this run rather than
+//    replacing the one that encrypts the stored passwords; KERBO_KEY_BACKEND=file moves to a key
+//    file for good.
 // A key file that is not exactly one key is never replaced either.
 
 namespace {
@@ -160,24 +164,36 @@ bool HasSessionBus() {
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-// Runs the keychain job and waits for its answer on a local event loop, at most the time
-// limit. Returns the finished job, or null when it did not answer in time: such a job deletes
-// itself when it finishes.
+// Waits on a local event loop, so that the desktop stays usable, until the source emits the
+// signal, and at most the time limit when one is given. Returns at once when done() holds.
+template <typename Source, typename Signal, typename Done>
+void WaitFor(const Source* source, Signal signal, Done done, std::optional<int> limitMs) {
+    if (done())
+        return;
+    QEventLoop loop;
+    QObject::connect(source, signal, &loop, &QEventLoop::quit);
+    if (limitMs)
+        QTimer::singleShot(*limitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the keychain job and waits for its answer. A job still waiting after the time limit
+// waits on, for as long as the user takes, while the Secret Service answers; otherwise it is
+// given up. Returns the finished job, or null for one given up: that one deletes itself when
+// it finishes after all.
 template <typename Job> std::unique_ptr<Job> RunKeychainJob(std::unique_ptr<Job> job) {
     job->setAutoDelete(false);
     job->setKey(KeychainKey);
-    QEventLoop loop;
     bool answered = false;
-    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&] {
-        answered = true;
-        loop.quit();
-    });
-    QTimer::singleShot(KeychainTimeLimitMs, &loop, &QEventLoop::quit);
+    const QObject whileWaiting;
+    QObject::connect(job.get(), &QKeychain::Job::finished, &whileWaiting,
+                     [&answered] { answered = true; });
     job->start();
-    if (!answered)
-        loop.exec();
+    const auto isAnswered = [&answered] { return answered; };
+    WaitFor(job.get(), &QKeychain::Job::finished, isAnswered, KeychainTimeLimitMs);
+    if (!answered && SecretServiceAnswers(KeychainTimeLimitMs))
+        WaitFor(job.get(), &QKeychain::Job::finished, isAnswered, std::nullopt);
     if (!answered) {
-        // Left to delete itself when the keyring answers after all.
         job->setAutoDelete(true);
         static_cast<void>(job.release());
     }
