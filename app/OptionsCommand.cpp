@@ -50,6 +50,7 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
         settings.MailClientWindowName = m_strMailClientWindowName;
         settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
         settings.MailClientForeground = m_bMailClientForeground;
+        settings.Autostart = ReadAppSettings(store).Autostart;
         sheet->FillPages(Config(0), settings); // slot 0 even when no configuration is stored
     }
     // What the sheet stores shows at once, as the mail client's availability.

@@ -39,6 +39,7 @@ const std::array AppValues{
     AppValue{"MailClientWindowName", &CAppSettings::MailClientWindowName, QString()},
     AppValue{"MailClientWorkingDirectory", &CAppSettings::MailClientWorkingDirectory, QString()},
     AppValue{"DefaultConfiguration", &CAppSettings::DefaultConfiguration, QString()},
+    AppValue{"Autostart", &CAppSettings::Autostart, 0},
 };
 
 template <typename Record>

@@ -18,6 +18,7 @@ struct CAppSettings {
     QString MailClientWorkingDirectory;
     int MailClientForeground = 0;
     QString DefaultConfiguration;
+    int Autostart = 0; // the desktop starts Kerbo at login
 };
 
 // One stored value of a record (CMailConfig in a configuration's section, CAppSettings in the

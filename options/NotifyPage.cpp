@@ -42,6 +42,8 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
         Named("browseNewMailIcon", new QPushButton(QStringLiteral("&Browse..."), this));
     m_btnBrowseNoMailIcon =
         Named("browseNoMailIcon", new QPushButton(QStringLiteral("&Browse..."), this));
+    m_chkAutostart =
+        Named("startAtLogin", new QCheckBox(QStringLiteral("Start Kerbo when I log in"), this));
     newMailLabel->setBuddy(m_editNewMailIcon);
     noMailLabel->setBuddy(m_editNoMailIcon);
 
@@ -75,10 +77,11 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
     page->addLayout(interval);
     page->addWidget(group);
     page->addLayout(icons);
+    page->addWidget(m_chkAutostart);
     page->addStretch();
 
     for (QCheckBox* box : {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient,
-                           m_chkDisplayMBox, m_chkMailClientForeground})
+                           m_chkDisplayMBox, m_chkMailClientForeground, m_chkAutostart})
         connect(box, &QCheckBox::clicked, this, &CMyPropertyPage2::OnChangeOption);
     // The icon file edits have no change handler: typing there does not mark the page.
     for (QLineEdit* edit : {m_editQueryTime, m_editSoundFilename})
@@ -101,6 +104,7 @@ void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
     dx.Check(m_chkMailClientForeground, m_bMailClientForeground);
     dx.Text(m_editNewMailIcon, m_strNewMailIconFilename);
     dx.Text(m_editNoMailIcon, m_strNoMailIconFilename);
+    dx.Check(m_chkAutostart, m_bAutostart);
 }
 
 void CMyPropertyPage2::OnChangeOption() {
@@ -132,6 +136,7 @@ void CMyPropertyPage2::Fill(const CMailConfig& config, const CAppSettings& setti
     m_strNoMailIconFilename = config.NoMailIconFilename;
     m_nQueryTime = settings.QueryTime;
     m_bMailClientForeground = settings.MailClientForeground;
+    m_bAutostart = settings.Autostart;
 }
 
 void CMyPropertyPage2::Collect(CMailConfig& config, CAppSettings& settings) const {
@@ -145,4 +150,5 @@ void CMyPropertyPage2::Collect(CMailConfig& config, CAppSettings& settings) cons
     config.NoMailIconFilename = m_strNoMailIconFilename;
     settings.QueryTime = m_nQueryTime;
     settings.MailClientForeground = m_bMailClientForeground;
+    settings.Autostart = m_bAutostart;
 }

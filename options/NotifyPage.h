@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 
 // The Notification Options page: the poll interval (the same for all configurations), what
-// happens on new mail, and the tray icon files.
+// happens on new mail, the tray icon files, and whether Kerbo starts at login (program-wide).
 class CMyPropertyPage2 : public CPropertyPage {
     Q_OBJECT
 public:
@@ -23,6 +23,7 @@ public:
     int m_bMailClientForeground = 0;
     QString m_strNewMailIconFilename;
     QString m_strNoMailIconFilename;
+    int m_bAutostart = 0;
     QPushButton* m_btnBrowseSound = nullptr;
 
     void Fill(const CMailConfig& config, const CAppSettings& settings) override;
@@ -49,4 +50,5 @@ private:
     QLineEdit* m_editNoMailIcon = nullptr;
     QPushButton* m_btnBrowseNewMailIcon = nullptr;
     QPushButton* m_btnBrowseNoMailIcon = nullptr;
+    QCheckBox* m_chkAutostart = nullptr;
 };

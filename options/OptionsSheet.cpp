@@ -2,6 +2,7 @@
 
 #include "config/SettingsStore.h"
 #include "config/StoredValues.h"
+#include "platform/Autostart.h"
 #include "platform/MessageBox.h"
 
 #include <QCoroSignal>
@@ -186,5 +187,11 @@ bool CMyPropertySheet::SaveConfiguration(const QString& name, CSettingsBatch bat
         page->Collect(config, settings);
     WriteMailConfig(batch, name, config);
     WriteAppSettings(batch, settings);
-    return m_store.Commit(batch);
+    if (!m_store.Commit(batch))
+        return false;
+    // The session's start entry follows the stored choice.
+    const QString failure = SetStartAtLogin(settings.Autostart != 0);
+    if (!failure.isEmpty())
+        ShowMessageBox(this, failure, QMessageBox::Warning);
+    return true;
 }

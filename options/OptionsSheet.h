@@ -48,7 +48,8 @@ public:
     bool ReportStoreFailure();
     // Writes the members of all pages, and the values in batch, into the store under the name
     // in one replacement of the file; a name that breaks the naming rule is not written.
-    // False when nothing could be stored.
+    // Once stored, the start at login follows the stored choice. False when nothing could be
+    // stored.
     bool SaveConfiguration(const QString& name, CSettingsBatch batch = {});
 
     CPropertyPage* GetActivePage() const;

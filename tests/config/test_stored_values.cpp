@@ -80,6 +80,7 @@ private slots:
         QCOMPARE(settings.QueryTime, 5);
         QCOMPARE(settings.MailClientForeground, 0);
         QCOMPARE(settings.DefaultConfiguration, QString());
+        QCOMPARE(settings.Autostart, 0);
     }
 
     // The options' save writes every edited value, the password protected, and nothing the
@@ -93,6 +94,7 @@ private slots:
         settings.MailClientWorkingDirectory = "/home/ann";
         settings.MailClientForeground = 1;
         settings.DefaultConfiguration = "Work";
+        settings.Autostart = 1;
         CSettingsBatch batch;
         WriteMailConfig(batch, "Work", saved);
         WriteAppSettings(batch, settings);

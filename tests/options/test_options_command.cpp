@@ -121,6 +121,34 @@ private slots:
         Click(SheetButton(*sheet, QDialogButtonBox::Cancel));
     }
 
+    // "Start Kerbo when I log in" is stored as the program-wide "Autostart", writes Kerbo's
+    // autostart entry when ticked and removes it when cleared; a sheet opened later shows
+    // the stored choice.
+    void startAtLoginFollowsTheSheet() {
+        QTemporaryDir config;
+        const QByteArray previousConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        const QString entry = config.filePath("autostart/kerbo.desktop");
+        ScriptedImapServer server;
+        Dialogue::Session(server, {});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
+        CNotifierDlg& dlg = Open();
+        QVERIFY(k->WaitForPoll());
+        for (const bool on : {true, false}) {
+            Trigger(dlg.MainMenu(), Id::Options);
+            CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+            ClickTab(*sheet, 2);
+            auto* box = Control<QCheckBox>(&sheet->m_pageNotify, "startAtLogin");
+            QCOMPARE(box->isChecked(), !on);
+            Click(box);
+            Click(SheetButton(*sheet, QDialogButtonBox::Ok));
+            QVERIFY(QTest::qWaitFor([] { return OpenWindows<CMyPropertySheet>().isEmpty(); }));
+            QCOMPARE(k->store->GetProfileInt({}, "Autostart", -1), on ? 1 : 0);
+            QCOMPARE(QFile::exists(entry), on);
+        }
+        qputenv("XDG_CONFIG_HOME", previousConfigHome);
+    }
+
     // The first start runs the demo and says so; the mailbox the user adds from there goes to
     // the user's own settings, and the window then ends for the program to watch it.
     void demoLeadsToTheUsersOwnSettings() {

@@ -84,12 +84,13 @@ private slots:
                            "Display Message Box",
                            "&Browse...",
                            "New Mail Icon:",
-                           "No Mail Icon:"}
+                           "No Mail Icon:",
+                           "Start Kerbo when I log in"}
             << QStringList{
-                   "queryTime",       "beep",          "flashWindow",          "playSound",
-                   "soundFile",       "runMailClient", "mailClientForeground", "displayMBox",
-                   "browseSound",     "newMailIcon",   "noMailIcon",           "browseNewMailIcon",
-                   "browseNoMailIcon"};
+                   "queryTime",        "beep",          "flashWindow",          "playSound",
+                   "soundFile",        "runMailClient", "mailClientForeground", "displayMBox",
+                   "browseSound",      "newMailIcon",   "noMailIcon",           "browseNewMailIcon",
+                   "browseNoMailIcon", "startAtLogin"};
         QTest::newRow("E-Mail Client")
             << 3
             << QStringList{"E-Mail Client Filename:", "E-Mail Client Working Directory:",
@@ -145,6 +146,8 @@ private slots:
                                      << "click" << true << false;
         QTest::newRow("Display Message Box ticked") << 2 << "displayMBox"
                                                     << "click" << true << false;
+        QTest::newRow("Start Kerbo when I log in ticked") << 2 << "startAtLogin"
+                                                          << "click" << true << false;
         QTest::newRow("interval typed") << 2 << "queryTime"
                                         << "type" << true << false;
         QTest::newRow("sound file typed") << 2 << "soundFile"
