@@ -2,6 +2,7 @@
 
 #include "app/CommandLineInfo.h"
 #include "app/Demo.h"
+#include "app/InstanceChannel.h"
 #include "app/NotifierDlg.h"
 #include "config/SettingsStore.h"
 #include "platform/MessageBox.h"
@@ -16,6 +17,7 @@ CNotifierApp::CNotifierApp(int& argc, char** argv, const QStringList& arguments)
     ParseCommandLine(info, arguments);
     m_strConfigName =
         info.m_strConfigName.isEmpty() ? QStringLiteral("Default") : info.m_strConfigName;
+    m_bConfigGiven = info.m_bConfigGiven;
 }
 
 int CNotifierApp::InitInstance() {
@@ -25,6 +27,21 @@ int CNotifierApp::InitInstance() {
     setApplicationName(QStringLiteral("Kerbo"));
     setApplicationVersion(QStringLiteral(KERBO_VERSION));
     setQuitOnLastWindowClosed(false); // the window hides to the tray
+
+    CInstanceChannel channel;
+    switch (channel.Take()) {
+    case CInstanceChannel::Claim::Running:
+        if (channel.Forward(m_bConfigGiven ? m_strConfigName : QString()))
+            return 0;
+        std::fputs("kerbo: Kerbo runs already but does not answer\n", stderr);
+        return 1;
+    case CInstanceChannel::Claim::Alone:
+        std::fprintf(stderr, "kerbo: %s; a further start will not find this one\n",
+                     qPrintable(channel.Error()));
+        break;
+    case CInstanceChannel::Claim::First:
+        break;
+    }
     // The password key is looked up when a password is first read or protected: the demo
     // needs none, and a keyring that asks the user asks only then.
 
@@ -48,6 +65,7 @@ int CNotifierApp::InitInstance() {
         if (demoRuns)
             dialog.RunAsDemo(store);
         connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
+        connect(&channel, &CInstanceChannel::requested, &dialog, &CNotifierDlg::OnSecondStart);
         dialog.show();
         if (demo && !demoRuns) {
             ShowMessageBox(&dialog,

@@ -13,10 +13,13 @@ public:
     // own options out of argv).
     CNotifierApp(int& argc, char** argv, const QStringList& arguments);
 
-    // Runs the main window until it ends; returns the process exit status.
+    // Runs the main window until it ends; returns the process exit status. Where Kerbo runs
+    // already for this user and display, brings its window to the front instead and ends.
     int InitInstance();
 
     QString m_strConfigName;
+    // The name came from the command line; a Kerbo already running is asked to choose it.
+    bool m_bConfigGiven = false;
     // Run the demo (a private IMAP server and settings of its own) even when configurations
     // are stored.
     bool m_bDemo = false;

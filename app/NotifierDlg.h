@@ -73,6 +73,9 @@ public:
     void OnRunMailClient();
     bool OnUpdateRunMailClient() const; // whether "Run Mail Client" may run from a menu
     void OnTrayOpen();
+    // Kerbo was started again: the window comes to the front, restored, and chooses the
+    // configuration named on that command line, as a start with it would.
+    void OnSecondStart(const QString& configName);
     void OnExit();
     QCoro::Task<> OnOptions();
     void OnAbout();

@@ -1,6 +1,7 @@
 #include "app/NotifierDlg.h"
 
 #include "platform/Desktop.h"
+#include "platform/DropDownComboBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 
@@ -32,6 +33,21 @@ void CNotifierDlg::OnTrayOpen() {
     showNormal();
     raise();
     activateWindow();
+}
+
+void CNotifierDlg::OnSecondStart(const QString& configName) {
+    OnTrayOpen();
+    // A window manager may refuse a program's own request for the focus; the request on the
+    // user's behalf it grants.
+    Desktop().RestoreAndRaise(WindowHandle(winId()));
+    if (configName.isEmpty())
+        return;
+    m_strConfigName = configName;
+    const int entry = m_cbConfig->findText(configName, Qt::MatchFixedString);
+    if (entry >= 0) {
+        m_cbConfig->setCurrentIndex(entry);
+        ShowSelectedStatus();
+    }
 }
 
 void CNotifierDlg::changeEvent(QEvent* event) {

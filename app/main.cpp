@@ -13,7 +13,9 @@ const char* const usage =
     "  --demo            watch a demo mailbox on a private server\n"
     "  --version         print the version and exit\n"
     "  -h, --help        print this text and exit\n"
-    "Qt's own options (-platform NAME, -display DISPLAY, ...) are understood too.\n";
+    "Qt's own options (-platform NAME, -display DISPLAY, ...) are understood too.\n"
+    "Where Kerbo runs already on this display, a start brings its window to the front\n"
+    "(choosing the configuration NAME there) and ends.\n";
 
 bool HasGraphicalSession(int argc, char** argv) {
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))

@@ -1,0 +1,136 @@
+#include "app/InstanceChannel.h"
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray ShowRequest = "show";
+const QByteArray SelectRequest = "select ";
+const QByteArray Confirmation = "ok\n";
+constexpr int ConnectTimeout = 1000;
+constexpr int LockTimeout = 5000;
+// Clients served at once; a further one is turned away until one has finished.
+constexpr int MaxClients = 4;
+
+// The display's name as a file name: ":0" becomes "_0".
+QString DisplayPart() {
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    for (QChar& c : display) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return display;
+}
+
+// The configuration name in a request line (without its line end), or nullopt when the line
+// is no request Kerbo makes.
+std::optional<QString> ParseRequest(const QByteArray& line) {
+    if (line == ShowRequest)
+        return QString();
+    if (!line.startsWith(SelectRequest))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString name = utf8(line.mid(SelectRequest.size()));
+    const bool control = std::any_of(name.begin(), name.end(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (utf8.hasError() || name.isEmpty() || control)
+        return std::nullopt;
+    return name;
+}
+
+// Ends a client's connection without a word.
+void Drop(QLocalSocket* client) {
+    client->abort();
+    client->deleteLater();
+}
+
+} // namespace
+
+QString CInstanceChannel::DefaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+           QStringLiteral("/kerbo-%1-%2").arg(getuid()).arg(DisplayPart());
+}
+
+CInstanceChannel::CInstanceChannel(const QString& path) : m_strPath(path) {
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &CInstanceChannel::OnNewConnection);
+}
+
+CInstanceChannel::Claim CInstanceChannel::Take() {
+    // The lock makes the look for a listener and the start of listening one step.
+    QLockFile lock(m_strPath + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockTimeout)) {
+        m_strError = QStringLiteral("%1.lock cannot be locked").arg(m_strPath);
+        return Claim::Alone;
+    }
+    QLocalSocket probe;
+    probe.connectToServer(m_strPath);
+    if (probe.waitForConnected(ConnectTimeout))
+        return Claim::Running;
+    QLocalServer::removeServer(m_strPath); // nobody listens there any more
+    if (!m_server.listen(m_strPath)) {
+        m_strError = m_server.errorString();
+        return Claim::Alone;
+    }
+    return Claim::First;
+}
+
+bool CInstanceChannel::Forward(const QString& configName) {
+    QLocalSocket socket;
+    socket.connectToServer(m_strPath);
+    if (!socket.waitForConnected(ConnectTimeout))
+        return false;
+    const QByteArray request =
+        (configName.isEmpty() ? ShowRequest : SelectRequest + configName.toUtf8()) + '\n';
+    socket.write(request);
+    QByteArray answer;
+    QDeadlineTimer deadline(RequestTimeout);
+    while (!answer.endsWith('\n') && answer.size() < Confirmation.size() &&
+           socket.waitForReadyRead(int(deadline.remainingTime())))
+        answer += socket.readAll();
+    return answer == Confirmation;
+}
+
+void CInstanceChannel::OnNewConnection() {
+    while (QLocalSocket* client = m_server.nextPendingConnection()) {
+        client->setParent(this);
+        if (findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size() > MaxClients) {
+            Drop(client);
+            continue;
+        }
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        connect(client, &QLocalSocket::readyRead, this, [this, client] { OnReadyRead(client); });
+        // A client that says nothing, or too little, is dropped.
+        QTimer::singleShot(RequestTimeout, client, [client] { Drop(client); });
+    }
+}
+
+void CInstanceChannel::OnReadyRead(QLocalSocket* client) {
+    if (!client->canReadLine()) {
+        if (client->bytesAvailable() >= MaxRequestLength)
+            Drop(client);
+        return;
+    }
+    const QByteArray line = client->readLine();
+    const std::optional<QString> configName =
+        line.size() <= MaxRequestLength ? ParseRequest(line.chopped(1)) : std::nullopt;
+    if (!configName) {
+        Drop(client);
+        return;
+    }
+    client->write(Confirmation);
+    client->disconnectFromServer(); // after the confirmation has gone out
+    emit requested(*configName);
+}

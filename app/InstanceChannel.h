@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+class QLocalSocket;
+
+// Keeps Kerbo to one process per user and display. The first start listens on a local
+// socket in the user's private runtime folder; a later start hands its request to that
+// process and ends. Only the user can reach the socket, and what arrives on it is still
+// read with care: one short line of a known form, within a time limit, or nothing.
+class CInstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    // The socket of this user and display.
+    static QString DefaultPath();
+    explicit CInstanceChannel(const QString& path = DefaultPath());
+
+    enum class Claim {
+        First,   // no Kerbo ran: this process listens now
+        Running, // another Kerbo listens; Forward the request to it
+        Alone,   // the socket cannot be used: this process runs without the channel
+    };
+    // Listens unless another Kerbo answers on the socket. A socket left by a Kerbo that was
+    // killed answers nothing and is replaced; of two starts at once, one listens.
+    Claim Take();
+    // Why the channel cannot be used, after Take returned Alone.
+    QString Error() const { return m_strError; }
+
+    // Asks the running Kerbo to come to the front, with the named configuration chosen when
+    // the name is not empty; true once it has confirmed. Waits a few seconds at most.
+    bool Forward(const QString& configName);
+
+    // Longest request line accepted, in bytes with its line end.
+    static constexpr qsizetype MaxRequestLength = 512;
+    // Time a client has to send its line, and a start waits for the running Kerbo's answer.
+    static constexpr int RequestTimeout = 3000;
+
+signals:
+    // A later start asked for the window; configName is empty when it named none.
+    void requested(const QString& configName);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* client);
+
+    QString m_strPath;
+    QString m_strError;
+    QLocalServer m_server;
+};

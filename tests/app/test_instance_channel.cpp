@@ -1,0 +1,151 @@
+// One Kerbo per user and display: a later start's request reaches the running window over
+// the local socket, a socket left by a killed Kerbo is taken over, and anything else sent
+// to the socket is dropped without an answer or an effect.
+#include "app/InstanceChannel.h"
+#include "platform/DropDownComboBox.h"
+#include "tests/support/window/KerboFixture.h"
+
+#include <QLocalSocket>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+constexpr int DropTimeout = 2 * CInstanceChannel::RequestTimeout;
+
+// Leaves a socket file that nobody listens on, as a killed process leaves it.
+bool LeaveDeadSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = path.toLocal8Bit();
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::listen(fd, 1) == 0;
+    ::close(fd);
+    return bound && QFile::exists(path);
+}
+} // namespace
+
+class TestInstanceChannel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<KerboFixture> k;
+    QString SocketPath() const { return m_runtime->filePath("kerbo-test"); }
+
+    // Sends the bytes as a client and returns all the channel answered before it ended the
+    // connection; "(open)" when it did not end it in time.
+    QByteArray Exchange(const QByteArray& bytes) {
+        QLocalSocket client;
+        QByteArray answer;
+        connect(&client, &QLocalSocket::readyRead, [&] { answer += client.readAll(); });
+        client.connectToServer(SocketPath());
+        if (!client.waitForConnected(1000))
+            return "(not connected)";
+        client.write(bytes);
+        if (!QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; },
+                             DropTimeout))
+            return "(open)";
+        return answer + client.readAll();
+    }
+
+    // Starts Kerbo again, as another process would, from another thread; true once the
+    // running one has confirmed.
+    bool StartAgain(const QString& configName) {
+        bool forwarded = false;
+        std::unique_ptr<QThread> later(QThread::create([&] {
+            CInstanceChannel channel(SocketPath());
+            forwarded = channel.Take() == CInstanceChannel::Claim::Running &&
+                        channel.Forward(configName);
+        }));
+        later->start();
+        return QTest::qWaitFor([&] { return later->isFinished(); }, DropTimeout) && forwarded;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
+    void init() {
+        m_runtime = std::make_unique<QTemporaryDir>();
+        k = std::make_unique<KerboFixture>();
+    }
+    void cleanup() {
+        k.reset();
+        m_runtime.reset();
+    }
+
+    // A second start brings the hidden or minimised window back to the front through the
+    // desktop, and one with a configuration name chooses that configuration there.
+    void secondStartBringsTheWindowForward() {
+        k->WriteSettingsFile("[Configurations/Home]\nServer=h\n[Configurations/Work]\nServer=w\n");
+        CNotifierDlg& dlg = k->Open();
+        dlg.KillTimer(TimerId::Poll); // nothing to poll here
+        k->desktop->Windows.insert("main", WindowHandle(dlg.winId()));
+        k->desktop->Take();
+        CInstanceChannel channel(SocketPath());
+        QCOMPARE(channel.Take(), CInstanceChannel::Claim::First);
+        connect(&channel, &CInstanceChannel::requested, &dlg, &CNotifierDlg::OnSecondStart);
+        QCOMPARE(dlg.ConfigCombo()->SelectedText(), "Home");
+
+        dlg.hide();
+        QVERIFY(StartAgain("work"));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.ConfigCombo()->SelectedText(), "Work");
+        QCOMPARE(k->desktop->Take(), QStringList{"raise main"});
+
+        dlg.showMinimized();
+        QVERIFY(StartAgain(QString()));
+        QVERIFY(dlg.isVisible() && !dlg.isMinimized());
+        QCOMPARE(dlg.ConfigCombo()->SelectedText(), "Work");
+        QCOMPARE(k->desktop->Take(), QStringList{"raise main"});
+
+        // A name no configuration has changes no choice.
+        QVERIFY(StartAgain("Elsewhere"));
+        QCOMPARE(dlg.ConfigCombo()->SelectedText(), "Work");
+    }
+
+    // Only a short line of a known form is a request; anything else ends the connection
+    // unanswered, within the time limit, and the channel serves the next client as before.
+    void badInputIsDropped_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray("hello\n");
+        QTest::newRow("request without its space") << QByteArray("selectWork\n");
+        QTest::newRow("empty name") << QByteArray("select \n");
+        QTest::newRow("control character") << QByteArray("select a\tb\n");
+        QTest::newRow("not UTF-8") << QByteArray("select \xff\xfe\n");
+        QTest::newRow("nul byte") << QByteArray("show\0\n", 6);
+        QTest::newRow("overlong line") << "select " + QByteArray(600, 'x') + "\n";
+        QTest::newRow("endless line") << QByteArray(1 << 20, 'x');
+        QTest::newRow("no line end") << QByteArray("show");
+        QTest::newRow("nothing") << QByteArray();
+    }
+    void badInputIsDropped() {
+        QFETCH(QByteArray, bytes);
+        CInstanceChannel channel(SocketPath());
+        QCOMPARE(channel.Take(), CInstanceChannel::Claim::First);
+        QSignalSpy requests(&channel, &CInstanceChannel::requested);
+        QCOMPARE(Exchange(bytes), QByteArray());
+        QCOMPARE(requests.count(), 0);
+        QCOMPARE(Exchange("select Work\n"), "ok\n");
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().first().toString(), "Work");
+    }
+
+    // The socket of a Kerbo that was killed answers nothing: the next start listens there.
+    // Where the channel cannot be made at all, Kerbo runs without it and says why.
+    void deadSocketIsTakenOver() {
+        QVERIFY(LeaveDeadSocket(SocketPath()));
+        CInstanceChannel channel(SocketPath());
+        QCOMPARE(channel.Take(), CInstanceChannel::Claim::First);
+        QCOMPARE(Exchange("show\n"), "ok\n");
+
+        CInstanceChannel nowhere(m_runtime->filePath("missing/kerbo"));
+        QCOMPARE(nowhere.Take(), CInstanceChannel::Claim::Alone);
+        QVERIFY(!nowhere.Error().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestInstanceChannel)
+#include "test_instance_channel.moc"
