@@ -29,6 +29,10 @@ kerbo=$1 settings_tool=$2 fixture=$3 artifacts=$4 work=$5 port=$6
 # shellcheck source=x11-session.sh
 source "$(dirname "$0")/x11-session.sh"
 read -r password
+# An unlocked keyring, as a desktop session has after login; without one, the Secret Service
+# would ask on screen for a new keyring and Kerbo would wait for the answer.
+printf 'kerbo-e2e-keyring' | gnome-keyring-daemon --daemonize --unlock --components=secrets \
+    >/dev/null
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
