@@ -2,7 +2,8 @@
 # Sets up, builds and runs the whole test suite: first under AddressSanitizer and
 # UndefinedBehaviorSanitizer (with leak detection), then the normal build with clang-tidy over
 # it and a bounded run of the fuzz targets (scripts/fuzz.sh, about two minutes on two cores),
-# ending with CTest's summary of the normal build.
+# then the Debian package is built and checked (tests/install/check-package.sh), ending with
+# CTest's summary of the normal build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,5 +19,7 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKERBO_SANITIZE=ON -D
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 bash scripts/tidy.sh build
 bash scripts/fuzz.sh
+deb=$(bash scripts/package.sh | tail -n 1)
+bash tests/install/check-package.sh "$deb"
 cd build
 ctest --output-on-failure -j "$jobs"
