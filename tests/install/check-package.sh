@@ -5,7 +5,7 @@
 # there, and leaves nothing behind when purged.
 #
 #   check-package.sh KERBO_DEB
-# Runs as root (dpkg --root); needs the apt lists of Debian 12 (apt-get update).
+# Needs the apt lists of Debian 12 (apt-get update); root is not needed.
 set -euo pipefail
 deb=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,23 +41,26 @@ fi
 
 # A root that knows this machine's packages: dpkg checks the dependencies against them.
 root=$work/root
+in_root=(dpkg --root="$root" --force-not-root --log=/dev/null)
+# The root has the other packages' states without their file lists, which dpkg remarks on.
+dpkg_messages() { grep -v 'files list file for package' "$work/dpkg.log" | tail -n 20; }
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 cp /var/lib/dpkg/status "$root/var/lib/dpkg/status"
 touch "$root/var/lib/dpkg/available"
-if dpkg --root="$root" --log=/dev/null --install "$deb" >"$work/dpkg.log" 2>&1; then
+if "${in_root[@]}" --install "$deb" >"$work/dpkg.log" 2>&1; then
     version=$("$root/usr/bin/kerbo" --version 2>&1) || true
     [[ $version == "Kerbo $(dpkg-deb -f "$deb" Version)" ]] ||
         fail "the installed kerbo printed '$version'"
     [[ -f $root/usr/share/applications/kerbo.desktop && -f $root/usr/share/man/man1/kerbo.1.gz ]] ||
         fail "the desktop entry or the manual page is not installed"
-    dpkg --root="$root" --log=/dev/null --purge kerbo >>"$work/dpkg.log" 2>&1 ||
-        fail "dpkg cannot purge kerbo: $(cat "$work/dpkg.log")"
+    "${in_root[@]}" --purge kerbo >>"$work/dpkg.log" 2>&1 ||
+        fail "dpkg cannot purge kerbo: $(dpkg_messages)"
     left=$(find "$root" -mindepth 1 -not -path "$root/var" -not -path "$root/var/lib" \
         -not -path "$root/var/lib/dpkg*" | head -5)
     [[ -z $left ]] || fail "purging kerbo leaves files behind: $left"
-    ! dpkg --root="$root" -s kerbo >/dev/null 2>&1 || fail "kerbo is still registered"
+    ! "${in_root[@]}" -s kerbo >/dev/null 2>&1 || fail "kerbo is still registered"
 else
-    fail "dpkg cannot install the package: $(cat "$work/dpkg.log")"
+    fail "dpkg cannot install the package: $(dpkg_messages)"
 fi
 
 ((failures == 0)) || { echo "package: $failures failed"; exit 1; }
