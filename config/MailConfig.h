@@ -8,6 +8,7 @@ struct CMailConfig {
     QString NoMailIconFilename;
     QString NewMailIconFilename;
     int DisplayMBox = 0;
+    int DesktopNotification = 0; // through the desktop's notification service
     QString MailBoxName;
     int RunMailClient = 0;
     QString SoundFilename;

@@ -57,8 +57,8 @@ void OnBusConnected(GObject*, GAsyncResult* result, gpointer data) {
     // The service is running already: the keychain job started it.
     g_dbus_connection_call(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
                            "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, ping->cancellable,
-                           OnPingAnswered, ping);
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, ping->cancellable, OnPingAnswered,
+                           ping);
     g_object_unref(bus);
 }
 } // namespace

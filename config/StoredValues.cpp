@@ -23,6 +23,7 @@ const std::array MailValues{
     MailValue{"RunMailClient", &CMailConfig::RunMailClient, 0},
     MailValue{"SoundFilename", &CMailConfig::SoundFilename, QString()},
     MailValue{"DisplayMBox", &CMailConfig::DisplayMBox, 0},
+    MailValue{"DesktopNotification", &CMailConfig::DesktopNotification, 0},
     MailValue{"NewMailIconFilename", &CMailConfig::NewMailIconFilename, QString()},
     MailValue{"NoMailIconFilename", &CMailConfig::NoMailIconFilename, QString()},
     MailValue{"Encryption", &CMailConfig::Encryption, 0},

@@ -33,6 +33,8 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
               new QCheckBox(QStringLiteral("Bring Mail Client to Foreground if Running"), group));
     m_chkDisplayMBox =
         Named("displayMBox", new QCheckBox(QStringLiteral("Display Message Box"), group));
+    m_chkDesktopNotification =
+        Named("desktopNotification", new QCheckBox(QStringLiteral("Desktop notification"), group));
     m_btnBrowseSound = Named("browseSound", new QPushButton(QStringLiteral("&Browse..."), group));
     m_editNewMailIcon = Named("newMailIcon", new QLineEdit(this));
     auto* newMailLabel = new QLabel(QStringLiteral("New Mail Icon:"), this);
@@ -62,6 +64,7 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
     options->addWidget(m_chkRunMailClient, 3, 0, 1, 3);
     options->addWidget(m_chkMailClientForeground, 4, 0, 1, 3);
     options->addWidget(m_chkDisplayMBox, 5, 0, 1, 3);
+    options->addWidget(m_chkDesktopNotification, 6, 0, 1, 3);
     options->setColumnStretch(1, 1);
 
     auto* icons = new QGridLayout;
@@ -80,8 +83,9 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
     page->addWidget(m_chkAutostart);
     page->addStretch();
 
-    for (QCheckBox* box : {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient,
-                           m_chkDisplayMBox, m_chkMailClientForeground, m_chkAutostart})
+    for (QCheckBox* box :
+         {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient, m_chkDisplayMBox,
+          m_chkDesktopNotification, m_chkMailClientForeground, m_chkAutostart})
         connect(box, &QCheckBox::clicked, this, &CMyPropertyPage2::OnChangeOption);
     // The icon file edits have no change handler: typing there does not mark the page.
     for (QLineEdit* edit : {m_editQueryTime, m_editSoundFilename})
@@ -101,6 +105,7 @@ void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
     dx.Text(m_editSoundFilename, m_strSoundFilename);
     dx.Check(m_chkRunMailClient, m_bRunMailClient);
     dx.Check(m_chkDisplayMBox, m_bDisplayMBox);
+    dx.Check(m_chkDesktopNotification, m_bDesktopNotification);
     dx.Check(m_chkMailClientForeground, m_bMailClientForeground);
     dx.Text(m_editNewMailIcon, m_strNewMailIconFilename);
     dx.Text(m_editNoMailIcon, m_strNoMailIconFilename);
@@ -132,6 +137,7 @@ void CMyPropertyPage2::Fill(const CMailConfig& config, const CAppSettings& setti
     m_strSoundFilename = config.SoundFilename;
     m_bRunMailClient = config.RunMailClient;
     m_bDisplayMBox = config.DisplayMBox;
+    m_bDesktopNotification = config.DesktopNotification;
     m_strNewMailIconFilename = config.NewMailIconFilename;
     m_strNoMailIconFilename = config.NoMailIconFilename;
     m_nQueryTime = settings.QueryTime;
@@ -146,6 +152,7 @@ void CMyPropertyPage2::Collect(CMailConfig& config, CAppSettings& settings) cons
     config.SoundFilename = m_strSoundFilename;
     config.RunMailClient = m_bRunMailClient;
     config.DisplayMBox = m_bDisplayMBox;
+    config.DesktopNotification = m_bDesktopNotification;
     config.NewMailIconFilename = m_strNewMailIconFilename;
     config.NoMailIconFilename = m_strNoMailIconFilename;
     settings.QueryTime = m_nQueryTime;

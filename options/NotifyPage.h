@@ -20,6 +20,7 @@ public:
     QString m_strSoundFilename;
     int m_bRunMailClient = 0;
     int m_bDisplayMBox = 0;
+    int m_bDesktopNotification = 0;
     int m_bMailClientForeground = 0;
     QString m_strNewMailIconFilename;
     QString m_strNoMailIconFilename;
@@ -46,6 +47,7 @@ private:
     QCheckBox* m_chkRunMailClient = nullptr;
     QCheckBox* m_chkMailClientForeground = nullptr;
     QCheckBox* m_chkDisplayMBox = nullptr;
+    QCheckBox* m_chkDesktopNotification = nullptr;
     QLineEdit* m_editNewMailIcon = nullptr;
     QLineEdit* m_editNoMailIcon = nullptr;
     QPushButton* m_btnBrowseNewMailIcon = nullptr;

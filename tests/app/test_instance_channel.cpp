@@ -58,8 +58,8 @@ class TestInstanceChannel : public QObject {
         bool forwarded = false;
         std::unique_ptr<QThread> later(QThread::create([&] {
             CInstanceChannel channel(SocketPath());
-            forwarded = channel.Take() == CInstanceChannel::Claim::Running &&
-                        channel.Forward(configName);
+            forwarded =
+                channel.Take() == CInstanceChannel::Claim::Running && channel.Forward(configName);
         }));
         later->start();
         return QTest::qWaitFor([&] { return later->isFinished(); }, DropTimeout) && forwarded;

@@ -38,7 +38,7 @@ CMailConfig EveryValueSet() {
     config.Port = 993;
     config.MailBoxName = "Archive/2026";
     config.Beep = config.FlashWindow = config.PlaySound = config.RunMailClient = 1;
-    config.DisplayMBox = 1;
+    config.DisplayMBox = config.DesktopNotification = 1;
     config.SoundFilename = "/sounds/ding.wav";
     config.NewMailIconFilename = "/icons/new.ico";
     config.NoMailIconFilename = "/icons/none.ico";
@@ -74,6 +74,7 @@ private slots:
         QCOMPARE(config.Port, 143);
         QCOMPARE(config.MailBoxName, "INBOX");
         QCOMPARE(config.UseIdle, 1);
+        QCOMPARE(config.DesktopNotification, 0);
         QCOMPARE(config.Password, QString());
         QCOMPARE(config.UidValidity, 0u);
         const CAppSettings settings = ReadAppSettings(*m_store);

@@ -82,15 +82,26 @@ private slots:
                            "Run Mail Client",
                            "Bring Mail Client to Foreground if Running",
                            "Display Message Box",
+                           "Desktop notification",
                            "&Browse...",
                            "New Mail Icon:",
                            "No Mail Icon:",
                            "Start Kerbo when I log in"}
-            << QStringList{
-                   "queryTime",        "beep",          "flashWindow",          "playSound",
-                   "soundFile",        "runMailClient", "mailClientForeground", "displayMBox",
-                   "browseSound",      "newMailIcon",   "noMailIcon",           "browseNewMailIcon",
-                   "browseNoMailIcon", "startAtLogin"};
+            << QStringList{"queryTime",
+                           "beep",
+                           "flashWindow",
+                           "playSound",
+                           "soundFile",
+                           "runMailClient",
+                           "mailClientForeground",
+                           "displayMBox",
+                           "desktopNotification",
+                           "browseSound",
+                           "newMailIcon",
+                           "noMailIcon",
+                           "browseNewMailIcon",
+                           "browseNoMailIcon",
+                           "startAtLogin"};
         QTest::newRow("E-Mail Client")
             << 3
             << QStringList{"E-Mail Client Filename:", "E-Mail Client Working Directory:",
@@ -148,6 +159,8 @@ private slots:
                                                     << "click" << true << false;
         QTest::newRow("Start Kerbo when I log in ticked") << 2 << "startAtLogin"
                                                           << "click" << true << false;
+        QTest::newRow("Desktop notification ticked") << 2 << "desktopNotification"
+                                                     << "click" << true << false;
         QTest::newRow("interval typed") << 2 << "queryTime"
                                         << "type" << true << false;
         QTest::newRow("sound file typed") << 2 << "soundFile"
@@ -401,6 +414,22 @@ private slots:
         CMyPropertySheet& again = m_f->Show();
         ClickTab(again, 1);
         QVERIFY(!Control<QCheckBox>(&again.m_pageServer, "useIdle")->isChecked());
+    }
+
+    // "Desktop notification" is off where nothing is stored; ticked, OK stores 1 and the next
+    // sheet shows it ticked.
+    void desktopNotificationCheckBox() {
+        CMyPropertySheet& sheet = ShowWork();
+        ClickTab(sheet, 2);
+        auto* box = Control<QCheckBox>(&sheet.m_pageNotify, "desktopNotification");
+        QVERIFY(!box->isChecked());
+        Click(box);
+        Click(SheetButton(sheet, QDialogButtonBox::Ok));
+        QCOMPARE(Value("DesktopNotification"), QStringLiteral("1"));
+
+        CMyPropertySheet& again = m_f->Show();
+        ClickTab(again, 2);
+        QVERIFY(Control<QCheckBox>(&again.m_pageNotify, "desktopNotification")->isChecked());
     }
 };
 
