@@ -79,7 +79,7 @@ QCoro::Task<> CNotifierDlg::CheckSlot(int i) {
 QCoro::Task<> CNotifierDlg::NotifyNewMail(int slot) {
     m_btnResetCounter->setEnabled(true);
     m_btnResetAll->setEnabled(true);
-    co_await m_notifier.NotifyNewMail(Config(slot));
+    co_await m_notifier.NotifyNewMail(Config(slot), Status(slot).GetUnread());
 }
 
 void CNotifierDlg::ShowProvisionalState() {

@@ -22,6 +22,8 @@ void CNotifierDlg::ConnectCommands() {
             [this] { OnTrayNotify(TrayMouse::DoubleClick); });
     connect(&m_tray, &CTrayIcon::rightPressed, this,
             [this] { OnTrayNotify(TrayMouse::RightPress); });
+    connect(&m_notifier.DesktopNotifications(), &CDesktopNotifications::defaultActionInvoked, this,
+            &CNotifierDlg::OnTrayOpen);
 }
 
 void CNotifierDlg::OnCommand(int id, bool fromMenu) {

@@ -8,7 +8,7 @@ void CNotifierDlg::OnResetCurrentCounter() {
     for (int i = 0; i < m_nConfigCount; ++i) {
         if (Status(i).GetName() != name)
             continue;
-        m_slots[i]->AcknowledgeNewMail();
+        AcknowledgeNewMail(i);
         break;
     }
     ShowCounterTexts();
@@ -19,7 +19,12 @@ void CNotifierDlg::OnResetAllCounters() {
     if (m_nConfigCount == 0)
         return;
     for (int i = 0; i < m_nConfigCount; ++i)
-        m_slots[i]->AcknowledgeNewMail();
+        AcknowledgeNewMail(i);
     ShowCounterTexts();
     ShowProvisionalState();
+}
+
+void CNotifierDlg::AcknowledgeNewMail(int slot) {
+    m_slots[slot]->AcknowledgeNewMail();
+    m_notifier.DesktopNotifications().Close(Config(slot).Section);
 }

@@ -182,6 +182,8 @@ private:
     // Tells once where the password key is kept when the keyring did not take it.
     void ReportKeyFile();
     void UpdateRunMailClientAvailability();
+    // The slot's new mail counts as seen, and its desktop notification goes.
+    void AcknowledgeNewMail(int slot);
     void ShowCounterTexts();
     const QTimer* TimerFor(int id) const;
     QTimer* TimerFor(int id);

@@ -9,7 +9,10 @@ constexpr int BeepMilliseconds = 400;
 constexpr int FlashHoldMilliseconds = 400;
 } // namespace
 
-CNewMailNotifier::CNewMailNotifier(QWidget* window) : m_window(window) {}
+CNewMailNotifier::CNewMailNotifier(QWidget* window) : m_window(window) {
+    connect(&m_desktopNotifications, &CDesktopNotifications::runMailClientInvoked, this,
+            &CNewMailNotifier::LaunchMailClient);
+}
 
 CNewMailNotifier::~CNewMailNotifier() {
     CloseNewMailWindows();
@@ -23,8 +26,11 @@ void CNewMailNotifier::SetMailClient(const QString& program, const QString& wind
     m_bMailClientForeground = bringToForeground;
 }
 
-QCoro::Task<> CNewMailNotifier::NotifyNewMail(CMailConfig config) {
+QCoro::Task<> CNewMailNotifier::NotifyNewMail(CMailConfig config, int unread) {
     // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
+    // The desktop's notification comes first: it is sent without waiting for it.
+    if (config.DesktopNotification)
+        m_desktopNotifications.Notify(config, unread, {}, HasMailClient());
     if (config.Beep)
         co_await Desktop().Beep(BeepFrequency, BeepMilliseconds);
     if (config.FlashWindow)

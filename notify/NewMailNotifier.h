@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/MailConfig.h"
+#include "notify/DesktopNotifications.h"
 #include "notify/MailClientLauncher.h"
 
 #include <QCoroTask>
@@ -11,9 +12,10 @@
 class CNewMailDlg;
 class QWidget;
 
-// Gives the notifications a configuration asks for when new mail arrives: the beep, the
-// flash of the main window, the sound, the mail client and the new-mail window. It keeps the
-// open new-mail windows (one at a time) and the mail client the user named.
+// Gives the notifications a configuration asks for when new mail arrives: the desktop's
+// notification, the beep, the flash of the main window, the sound, the mail client and the
+// new-mail window. It keeps the open new-mail windows (one at a time), the desktop's
+// notifications and the mail client the user named.
 class CNewMailNotifier : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +28,8 @@ public:
     bool HasMailClient() const { return !m_strMailClient.isEmpty(); }
 
     // The notifications of the configuration, in order; resumes when the beep and the flash
-    // have ended.
-    QCoro::Task<> NotifyNewMail(CMailConfig config);
+    // have ended. unread: the mailbox's count of unread messages.
+    QCoro::Task<> NotifyNewMail(CMailConfig config, int unread);
     int LaunchMailClient();
     void OnNewMailWindowClosed(CNewMailDlg* window);
     // Closes every new-mail window at once (the program ends).
@@ -35,6 +37,8 @@ public:
 
     const QList<CNewMailDlg*>& NewMailWindows() const { return m_newMailWindows; }
     bool IsMessageWindowShown() const { return m_bMessageWindowShown; }
+    // Its "Run Mail Client" action launches the client; the window answers the default action.
+    CDesktopNotifications& DesktopNotifications() { return m_desktopNotifications; }
 
 private:
     void ShowNewMailWindow(const CMailConfig& config);
@@ -47,4 +51,5 @@ private:
     QString m_strMailClientWindowName;
     QString m_strMailClient;
     CMailClientLauncher m_mailClientLauncher;
+    CDesktopNotifications m_desktopNotifications;
 };

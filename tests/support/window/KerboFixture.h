@@ -38,6 +38,7 @@ struct TestConfig {
     QString soundFilename;
     int runMailClient = 0;
     int displayMBox = 0;
+    int desktopNotification = 0;
     int encryption = 3; // none: the scripted servers speak plain text
     int useIdle = 1;
 };
@@ -97,6 +98,7 @@ public:
         config.SoundFilename = c.soundFilename;
         config.RunMailClient = c.runMailClient;
         config.DisplayMBox = c.displayMBox;
+        config.DesktopNotification = c.desktopNotification;
         config.Encryption = c.encryption;
         config.UseIdle = c.useIdle;
         CSettingsBatch batch;

@@ -1,0 +1,330 @@
+// The desktop notification of new mail, against a real notification daemon (dunst on a private
+// X server) on the test's own session bus: what the daemon receives, the replacement of a
+// configuration's notification, its closing by a counter reset, and both actions invoked
+// through the daemon. First, with no service on the bus, nothing is sent.
+#include "imap/ImapSession.h"
+#include "notify/DesktopNotifications.h"
+#include "tests/notify/XvfbServer.h"
+#include "tests/support/DovecotFixture.h"
+#include "tests/support/window/KerboFixture.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+const QString NotificationService = QStringLiteral("org.freedesktop.Notifications");
+
+bool WriteFile(const QString& path, const QByteArray& text, bool executable = false) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    if (executable)
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+    return true;
+}
+
+QString ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What the daemon received for one notification, as its rule's script wrote it down.
+struct Received {
+    QString id, appName, summary, icon, category, desktopEntry, body;
+};
+
+// dunst on the given X display, with a script that writes down every notification it shows
+// and a menu program that picks the context-menu line holding the text in the "choose" file.
+class Dunst {
+public:
+    explicit Dunst(const QByteArray& display) {
+        const QString received = m_dir.filePath("received");
+        QDir().mkpath(received);
+        const QString config = m_dir.filePath("dunstrc");
+        const QString record = m_dir.filePath("record.sh");
+        const QString menu = m_dir.filePath("menu.sh");
+        const bool written =
+            WriteFile(config, "[global]\n    markup = full\n    dmenu = " + menu.toUtf8() +
+                                  "\n[record]\n    script = " + record.toUtf8() + "\n") &&
+            WriteFile(record,
+                      "#!/bin/sh\nf=" + received.toUtf8() +
+                          "/$(printf %020d \"$DUNST_TIMESTAMP\")\n"
+                          "printf '%s\\n' \"$DUNST_ID\" \"$DUNST_APP_NAME\" \"$DUNST_SUMMARY\" "
+                          "\"$4\" \"$DUNST_CATEGORY\" \"$DUNST_DESKTOP_ENTRY\" > \"$f.tmp\"\n"
+                          "printf '%s' \"$DUNST_BODY\" >> \"$f.tmp\"\nmv \"$f.tmp\" \"$f\"\n",
+                      true) &&
+            WriteFile(menu,
+                      "#!/bin/sh\ncat > " + m_dir.filePath("menu").toUtf8() +
+                          "\ngrep -F -- \"$(cat " + m_dir.filePath("choose").toUtf8() + ")\" " +
+                          m_dir.filePath("menu").toUtf8() + "\n",
+                      true);
+        if (!written)
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("dunst"), {QStringLiteral("-config"), config});
+        m_running = QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    NotificationService);
+            },
+            10000);
+    }
+    ~Dunst() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    Dunst(const Dunst&) = delete;
+    Dunst& operator=(const Dunst&) = delete;
+
+    bool IsRunning() const { return m_running; }
+
+    // Every notification shown so far, the oldest first.
+    QList<Received> ReceivedNotifications() const {
+        QList<Received> received;
+        const QDir folder(m_dir.filePath("received"));
+        for (const QString& name : folder.entryList({"0*"}, QDir::Files, QDir::Name)) {
+            QStringList fields = ReadFile(folder.filePath(name)).split('\n');
+            while (fields.size() < 7)
+                fields << QString();
+            received.append({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                             fields.mid(6).join('\n')});
+        }
+        return received;
+    }
+    bool WaitForReceived(int count) const {
+        return QTest::qWaitFor([&] { return ReceivedNotifications().size() >= count; }, 10000);
+    }
+
+    // dunstctl's answer to the arguments, its surrounding white space removed.
+    static QString Control(const QStringList& arguments) {
+        QProcess control;
+        control.start(QStringLiteral("dunstctl"), arguments);
+        if (!control.waitForFinished(10000))
+            return QStringLiteral("(no answer)");
+        return QString::fromUtf8(control.readAllStandardOutput()).trimmed();
+    }
+    // The context menu's action whose line holds the text, through the menu program.
+    bool ChooseAction(const QString& text) {
+        return WriteFile(m_dir.filePath("choose"), text.toUtf8()) &&
+               Control({QStringLiteral("context")}).isEmpty();
+    }
+    // The lines the context menu offered last.
+    QStringList MenuLines() const { return ReadFile(m_dir.filePath("menu")).split('\n'); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    bool m_running = false;
+};
+
+} // namespace
+
+class TestDesktopNotifications : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DovecotFixture> m_dovecot;
+    std::unique_ptr<XvfbServer> m_xvfb;
+    std::unique_ptr<KerboFixture> k;
+    QList<QPair<uint, uint>> m_closed; // NotificationClosed: id, reason
+
+    TestConfig Account() {
+        TestConfig c(QStringLiteral("Home"), m_dovecot->ImapPort());
+        c.encryption = 2; // STARTTLS
+        c.useIdle = 0;    // the checks come when the test polls
+        c.desktopNotification = 1;
+        return c;
+    }
+    bool Deliver(const QString& subject) {
+        return m_dovecot->Deliver(QStringLiteral("kerbo"), DovecotFixture::Message(subject));
+    }
+    // Mail delivered after the first check, which records where the mailbox stands, is new.
+    bool OpenThenDeliver() {
+        k->Open();
+        return k->WaitForPoll() && Deliver(QStringLiteral("new")) && k->Poll();
+    }
+    static QString SourceIcon() {
+        return qEnvironmentVariable("KERBO_SOURCE_DIR") + QStringLiteral("/res/icons/postbox.svg");
+    }
+
+public slots:
+    void OnClosed(uint id, uint reason) { m_closed.append({id, reason}); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+        m_dovecot = std::make_unique<DovecotFixture>(
+            QList<DovecotFixture::User>{{QStringLiteral("kerbo"), QStringLiteral("secret")}});
+        QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
+        CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
+        m_xvfb = std::make_unique<XvfbServer>();
+        QVERIFY(!m_xvfb->Display().isEmpty());
+        QVERIFY(QDBusConnection::sessionBus().connect(
+            QString(), QStringLiteral("/org/freedesktop/Notifications"), NotificationService,
+            QStringLiteral("NotificationClosed"), this, SLOT(OnClosed(uint, uint))));
+    }
+    void init() {
+        k = std::make_unique<KerboFixture>();
+        m_closed.clear();
+        QVERIFY(m_dovecot->Expunge(QStringLiteral("kerbo"), QStringLiteral("INBOX"),
+                                   QStringLiteral("1:*")));
+    }
+    void cleanup() { k.reset(); }
+    void cleanupTestCase() { m_dovecot.reset(); }
+
+    // Each text in the body is escaped for a service that renders markup, and left as it is
+    // for one that shows plain text; extra lines follow the count.
+    void bodyShowsTheTextsAsWritten_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("mailbox");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("markup");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("plain") << "imap.example"
+                               << "INBOX" << QStringList() << false
+                               << "Server: imap.example\nMailbox: INBOX\nUnread: 3";
+        QTest::newRow("plain keeps markup characters")
+            << "a&b"
+            << "<i>Lists</i>" << QStringList{"x < y"} << false
+            << "Server: a&b\nMailbox: <i>Lists</i>\nUnread: 3\nx < y";
+        QTest::newRow("markup escaped")
+            << "a&b"
+            << "<i>Lists</i>" << QStringList{"\"Ann\" <ann@example>", "and 2 more"} << true
+            << "Server: a&amp;b\nMailbox: &lt;i&gt;Lists&lt;/i&gt;\nUnread: 3\n"
+               "&quot;Ann&quot; &lt;ann@example&gt;\nand 2 more";
+    }
+    void bodyShowsTheTextsAsWritten() {
+        QFETCH(QString, server);
+        QFETCH(QString, mailbox);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, markup);
+        QFETCH(QString, body);
+        CMailConfig config;
+        config.Server = server;
+        config.MailBoxName = mailbox;
+        QCOMPARE(NotificationBody(config, 3, lines, markup), body);
+    }
+
+    // The installed theme icon is named; without one, the source tree's icon file.
+    void iconIsTheInstalledOneWhereItIs() {
+        QCOMPARE(NotificationIcon(), SourceIcon());
+        QTemporaryDir data;
+        QVERIFY(QDir().mkpath(data.filePath("icons/hicolor/scalable/apps")));
+        QVERIFY(WriteFile(data.filePath("icons/hicolor/scalable/apps/kerbo.svg"), "<svg/>"));
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+        const QString icon = NotificationIcon();
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        QCOMPARE(icon, QStringLiteral("kerbo"));
+    }
+
+    // With no notification service on the bus the check runs as ever: no Notify goes out, no
+    // message box opens and nothing waits.
+    void noServiceSendsNothing() {
+        QVERIFY(
+            !QDBusConnection::sessionBus().interface()->isServiceRegistered(NotificationService));
+        QProcess monitor;
+        monitor.start(QStringLiteral("dbus-monitor"),
+                      {QStringLiteral("--session"),
+                       QStringLiteral("interface='org.freedesktop.Notifications'"),
+                       QStringLiteral("type='error'")});
+        QByteArray seen;
+        auto waitFor = [&](const QByteArray& text) {
+            return QTest::qWaitFor(
+                [&] {
+                    seen += monitor.readAllStandardOutput();
+                    return seen.contains(text);
+                },
+                10000);
+        };
+        QVERIFY(waitFor("NameLost")); // the monitor has taken its place on the bus
+        k->AddConfig(Account());
+        QVERIFY(OpenThenDeliver());
+        QCOMPARE(k->dlg->windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
+        QVERIFY(waitFor("org.freedesktop.DBus.Error.ServiceUnknown"));
+        QVERIFY2(seen.contains("member=GetCapabilities"), seen.constData());
+        QVERIFY2(!seen.contains("member=Notify"), seen.constData());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QMessageBox*>(widget) || !widget->isVisible());
+        monitor.kill();
+        monitor.waitForFinished();
+    }
+
+    // New mail shows one notification; more mail replaces it under the same id; a counter
+    // reset closes it through the service.
+    void notificationIsReplacedThenClosedByReset() {
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        k->AddConfig(Account());
+        QVERIFY(OpenThenDeliver());
+        QVERIFY(dunst.WaitForReceived(1));
+        const Received first = dunst.ReceivedNotifications().first();
+        QCOMPARE(first.appName, QStringLiteral("Kerbo"));
+        QCOMPARE(first.summary, QStringLiteral("Home"));
+        QCOMPARE(first.body, QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 1"));
+        QCOMPARE(first.icon, SourceIcon());
+        QCOMPARE(first.category, QStringLiteral("email.arrived"));
+        QCOMPARE(first.desktopEntry, QStringLiteral("kerbo"));
+
+        QVERIFY(Deliver(QStringLiteral("second")));
+        QVERIFY(k->Poll());
+        QVERIFY(dunst.WaitForReceived(2));
+        const Received second = dunst.ReceivedNotifications().at(1);
+        QCOMPARE(second.id, first.id);
+        QCOMPARE(second.body, QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 2"));
+        QCOMPARE(Dunst::Control({QStringLiteral("count"), QStringLiteral("displayed")}),
+                 QStringLiteral("1"));
+
+        QVERIFY(k->Poll()); // nothing new: nothing sent
+        k->dlg->OnCommand(Id::ResetCounter, false);
+        constexpr uint ClosedByCall = 3;
+        QVERIFY(QTest::qWaitFor([&] { return !m_closed.isEmpty(); }, 10000));
+        QCOMPARE(m_closed, (QList<QPair<uint, uint>>{{first.id.toUInt(), ClosedByCall}}));
+        QCOMPARE(Dunst::Control({QStringLiteral("count"), QStringLiteral("displayed")}),
+                 QStringLiteral("0"));
+        QCOMPARE(dunst.ReceivedNotifications().size(), 2);
+    }
+
+    // The default action brings the hidden window back to the front; "Run Mail Client" starts
+    // the client the settings name, in its working directory.
+    void actionsInvokedThroughTheDaemon() {
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        QTemporaryDir client;
+        const QString program = client.filePath("mailer.sh");
+        QVERIFY(WriteFile(program, "#!/bin/sh\necho started > marker\n", true));
+        k->SetApp(QStringLiteral("MailClient"), program);
+        k->SetApp(QStringLiteral("MailClientWorkingDirectory"), client.path());
+        k->AddConfig(Account());
+        k->desktop.reset(); // the real desktop starts the client
+        QVERIFY(OpenThenDeliver());
+        QVERIFY(dunst.WaitForReceived(1));
+
+        QVERIFY(dunst.ChooseAction(QStringLiteral("Run Mail Client")));
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(client.filePath("marker")); }, 10000));
+        const QString id = dunst.ReceivedNotifications().first().id;
+        QVERIFY2(dunst.MenuLines().contains("#Run Mail Client (Home) [" + id + ",run-mail-client]"),
+                 qPrintable(dunst.MenuLines().join('\n')));
+
+        QVERIFY(Deliver(QStringLiteral("second")));
+        QVERIFY(k->Poll());
+        QVERIFY(dunst.WaitForReceived(2));
+        CNotifierDlg& dlg = *k->dlg;
+        dlg.hide(); // as minimising to the tray does
+        QCOMPARE(Dunst::Control({QStringLiteral("action"), QStringLiteral("0")}), QString());
+        QVERIFY(QTest::qWaitFor([&] { return dlg.isVisible(); }, 10000));
+        QVERIFY(!dlg.isMinimized());
+        QCOMPARE(QGuiApplication::focusWindow(), dlg.windowHandle());
+    }
+};
+
+QTEST_MAIN(TestDesktopNotifications)
+#include "test_desktop_notifications.moc"
