@@ -57,9 +57,9 @@ public:
                           "printf '%s' \"$DUNST_BODY\" >> \"$f.tmp\"\nmv \"$f.tmp\" \"$f\"\n",
                       true) &&
             WriteFile(menu,
-                      "#!/bin/sh\ncat > " + m_dir.filePath("menu").toUtf8() +
-                          "\ngrep -F -- \"$(cat " + m_dir.filePath("choose").toUtf8() + ")\" " +
-                          m_dir.filePath("menu").toUtf8() + "\n",
+                      "#!/bin/sh\ncd " + m_dir.path().toUtf8() +
+                          "\ncat > menu.tmp\ngrep -F -- \"$(cat choose)\" menu.tmp\n"
+                          "mv menu.tmp menu\n",
                       true);
         if (!written)
             return;
@@ -111,13 +111,19 @@ public:
             return QStringLiteral("(no answer)");
         return QString::fromUtf8(control.readAllStandardOutput()).trimmed();
     }
-    // The context menu's action whose line holds the text, through the menu program.
+    // The context menu's action whose line holds the text, through the menu program; returns
+    // once the menu program has chosen.
     bool ChooseAction(const QString& text) {
+        const QString offered = m_dir.filePath("menu");
+        QFile::remove(offered);
         return WriteFile(m_dir.filePath("choose"), text.toUtf8()) &&
-               Control({QStringLiteral("context")}).isEmpty();
+               Control({QStringLiteral("context")}).isEmpty() &&
+               QTest::qWaitFor([&] { return QFile::exists(offered); }, 10000);
     }
     // The lines the context menu offered last.
-    QStringList MenuLines() const { return ReadFile(m_dir.filePath("menu")).split('\n'); }
+    QStringList MenuLines() const {
+        return ReadFile(m_dir.filePath("menu")).split('\n', Qt::SkipEmptyParts);
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -273,6 +279,9 @@ private slots:
         QCOMPARE(first.icon, SourceIcon());
         QCOMPARE(first.category, QStringLiteral("email.arrived"));
         QCOMPARE(first.desktopEntry, QStringLiteral("kerbo"));
+        // With no mail client set, the menu offers the default action alone; choosing none.
+        QVERIFY(dunst.ChooseAction(QStringLiteral("(nothing matches)")));
+        QCOMPARE(dunst.MenuLines(), QStringList{"# (Home) [" + first.id + ",default]"});
 
         QVERIFY(Deliver(QStringLiteral("second")));
         QVERIFY(k->Poll());
