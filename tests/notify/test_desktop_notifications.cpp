@@ -38,16 +38,18 @@ struct Received {
 
 // dunst on the given X display, with a script that writes down every notification it shows
 // and a menu program that picks the context-menu line holding the text in the "choose" file.
+// markup: whether it renders markup in the body (and says so in its capabilities).
 class Dunst {
 public:
-    explicit Dunst(const QByteArray& display) {
+    explicit Dunst(const QByteArray& display, bool markup = true) {
         const QString received = m_dir.filePath("received");
         QDir().mkpath(received);
         const QString config = m_dir.filePath("dunstrc");
         const QString record = m_dir.filePath("record.sh");
         const QString menu = m_dir.filePath("menu.sh");
         const bool written =
-            WriteFile(config, "[global]\n    markup = full\n    dmenu = " + menu.toUtf8() +
+            WriteFile(config, "[global]\n    markup = " + QByteArray(markup ? "full" : "no") +
+                                  "\n    dmenu = " + menu.toUtf8() +
                                   "\n[record]\n    script = " + record.toUtf8() + "\n") &&
             WriteFile(record,
                       "#!/bin/sh\nf=" + received.toUtf8() +
@@ -148,13 +150,14 @@ class TestDesktopNotifications : public QObject {
         c.desktopNotification = 1;
         return c;
     }
-    bool Deliver(const QString& subject) {
-        return m_dovecot->Deliver(QStringLiteral("kerbo"), DovecotFixture::Message(subject));
+    bool Deliver(const QString& subject, const QString& mailbox = QStringLiteral("INBOX")) {
+        return m_dovecot->Deliver(QStringLiteral("kerbo"), DovecotFixture::Message(subject),
+                                  mailbox);
     }
     // Mail delivered after the first check, which records where the mailbox stands, is new.
-    bool OpenThenDeliver() {
+    bool OpenThenDeliver(const QString& mailbox = QStringLiteral("INBOX")) {
         k->Open();
-        return k->WaitForPoll() && Deliver(QStringLiteral("new")) && k->Poll();
+        return k->WaitForPoll() && Deliver(QStringLiteral("new"), mailbox) && k->Poll();
     }
     static QString SourceIcon() {
         return qEnvironmentVariable("KERBO_SOURCE_DIR") + QStringLiteral("/res/icons/postbox.svg");
@@ -262,6 +265,32 @@ private slots:
             QVERIFY(!qobject_cast<QMessageBox*>(widget) || !widget->isVisible());
         monitor.kill();
         monitor.waitForFinished();
+    }
+
+    // The body is escaped for a daemon that renders markup and sent as it is to one that does
+    // not, as each daemon's capabilities say.
+    void bodyEscapedWhereTheDaemonRendersMarkup_data() {
+        QTest::addColumn<bool>("markup");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("markup") << true
+                                << "Server: 127.0.0.1\nMailbox: &lt;b&gt;R&amp;-D\nUnread: 1";
+        QTest::newRow("plain") << false << "Server: 127.0.0.1\nMailbox: <b>R&-D\nUnread: 1";
+    }
+    void bodyEscapedWhereTheDaemonRendersMarkup() {
+        QFETCH(bool, markup);
+        QFETCH(QString, body);
+        // The name as the user types it ("&-" is how a mailbox name spells '&').
+        const QString mailbox = QStringLiteral("<b>R&-D");
+        (void)m_dovecot->Doveadm({"mailbox", "create", "-u", "kerbo", mailbox}); // may exist
+        QVERIFY(m_dovecot->Expunge(QStringLiteral("kerbo"), mailbox, QStringLiteral("1:*")));
+        Dunst dunst(m_xvfb->Display(), markup);
+        QVERIFY(dunst.IsRunning());
+        TestConfig account = Account();
+        account.mailbox = mailbox;
+        k->AddConfig(account);
+        QVERIFY(OpenThenDeliver(mailbox));
+        QVERIFY(dunst.WaitForReceived(1));
+        QCOMPARE(dunst.ReceivedNotifications().first().body, body);
     }
 
     // New mail shows one notification; more mail replaces it under the same id; a counter
