@@ -53,10 +53,10 @@ public:
                                   "\n[record]\n    script = " + record.toUtf8() + "\n") &&
             WriteFile(record,
                       "#!/bin/sh\nf=" + received.toUtf8() +
-                          "/$(printf %020d \"$DUNST_TIMESTAMP\")\n"
+                          "/$(printf %020d \"$DUNST_TIMESTAMP\")\nt=\"$f.partial\"\n"
                           "printf '%s\\n' \"$DUNST_ID\" \"$DUNST_APP_NAME\" \"$DUNST_SUMMARY\" "
-                          "\"$4\" \"$DUNST_CATEGORY\" \"$DUNST_DESKTOP_ENTRY\" > \"$f.tmp\"\n"
-                          "printf '%s' \"$DUNST_BODY\" >> \"$f.tmp\"\nmv \"$f.tmp\" \"$f\"\n",
+                          "\"$4\" \"$DUNST_CATEGORY\" \"$DUNST_DESKTOP_ENTRY\" > \"$t\"\n"
+                          "printf '%s' \"$DUNST_BODY\" >> \"$t\"\nmv \"$t\" \"$f\"\n",
                       true) &&
             WriteFile(menu,
                       "#!/bin/sh\ncd " + m_dir.path().toUtf8() +
@@ -92,7 +92,9 @@ public:
     QList<Received> ReceivedNotifications() const {
         QList<Received> received;
         const QDir folder(m_dir.filePath("received"));
-        for (const QString& name : folder.entryList({"0*"}, QDir::Files, QDir::Name)) {
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+            if (name.endsWith(QStringLiteral(".partial")))
+                continue; // still being written
             QStringList fields = ReadFile(folder.filePath(name)).split('\n');
             while (fields.size() < 7)
                 fields << QString();
@@ -329,6 +331,31 @@ private slots:
         QCOMPARE(Dunst::Control({QStringLiteral("count"), QStringLiteral("displayed")}),
                  QStringLiteral("0"));
         QCOMPARE(dunst.ReceivedNotifications().size(), 2);
+    }
+
+    // A notification asked for while the previous one is on its way replaces it once its id
+    // is known, and a close asked for meanwhile takes away what was shown.
+    void requestsWhileSendingWaitForTheId() {
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        CMailConfig config;
+        config.Section = CSettingsStore::ConfigurationsPrefix + QStringLiteral("Home");
+        CDesktopNotifications notifications;
+        notifications.Notify(config, 1, {}, false);
+        notifications.Notify(config, 2, {}, false);
+        notifications.Notify(config, 3, {}, false);
+        QVERIFY(dunst.WaitForReceived(2));
+        QTest::qWait(200); // time for a third that should not come
+        const QList<Received> received = dunst.ReceivedNotifications();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received.at(1).id, received.at(0).id);
+        QVERIFY(received.at(1).body.endsWith(QStringLiteral("Unread: 3")));
+
+        notifications.Notify(config, 4, {}, false);
+        notifications.Close(config.Section);
+        QVERIFY(QTest::qWaitFor([&] { return !m_closed.isEmpty(); }, 10000));
+        QCOMPARE(Dunst::Control({QStringLiteral("count"), QStringLiteral("displayed")}),
+                 QStringLiteral("0"));
     }
 
     // The default action brings the hidden window back to the front; "Run Mail Client" starts
