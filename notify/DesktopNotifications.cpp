@@ -42,6 +42,13 @@ QString NotificationIcon() {
     return QFileInfo::exists(buildTreeIcon) ? buildTreeIcon : QStringLiteral("kerbo");
 }
 
+CDesktopNotifications::~CDesktopNotifications() {
+    for (const Shown& shown : std::as_const(m_shown)) {
+        if (shown.id != 0)
+            SendClose(shown.id);
+    }
+}
+
 void CDesktopNotifications::Notify(const CMailConfig& config, int unread, const QStringList& lines,
                                    bool offerMailClient) {
     const QString key = Key(config.Section);

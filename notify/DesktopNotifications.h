@@ -29,6 +29,8 @@ class CDesktopNotifications : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Takes the notifications away: their actions would reach nobody.
+    ~CDesktopNotifications() override;
 
     // Shows the configuration's notification, in place of its earlier one. offerMailClient
     // adds the "Run Mail Client" action.

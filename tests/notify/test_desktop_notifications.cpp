@@ -333,6 +333,21 @@ private slots:
         QCOMPARE(dunst.ReceivedNotifications().size(), 2);
     }
 
+    // Kerbo's end takes its notification away.
+    void endOfTheProgramClosesTheNotification() {
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        k->AddConfig(Account());
+        QVERIFY(OpenThenDeliver());
+        QVERIFY(dunst.WaitForReceived(1));
+        k->Close();
+        constexpr uint ClosedByCall = 3;
+        QVERIFY(QTest::qWaitFor([&] { return !m_closed.isEmpty(); }, 10000));
+        QCOMPARE(m_closed.first().second, ClosedByCall);
+        QCOMPARE(Dunst::Control({QStringLiteral("count"), QStringLiteral("displayed")}),
+                 QStringLiteral("0"));
+    }
+
     // A notification asked for while the previous one is on its way replaces it once its id
     // is known, and a close asked for meanwhile takes away what was shown.
     void requestsWhileSendingWaitForTheId() {
