@@ -62,6 +62,8 @@ CImapSession::~CImapSession() {
 QCoro::Task<int> CImapSession::Connect(QString server, quint16 port, ConnectOptions options) {
     const auto turn = co_await d->TakeTurn(this);
     d->StartOver(this);
+    d->host = server;
+    d->port = port;
     // The value may come from anywhere: an unknown one must not end up as no encryption.
     if (!IsKnown(options.encryption)) {
         d->SetError(
@@ -173,6 +175,10 @@ QCoro::Task<void> CImapSession::Login(QString user, QString password) {
                         .arg(ImapResponse::HumanText(d->replyLines.last().text)));
         co_return;
     }
+    co_await LearnCapabilitiesAfterLogin();
+}
+
+QCoro::Task<void> CImapSession::LearnCapabilitiesAfterLogin() {
     // Many servers announce their extensions only once logged in; GetStatus still tells the
     // outcome of the login.
     if (!d->capabilitiesReported) {

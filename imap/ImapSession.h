@@ -47,7 +47,14 @@ enum class SessionError {
     LoginDisabled,        // LOGINDISABLED announced: no LOGIN is sent
     NotAuthenticated,     // a check asked for on a session that has not logged in
     LoginRejected,        // the server refused LOGIN (or it could not be sent)
+    TokenNeedsEncryption, // an access token is only sent over TLS
+    NoTokenMechanism,     // the server announces neither OAUTHBEARER nor XOAUTH2
+    TokenRejected,        // the server refused the access token
 };
+
+// The SASL mechanism that carries an OAuth 2.0 access token. Automatic takes OAUTHBEARER
+// where the server announces it, else XOAUTH2.
+enum class TokenMechanism { Automatic, OAuthBearer, XOAuth2 };
 
 // How an Idle call ended.
 enum class IdleOutcome {
@@ -91,6 +98,11 @@ public:
     // Sends LOGIN; the outcome is read with GetStatus afterwards (0 success).
     QCoro::Task<void> Login(QString user, QString password);
     int GetStatus() const;
+    // Signs in with an OAuth 2.0 access token through AUTHENTICATE (with SASL-IR where
+    // announced); sends nothing unless the connection is encrypted. The outcome is read with
+    // GetStatus as after Login; a refusal is TokenRejected with the server's own error text.
+    QCoro::Task<void> AuthenticateWithToken(QString user, QString accessToken,
+                                            TokenMechanism mechanism = TokenMechanism::Automatic);
 
     // SELECT the first time, NOOP afterwards, then the three searches: "SEARCH UNSEEN UID
     // <baseline>:*" for new mail, then the deleted and the unseen messages. Only numbers within
@@ -192,6 +204,11 @@ private:
     // command's completion came instead, nothing when the connection ended.
     QCoro::Task<std::optional<bool>> AwaitGoAhead(QByteArray tag);
     QCoro::Task<bool> ReadReply(QByteArray tag);
+    // Reads the reply to AUTHENTICATE; an error challenge is answered with `errorAnswer` and
+    // its decoded text kept in `challenge`. False when the connection ended on the way.
+    QCoro::Task<bool> ReadSaslReply(QByteArray tag, QByteArray errorAnswer, QByteArray* challenge);
+    // After a successful login: asks CAPABILITY where the login reply did not list them.
+    QCoro::Task<void> LearnCapabilitiesAfterLogin();
     // Empties the reply lines for the next reply.
     void StartReply();
     // Handles a response and keeps it with the reply lines when a check reads it again; a

@@ -96,6 +96,9 @@ struct CImapSession::Impl : Conversation {
     quint32 recordedUidNext = 0;
     bool useExtensions = true;
     quint64 bytesOfEarlierConnections = 0;
+    // Where the current connection goes, for the OAUTHBEARER message.
+    QString host;
+    quint16 port = 0;
 
     void StartOver(CImapSession* session) {
         // Unless the caller recorded other values, a new connection goes on from what this one

@@ -1,6 +1,7 @@
 #include "tests/support/ScriptedImapServer.h"
 
 #include <QPointer>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace {
@@ -17,6 +18,14 @@ qsizetype LiteralAnnounced(const QByteArray& line, bool* synchronising) {
 }
 
 } // namespace
+
+void TlsCapableServer::incomingConnection(qintptr descriptor) {
+    auto* socket = new QSslSocket(this);
+    if (socket->setSocketDescriptor(descriptor))
+        addPendingConnection(socket);
+    else
+        delete socket;
+}
 
 ScriptedImapServer::ScriptedImapServer(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedImapServer::OnNewConnection);
@@ -57,6 +66,15 @@ ScriptedImapServer& ScriptedImapServer::Close() {
 
 ScriptedImapServer& ScriptedImapServer::WithholdGoAhead() {
     m_steps.append({Step::WithholdGoAhead, {}, {}, {}});
+    return *this;
+}
+
+ScriptedImapServer& ScriptedImapServer::StartTls(const QSslCertificate& certificate,
+                                                 const QSslKey& key) {
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls.setLocalCertificate(certificate);
+    m_tls.setPrivateKey(key);
+    m_steps.append({Step::StartTls, {}, {}, {}});
     return *this;
 }
 
@@ -161,6 +179,12 @@ void ScriptedImapServer::Play() {
         case Step::WithholdGoAhead:
             m_goAhead = false;
             break;
+        case Step::StartTls: {
+            auto* socket = static_cast<QSslSocket*>(m_client);
+            socket->setSslConfiguration(m_tls);
+            socket->startServerEncryption();
+            break;
+        }
         }
         ++m_next;
     }

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -45,6 +48,13 @@ struct ChaosMessage {
     bool deleted = false;
 };
 
+// Hands out every connection as a QSslSocket, so that a script can start TLS on one.
+class TlsCapableServer : public QTcpServer {
+    Q_OBJECT
+protected:
+    void incomingConnection(qintptr descriptor) override;
+};
+
 // An IMAP server on 127.0.0.1 that plays a script to the first client that connects: it waits
 // for command lines it expects, answers with exactly the bytes it is given (split and paused
 // where asked), closes, or falls silent. It records every command it receives; a command with
@@ -71,6 +81,9 @@ public:
     // Synchronising literals that follow get no go-ahead: the line announcing one counts as the
     // whole command, which the script can then refuse.
     ScriptedImapServer& WithholdGoAhead();
+    // Starts TLS on the connection as the server side, with this certificate and key (after
+    // answering STARTTLS, say).
+    ScriptedImapServer& StartTls(const QSslCertificate& certificate, const QSslKey& key);
 
     // The commands received, without their line ends.
     const QList<QByteArray>& Received() const { return m_received; }
@@ -103,7 +116,7 @@ signals:
 
 private:
     struct Step {
-        enum Kind { Expect, Send, Pause, Close, WithholdGoAhead } kind;
+        enum Kind { Expect, Send, Pause, Close, WithholdGoAhead, StartTls } kind;
         QByteArray bytes;
         QRegularExpression pattern;
         std::chrono::milliseconds pause{0};
@@ -120,7 +133,8 @@ private:
     bool TakeCommand(QByteArray& command);
     void Play();
 
-    QTcpServer m_server;
+    TlsCapableServer m_server;
+    QSslConfiguration m_tls;
     QTcpSocket* m_client = nullptr;
     QList<Step> m_steps;
     qsizetype m_next = 0;
