@@ -25,6 +25,21 @@ struct CMailConfig {
     QString TrustedCertificate;
     // Wait in IDLE between checks where the server offers it (1) or poll only (0).
     int UseIdle = 1;
+    // How the configuration signs in: 0 password (LOGIN), 1 OAuth 2.0, 2 an access token that
+    // TokenCommand prints.
+    int Authentication = 0;
+    // OAuth 2.0: the provider whose preset filled the endpoints and scopes (0 Google,
+    // 1 Microsoft, 2 custom), the client registered with it, and the refresh token of the
+    // last sign-in. The secret and the refresh token are protected in the store.
+    int OAuthProvider = 0;
+    QString OAuthAuthorizationUrl;
+    QString OAuthTokenUrl;
+    QString OAuthScopes; // separated by spaces
+    QString OAuthClientId;
+    QString OAuthClientSecret;
+    QString OAuthRefreshToken;
+    // A program and its arguments, split as the token command's parser says.
+    QString TokenCommand;
     // The mailbox's UIDVALIDITY and UIDNEXT at the last check, 0 when none was recorded:
     // mail from that UID on arrived since and is new.
     quint32 UidValidity = 0;

@@ -29,6 +29,17 @@ const std::array MailValues{
     MailValue{"Encryption", &CMailConfig::Encryption, 0},
     MailValue{"TrustedCertificate", &CMailConfig::TrustedCertificate, QString()},
     MailValue{"UseIdle", &CMailConfig::UseIdle, 1},
+    MailValue{"Authentication", &CMailConfig::Authentication, 0},
+    MailValue{"OAuthProvider", &CMailConfig::OAuthProvider, 0},
+    MailValue{"OAuthAuthorizationUrl", &CMailConfig::OAuthAuthorizationUrl, QString()},
+    MailValue{"OAuthTokenUrl", &CMailConfig::OAuthTokenUrl, QString()},
+    MailValue{"OAuthScopes", &CMailConfig::OAuthScopes, QString()},
+    MailValue{"OAuthClientId", &CMailConfig::OAuthClientId, QString()},
+    MailValue{"OAuthClientSecret", &CMailConfig::OAuthClientSecret, QString(),
+              MailValue::Kind::Protected},
+    MailValue{"OAuthRefreshToken", &CMailConfig::OAuthRefreshToken, QString(),
+              MailValue::Kind::Protected},
+    MailValue{"TokenCommand", &CMailConfig::TokenCommand, QString()},
     MailValue{"UidValidity", &CMailConfig::UidValidity, 0u, MailValue::Kind::Recorded},
     MailValue{"UidNext", &CMailConfig::UidNext, 0u, MailValue::Kind::Recorded},
 };
@@ -176,14 +187,27 @@ bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 va
     return store.Commit(batch);
 }
 
-bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
-                             const QString& fingerprint) {
+namespace {
+// Writes one string value of the named configuration, as the table says.
+bool StoreOne(CSettingsStore& store, const QString& configName, QString CMailConfig::*member,
+              const QString& text) {
     if (!CSettingsStore::IsValidConfigurationName(configName))
         return false;
-    CMailConfig trusted;
-    trusted.Section = CSettingsStore::ConfigurationsPrefix + configName;
-    trusted.TrustedCertificate = fingerprint;
+    CMailConfig config;
+    config.Section = CSettingsStore::ConfigurationsPrefix + configName;
+    config.*member = text;
     CSettingsBatch batch;
-    Write(batch, trusted.Section, ValueOf(&CMailConfig::TrustedCertificate), trusted);
+    Write(batch, config.Section, ValueOf(member), config);
     return store.Commit(batch);
+}
+} // namespace
+
+bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
+                             const QString& fingerprint) {
+    return StoreOne(store, configName, &CMailConfig::TrustedCertificate, fingerprint);
+}
+
+bool StoreRefreshToken(CSettingsStore& store, const QString& configName,
+                       const QString& refreshToken) {
+    return StoreOne(store, configName, &CMailConfig::OAuthRefreshToken, refreshToken);
 }

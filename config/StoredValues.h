@@ -28,7 +28,7 @@ struct CAppSettings {
 template <typename Record> struct CStoredValue {
     enum class Kind {
         Edited,    // shown on the options pages and written by each save of the sheet
-        Protected, // as Edited, kept in the store in protected form (the password)
+        Protected, // as Edited, kept in the store in protected form (password, secrets)
         Recorded,  // written by the program itself, never by the sheet
     };
     const char* name;
@@ -66,3 +66,7 @@ bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 va
 // cannot be stored or the write failed.
 bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,
                              const QString& fingerprint);
+// Stores the refresh token of a sign-in, protected, as the configuration's
+// "OAuthRefreshToken"; false when the name cannot be stored or the write failed.
+bool StoreRefreshToken(CSettingsStore& store, const QString& configName,
+                       const QString& refreshToken);

@@ -45,6 +45,15 @@ CMailConfig EveryValueSet() {
     config.Encryption = 2;
     config.TrustedCertificate = QString(64, 'a');
     config.UseIdle = 0;
+    config.Authentication = 1;
+    config.OAuthProvider = 2;
+    config.OAuthAuthorizationUrl = "https://id.example/authorize";
+    config.OAuthTokenUrl = "https://id.example/token";
+    config.OAuthScopes = "imap offline";
+    config.OAuthClientId = "kerbo-client";
+    config.OAuthClientSecret = "client-secret-42";
+    config.OAuthRefreshToken = "refresh-token-42";
+    config.TokenCommand = "pass show \"mail token\"";
     return config;
 }
 
@@ -104,7 +113,11 @@ private slots:
         const QMap<QString, QString> file = FileValues(Path());
         QVERIFY(!file.contains("Configurations/Work/UidValidity"));
         QVERIFY(!file.contains("Configurations/Work/UidNext"));
-        QVERIFY(file.value("Configurations/Work/Password").startsWith("kerbo"));
+        for (const char* name : {"Password", "OAuthClientSecret", "OAuthRefreshToken"}) {
+            const QString stored = file.value(QStringLiteral("Configurations/Work/") + name);
+            QVERIFY2(stored.startsWith("kerbo1:"), name);
+            QVERIFY2(!stored.contains("42") && !stored.contains("word"), name);
+        }
         QCOMPARE(file.value("Configurations/Work/Port"), "993");
         QCOMPARE(file.value("Query Time"), "0");
 
@@ -148,6 +161,17 @@ private slots:
         expected["Configurations/Work/TrustedCertificate"] = QString(64, 'b');
         QCOMPARE(FileValues(Path()), expected);
         QVERIFY(!StoreTrustedCertificate(*m_store, "Wo/rk", QString(64, 'b')));
+    }
+
+    void refreshTokenWritesOnlyItselfProtected() {
+        QVERIFY(m_store->WriteProfileString(Work, "Server", "imap.example"));
+        const QMap<QString, QString> before = FileValues(Path());
+        QVERIFY(StoreRefreshToken(*m_store, "Work", "rotated-refresh-token"));
+        QMap<QString, QString> after = FileValues(Path());
+        const QString stored = after.take("Configurations/Work/OAuthRefreshToken");
+        QVERIFY(!stored.contains("rotated"));
+        QCOMPARE(UnprotectPassword(stored), "rotated-refresh-token");
+        QCOMPARE(after, before);
     }
 };
 

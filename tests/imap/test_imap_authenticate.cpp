@@ -62,8 +62,8 @@ private slots:
             << "joe@example.com" << QByteArray("a3 AUTHENTICATE OAUTHBEARER ")
             << "n,a=joe@example.com,\x01host=127.0.0.1\x01port={port}\x01" + bearer;
         QTest::newRow("XOAUTH2 alone, initial response")
-            << QByteArray("AUTH=XOAUTH2 SASL-IR") << TokenMechanism::Automatic
-            << "joe@example.com" << QByteArray("a3 AUTHENTICATE XOAUTH2 ") << xoauth2;
+            << QByteArray("AUTH=XOAUTH2 SASL-IR") << TokenMechanism::Automatic << "joe@example.com"
+            << QByteArray("a3 AUTHENTICATE XOAUTH2 ") << xoauth2;
         QTest::newRow("XOAUTH2 asked for where both are offered")
             << QByteArray("AUTH=OAUTHBEARER AUTH=XOAUTH2 SASL-IR") << TokenMechanism::XOAuth2
             << "joe@example.com" << QByteArray("a3 AUTHENTICATE XOAUTH2 ") << xoauth2;
@@ -87,9 +87,8 @@ private slots:
         GreetOverTls(server, capabilities);
         const QByteArray response =
             Base64(message.replace("{port}", QByteArray::number(server.Port())));
-        const QByteArrayList lines = command.endsWith(' ')
-                                         ? QByteArrayList{command + response}
-                                         : QByteArrayList{command, response};
+        const QByteArrayList lines = command.endsWith(' ') ? QByteArrayList{command + response}
+                                                           : QByteArrayList{command, response};
         for (const QByteArray& line : lines) {
             server.Expect('^' + QRegularExpression::escape(QString::fromLatin1(line)) + '$');
             server.Send(line == lines.last() ? "a3 OK [CAPABILITY IMAP4rev1 IDLE] Logged in\r\n"
@@ -109,8 +108,8 @@ private slots:
         QTest::addColumn<QByteArray>("capabilities");
         QTest::addColumn<QByteArray>("answer");
         QTest::newRow("XOAUTH2: an empty response") << QByteArray("AUTH=XOAUTH2") << QByteArray();
-        QTest::newRow("OAUTHBEARER: the kvsep") << QByteArray("AUTH=OAUTHBEARER")
-                                                << QByteArray("AQ==");
+        QTest::newRow("OAUTHBEARER: the kvsep")
+            << QByteArray("AUTH=OAUTHBEARER") << QByteArray("AQ==");
     }
     void errorChallengeAnsweredAndReported() {
         QFETCH(QByteArray, capabilities);
@@ -141,10 +140,12 @@ private slots:
         QTest::addColumn<SessionError>("error");
         QTest::newRow("no encryption") << false << QByteArray("AUTH=XOAUTH2 SASL-IR") << "joe"
                                        << SessionError::TokenNeedsEncryption;
-        QTest::newRow("no mechanism announced") << true << QByteArray("AUTH=PLAIN SASL-IR")
-                                                << "joe" << SessionError::NoTokenMechanism;
-        QTest::newRow("a name that would end a field")
-            << true << QByteArray("AUTH=XOAUTH2") << "joe\x01" "auth=x" << SessionError::LoginRejected;
+        QTest::newRow("no mechanism announced")
+            << true << QByteArray("AUTH=PLAIN SASL-IR") << "joe" << SessionError::NoTokenMechanism;
+        QTest::newRow("a name that would end a field") << true << QByteArray("AUTH=XOAUTH2")
+                                                       << "joe\x01"
+                                                          "auth=x"
+                                                       << SessionError::LoginRejected;
     }
     void nothingSentWhereItCannotGo() {
         QFETCH(bool, tls);

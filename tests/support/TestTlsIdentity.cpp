@@ -29,8 +29,8 @@ std::optional<TestTlsIdentity> TestTlsIdentity::Make() {
     TestTlsIdentity identity;
     identity.certificate = QSslCertificate(ReadAll(dir.filePath("cert.pem")), QSsl::Pem);
     identity.key = QSslKey(ReadAll(dir.filePath("key.pem")), QSsl::Ec, QSsl::Pem);
-    identity.fingerprint = QString::fromLatin1(
-        identity.certificate.digest(QCryptographicHash::Sha256).toHex());
+    identity.fingerprint =
+        QString::fromLatin1(identity.certificate.digest(QCryptographicHash::Sha256).toHex());
     if (identity.certificate.isNull() || identity.key.isNull())
         return std::nullopt;
     return identity;
