@@ -85,15 +85,17 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
     const bool finished = co_await qCoro(process).waitForFinished(timeLimit);
     if (executable.isEmpty() || process.error() == QProcess::FailedToStart)
         co_return TokenCommandResult{
-            {}, QStringLiteral("The token command \"%1\" could not be started: %2")
-                    .arg(program, executable.isEmpty() ? QStringLiteral("no such program")
-                                                       : process.errorString())};
+            {},
+            QStringLiteral("The token command \"%1\" could not be started: %2")
+                .arg(program, executable.isEmpty() ? QStringLiteral("no such program")
+                                                   : process.errorString())};
     if (!finished) {
         process.kill();
         process.waitForFinished(1000);
         co_return TokenCommandResult{
-            {}, QStringLiteral("The token command did not finish within %1 seconds.")
-                    .arg(std::chrono::duration<double>(timeLimit).count())};
+            {},
+            QStringLiteral("The token command did not finish within %1 seconds.")
+                .arg(std::chrono::duration<double>(timeLimit).count())};
     }
     const QByteArray output = process.readAllStandardOutput();
     const QString token = QString::fromUtf8(output.left(output.indexOf('\n'))).trimmed();
@@ -103,12 +105,14 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
             {}, FailureText(QStringLiteral("The token command crashed"), errorOutput, token)};
     if (process.exitCode() != 0)
         co_return TokenCommandResult{
-            {}, FailureText(QStringLiteral("The token command failed with exit status %1")
-                                .arg(process.exitCode()),
-                            errorOutput, token)};
+            {},
+            FailureText(QStringLiteral("The token command failed with exit status %1")
+                            .arg(process.exitCode()),
+                        errorOutput, token)};
     if (token.isEmpty())
         co_return TokenCommandResult{
-            {}, FailureText(QStringLiteral("The token command printed no access token"),
-                            errorOutput, token)};
+            {},
+            FailureText(QStringLiteral("The token command printed no access token"), errorOutput,
+                        token)};
     co_return TokenCommandResult{token, {}};
 }

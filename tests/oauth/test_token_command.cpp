@@ -31,8 +31,8 @@ private slots:
     void splitting_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("words"); // empty: refused
-        QTest::newRow("plain words") << "pass show mail/token"
-                                     << QStringList{"pass", "show", "mail/token"};
+        QTest::newRow("plain words")
+            << "pass show mail/token" << QStringList{"pass", "show", "mail/token"};
         QTest::newRow("runs of spaces and tabs") << "  a \t b  " << QStringList{"a", "b"};
         QTest::newRow("single quotes keep everything")
             << "get 'a \"b\" \\c d'" << QStringList{"get", "a \"b\" \\c d"};
@@ -72,8 +72,8 @@ private slots:
         QTest::newRow("a token printed before failing stays out of the message")
             << QByteArray("echo half-token-XYZ\necho 'gave half-token-XYZ up' >&2\nexit 1\n")
             << "The token command failed with exit status 1:\ngave [token] up";
-        QTest::newRow("no output") << QByteArray("exit 0\n")
-                                   << "The token command printed no access token";
+        QTest::newRow("no output")
+            << QByteArray("exit 0\n") << "The token command printed no access token";
         QTest::newRow("killed") << QByteArray("kill -9 $$\n") << "The token command crashed";
         QTest::newRow("time limit") << QByteArray("exec sleep 30\n")
                                     << "The token command did not finish within 0.3 seconds.";
