@@ -89,12 +89,14 @@ CLoopbackRedirect::WaitForCode(QString expectedState, std::chrono::milliseconds 
         const QString error = query->queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
         const QString code = query->queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
         if (!error.isEmpty() || code.isEmpty()) {
-            Respond(std::move(socket), "200 OK", "The sign-in did not succeed. You can close this window.");
-            const QString description = query->queryItemValue(
-                QStringLiteral("error_description"), QUrl::FullyDecoded);
+            Respond(std::move(socket), "200 OK",
+                    "The sign-in did not succeed. You can close this window.");
+            const QString description =
+                query->queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
             co_return Outcome{{},
                               QStringLiteral("The provider did not grant access: %1")
-                                  .arg(description.isEmpty() ? error : description).left(300)};
+                                  .arg(description.isEmpty() ? error : description)
+                                  .left(300)};
         }
         Respond(std::move(socket), "200 OK", "Kerbo is signed in. You can close this window.");
         co_return Outcome{code, {}};

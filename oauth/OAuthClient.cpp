@@ -80,18 +80,17 @@ OAuthGrant GrantFrom(QNetworkReply& reply) {
                        error == QStringLiteral("invalid_grant"));
     }
     if (reply.error() != QNetworkReply::NoError && httpStatus == 0)
-        return Failure(QStringLiteral("The provider could not be reached: %1")
-                           .arg(reply.errorString()));
+        return Failure(
+            QStringLiteral("The provider could not be reached: %1").arg(reply.errorString()));
     OAuthGrant grant;
     grant.accessToken = json.value(QStringLiteral("access_token")).toString();
     grant.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
     if (httpStatus != 200 || grant.accessToken.isEmpty())
         return Failure(QStringLiteral("The provider's answer holds no access token (HTTP %1)")
                            .arg(httpStatus));
-    const qint64 lifetime =
-        json.value(QStringLiteral("expires_in")).toVariant().toLongLong();
-    grant.expiresAt = QDateTime::currentDateTimeUtc().addSecs(lifetime > 0 ? lifetime
-                                                                           : defaultLifetimeSeconds);
+    const qint64 lifetime = json.value(QStringLiteral("expires_in")).toVariant().toLongLong();
+    grant.expiresAt =
+        QDateTime::currentDateTimeUtc().addSecs(lifetime > 0 ? lifetime : defaultLifetimeSeconds);
     return grant;
 }
 

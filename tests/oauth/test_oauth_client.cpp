@@ -95,10 +95,12 @@ private slots:
         QTest::addColumn<QString>("clientId");
         QTest::addColumn<QString>("tokenUrl");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no client id") << "" << "/token"
+        QTest::newRow("no client id") << ""
+                                      << "/token"
                                       << "No client id is set for the OAuth 2.0 sign-in.";
         QTest::newRow("plain http off this machine")
-            << "kerbo-test" << "http://id.example/token"
+            << "kerbo-test"
+            << "http://id.example/token"
             << "The OAuth 2.0 endpoints must be https addresses.";
     }
     void unusableSettingsOpenNoBrowser() {
@@ -111,8 +113,8 @@ private slots:
             tokenUrl = m_provider->Url(tokenUrl);
         settings.tokenUrl = tokenUrl;
         bool opened = false;
-        const OAuthGrant grant = QCoro::waitFor(
-            SignInWithBrowser(settings, [&](const QUrl&) { opened = true; }, 1s));
+        const OAuthGrant grant = QCoro::waitFor(SignInWithBrowser(
+            settings, [&](const QUrl&) { opened = true; }, 1s));
         QCOMPARE(grant.error, error);
         QVERIFY(!opened);
         QCOMPARE(QCoro::waitFor(RefreshAccessToken(settings, "r")).error, error);

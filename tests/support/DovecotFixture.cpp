@@ -30,7 +30,7 @@ bool HandTo(const QFileInfo& owner, const QString& path) {
 
 } // namespace
 
-DovecotFixture::DovecotFixture(const QList<User>& users) {
+DovecotFixture::DovecotFixture(const QList<User>& users, const QString& oauthIntrospectionUrl) {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary directory");
         return;
@@ -43,6 +43,14 @@ DovecotFixture::DovecotFixture(const QList<User>& users) {
     for (const User& user : users)
         usersFile.write(user.name.toUtf8() + '\t' + user.password.toUtf8() + '\n');
     usersFile.close();
+    if (!oauthIntrospectionUrl.isEmpty()) {
+        QFile introspection(m_dir.filePath("oauth2-introspection"));
+        if (!introspection.open(QIODevice::WriteOnly) ||
+            introspection.write(oauthIntrospectionUrl.toUtf8() + '\n') < 0) {
+            m_error = introspection.errorString();
+            return;
+        }
+    }
 
     if (!Run({"start", m_dir.path()}))
         return;

@@ -17,7 +17,10 @@ public:
         QString password;
     };
 
-    explicit DovecotFixture(const QList<User>& users = {{"kerbo", "kerbo"}});
+    // With an introspection URL, the users may also sign in with access tokens (XOAUTH2 and
+    // OAUTHBEARER) that this RFC 7662 endpoint vouches for.
+    explicit DovecotFixture(const QList<User>& users = {{"kerbo", "kerbo"}},
+                            const QString& oauthIntrospectionUrl = {});
     ~DovecotFixture();
     DovecotFixture(const DovecotFixture&) = delete;
     DovecotFixture& operator=(const DovecotFixture&) = delete;

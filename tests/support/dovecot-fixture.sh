@@ -11,6 +11,9 @@
 # With KERBO_FIXTURE_OWNER set to a process id, the instance stops by itself when that process
 # ends.
 #
+# With DIR/oauth2-introspection holding a URL, tokens are also accepted (AUTHENTICATE XOAUTH2
+# and OAUTHBEARER), checked at that RFC 7662 introspection endpoint.
+#
 # Users come from DIR/users, one "name<TAB>password" a line (the password is the rest of the
 # line); without that file one user "kerbo" with the password "kerbo" is made. Passwords never
 # appear on a command line.
@@ -78,6 +81,18 @@ mail_owner() {
     fi
 }
 
+write_oauth2_config() {
+    local dir=$1
+    {
+        echo "introspection_url = $(cat "$dir/oauth2-introspection")"
+        echo "introspection_mode = post"
+        echo "username_attribute = username"
+        echo "active_attribute = active"
+        echo "active_value = true"
+    } >"$dir/oauth2.conf.ext"
+    chmod 0644 "$dir/oauth2.conf.ext"
+}
+
 write_config() {
     local dir=$1 imap=$2 imaps=$3 imap2=$4 other=$5 uid gid user chroot=""
     IFS=: read -r uid gid <<<"$(mail_owner)"
@@ -97,7 +112,11 @@ write_config() {
         echo "  ssl_cert = <$dir/other.crt"
         echo "  ssl_key = <$dir/other.key"
         echo "}"
-        echo "auth_mechanisms = plain login"
+        if [[ -s $dir/oauth2-introspection ]]; then
+            echo "auth_mechanisms = plain login xoauth2 oauthbearer"
+        else
+            echo "auth_mechanisms = plain login"
+        fi
         # Tests try wrong passwords on purpose: answer at once, and do not slow down the
         # logins that follow from the same address.
         echo "auth_failure_delay = 0"
@@ -111,6 +130,14 @@ write_config() {
         echo "  driver = passwd-file"
         echo "  args = $dir/passwd"
         echo "}"
+        if [[ -s $dir/oauth2-introspection ]]; then
+            write_oauth2_config "$dir"
+            echo "passdb {"
+            echo "  driver = oauth2"
+            echo "  mechanisms = xoauth2 oauthbearer"
+            echo "  args = $dir/oauth2.conf.ext"
+            echo "}"
+        fi
         echo "userdb {"
         echo "  driver = static"
         echo "  args = uid=$uid gid=$gid home=$dir/home/%u"
