@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The "Authentication" values: how a configuration signs in.
+enum class SignInMethod { Password = 0, OAuth = 1, TokenCommand = 2 };
+
 // One stored configuration, as loaded into a slot of the main window's table.
 struct CMailConfig {
     QString Section; // "Configurations\" followed by the configuration's name

@@ -34,6 +34,7 @@ CMailboxSlot::~CMailboxSlot() {
 }
 
 void CMailboxSlot::SetConfig(const CMailConfig& config) {
+    ForgetAccessTokenUnlessSameClient(config);
     m_config = config;
     m_bInUse = true;
 }
@@ -99,8 +100,7 @@ QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::AttemptConnect() {
 QCoro::Task<bool> CMailboxSlot::Login() {
     CImapSession* session = m_pSession.get();
     const CMailConfig config = m_config;
-    co_await session->Login(config.Username, config.Password);
-    const bool accepted = session->GetStatus() == StatusOk;
+    const bool accepted = co_await SendCredentials(session, config);
     m_status.SetLoggedIn(accepted);
     if (accepted)
         emit loggedIn();

@@ -4,10 +4,12 @@
 #include "engine/MailboxStatus.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CImapSession;
 class CSettingsStore;
@@ -56,8 +58,15 @@ public:
     // Connects a new session with the configuration's values, one attempt at a time.
     QCoro::Task<ConnectResult> Connect(Attempt attempt);
     QCoro::Task<> WaitForAttempt();
-    // Sends LOGIN on the connected session; true when the server accepted it.
+    // Signs in on the connected session as the configuration says (LOGIN, or AUTHENTICATE
+    // with an OAuth 2.0 access token or one from the token command); true when the server
+    // accepted it.
     QCoro::Task<bool> Login();
+    // Why the last sign-in failed where no password was refused (the token command failed, the
+    // provider refused a refresh, the server refused a token), for the user; empty otherwise.
+    const QString& LoginProblem() const { return m_loginProblem; }
+    // The OAuth 2.0 refresh token no longer works: only a new sign-in in the browser helps.
+    bool SignInNeeded() const { return m_bSignInNeeded; }
     // Checks the mailbox of a logged-in session and keeps what the check found.
     QCoro::Task<CheckOutcome> Check();
     // Writes the mailbox's UID values as the last check left them, where they changed, so that
@@ -87,6 +96,7 @@ signals:
     void connected();          // the attempt connected
     void quietAttemptFailed(); // a quiet attempt could not connect
     void loggedIn();           // the server accepted LOGIN
+    void signInNeeded();       // SignInNeeded() has become true
     void attemptEnded();       // a connection or quiet login attempt has ended
     void checked();            // a check has ended with the counts read
     void idling();             // the server accepted IDLE and reports changes
@@ -105,6 +115,14 @@ private:
     static ConnectionSettings ConnectionSettingsOf(const CMailConfig& config);
 
     QCoro::Task<ConnectResult> AttemptConnect();
+    // The configuration's way of signing in (TokenLogin.cpp).
+    QCoro::Task<bool> SendCredentials(CImapSession* session, CMailConfig config);
+    QCoro::Task<bool> LoginWithTokenCommand(CImapSession* session, CMailConfig config);
+    QCoro::Task<bool> LoginWithOAuth(CImapSession* session, CMailConfig config);
+    // The access token to send, refreshed when `renew` or when it is about to expire; nothing
+    // (LoginProblem saying why) when the provider gave none.
+    QCoro::Task<std::optional<QString>> OAuthAccessToken(CMailConfig config, bool renew);
+    void ForgetAccessTokenUnlessSameClient(const CMailConfig& config);
     QCoro::Task<> RequestCheck();
     QCoro::Task<> EndIdle();
     bool ReloadConfig();
@@ -121,6 +139,11 @@ private:
     std::function<QCoro::Task<>()> m_checkRequest;
 
     std::unique_ptr<CImapSession> m_pSession;
+    // The OAuth 2.0 access token lives here, in memory only.
+    QString m_accessToken;
+    QDateTime m_accessTokenExpiry;
+    QString m_loginProblem;
+    bool m_bSignInNeeded = false;
     ConnectionSettings m_connectedWith;
     CMailboxStatus m_status;
     bool m_bConnected = false;

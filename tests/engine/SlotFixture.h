@@ -30,6 +30,10 @@ struct SlotFixture {
         stored.Password = password;
         stored.Encryption = encryption;
         stored.MailBoxName = QStringLiteral("INBOX");
+        return Configure(stored, name);
+    }
+    // Stores the configuration under the name and gives it to the slot as read back.
+    CMailboxSlot& Configure(const CMailConfig& stored, const QString& name) {
         CSettingsBatch batch;
         WriteMailConfig(batch, name, stored);
         if (!store.Commit(batch))

@@ -18,8 +18,8 @@ class TestOAuthDovecot : public QObject {
     std::unique_ptr<DovecotFixture> m_dovecot;
 
     CImapSession* Connected(CImapSession& session) {
-        const int result = QCoro::waitFor(session.Connect(
-            "127.0.0.1", m_dovecot->ImapPort(), {Encryption::StartTls, {}}));
+        const int result = QCoro::waitFor(
+            session.Connect("127.0.0.1", m_dovecot->ImapPort(), {Encryption::StartTls, {}}));
         return result == 0 ? &session : nullptr;
     }
 
@@ -27,8 +27,8 @@ private slots:
     void initTestCase() {
         m_provider = std::make_unique<OAuthServerFixture>();
         QVERIFY(m_provider->IsRunning());
-        m_dovecot = std::make_unique<DovecotFixture>(QList<DovecotFixture::User>{{"kerbo", "kerbo"}},
-                                                     m_provider->Url("/introspect"));
+        m_dovecot = std::make_unique<DovecotFixture>(
+            QList<DovecotFixture::User>{{"kerbo", "kerbo"}}, m_provider->Url("/introspect"));
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
     }
@@ -40,8 +40,8 @@ private slots:
     }
     void signInThenCheck() {
         QFETCH(TokenMechanism, mechanism);
-        const OAuthClientSettings settings{m_provider->Url("/authorize"), m_provider->Url("/token"),
-                                           "imap", "kerbo-test", {}};
+        const OAuthClientSettings settings{
+            m_provider->Url("/authorize"), m_provider->Url("/token"), "imap", "kerbo-test", {}};
         const OAuthGrant grant = QCoro::waitFor(SignInWithBrowser(
             settings, [&](const QUrl& url) { m_provider->Browse(url); }, 20s));
         QVERIFY2(grant.Succeeded(), qPrintable(grant.error));
