@@ -4,7 +4,11 @@
 #include "platform/MessageBox.h"
 
 namespace {
-QString LoginFailureText(const CImapSession* session) {
+QString LoginFailureText(const CMailboxSlot& slot) {
+    // A token or the program that gives it failed: the password is not the question.
+    if (!slot.LoginProblem().isEmpty())
+        return QStringLiteral("Unable to sign in: %1").arg(slot.LoginProblem());
+    const CImapSession* session = slot.Session();
     // No password was sent: saying it was wrong would mislead.
     if (session && session->LastError() == SessionError::LoginDisabled)
         return QStringLiteral("Unable to login: this server accepts no password on a connection "
@@ -26,9 +30,14 @@ QCoro::Task<> CNotifierDlg::LoginSlot(int slot) {
         // A connection lost on the way is no wrong password: the next poll reconnects.
         if (!m_slots[slot]->IsConnected())
             co_return;
-        const QMessageBox::StandardButton answer = co_await ShowMessageBox(
-            this, LoginFailureText(m_slots[slot]->Session()), QMessageBox::Critical,
-            QMessageBox::Retry | QMessageBox::Cancel);
+        // Only the browser can mend a lapsed sign-in; the other slots go on meanwhile.
+        if (m_slots[slot]->SignInNeeded()) {
+            AskToSignInAgain(slot);
+            co_return;
+        }
+        const QMessageBox::StandardButton answer =
+            co_await ShowMessageBox(this, LoginFailureText(*m_slots[slot]), QMessageBox::Critical,
+                                    QMessageBox::Retry | QMessageBox::Cancel);
         if (answer != QMessageBox::Retry) {
             EndAfterCycle(-4);
             co_return;

@@ -151,6 +151,10 @@ private:
     QCoro::Task<> CheckSlot(int slot);
     // Connects the slot as the poll cycle does, telling the user of a failure.
     QCoro::Task<bool> ConnectSlot(int slot);
+    // Asks, without waiting for the answer, to sign in again where the slot's OAuth 2.0
+    // sign-in lapsed; one box per slot at a time (SignInPrompt.cpp).
+    void AskToSignInAgain(int slot);
+    QCoro::Task<> SignInAgain(int slot);
     void WatchSlot(int slot);
     QCoro::Task<> ReconnectEverySlot();
     void WatchSystemState();
@@ -231,6 +235,7 @@ private:
     std::optional<int> m_endResult;
     std::bitset<MaxSlots> m_pendingSlots;    // single checks asked for while a check ran
     std::bitset<MaxSlots> m_unreachableTold; // told of an outage that has not ended yet
+    std::bitset<MaxSlots> m_signInAsked;     // a sign-in box is open or its sign-in runs
     bool m_bClosing = false;
     bool m_bToldNoTray = false; // the user knows that minimising cannot hide to a tray
 };

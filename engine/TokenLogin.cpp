@@ -15,11 +15,6 @@ constexpr auto tokenCommandTimeLimit = 30s;
 // A token this close to its expiry is refreshed first: it could lapse on the way.
 constexpr qint64 expiryMarginSeconds = 300;
 
-OAuthClientSettings OAuthSettingsOf(const CMailConfig& config) {
-    return {config.OAuthAuthorizationUrl, config.OAuthTokenUrl, config.OAuthScopes,
-            config.OAuthClientId, config.OAuthClientSecret};
-}
-
 bool SameClient(const CMailConfig& a, const CMailConfig& b) {
     return a.Username == b.Username && a.Authentication == b.Authentication &&
            a.OAuthTokenUrl == b.OAuthTokenUrl && a.OAuthClientId == b.OAuthClientId &&
@@ -78,9 +73,9 @@ QCoro::Task<bool> CMailboxSlot::LoginWithOAuth(CImapSession* session, CMailConfi
     // A token the server refuses may have been revoked before its time: one new token is
     // asked for and tried, unless the refused one was new itself.
     for (bool renew = false;; renew = true) {
-        const bool renewing = renew || m_accessToken.isEmpty() ||
-                              QDateTime::currentDateTimeUtc().secsTo(m_accessTokenExpiry) <
-                                  expiryMarginSeconds;
+        const bool renewing =
+            renew || m_accessToken.isEmpty() ||
+            QDateTime::currentDateTimeUtc().secsTo(m_accessTokenExpiry) < expiryMarginSeconds;
         const std::optional<QString> token = co_await OAuthAccessToken(config, renewing);
         if (!token)
             co_return false;
@@ -95,8 +90,7 @@ QCoro::Task<bool> CMailboxSlot::LoginWithOAuth(CImapSession* session, CMailConfi
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> CMailboxSlot::OAuthAccessToken(CMailConfig config,
-                                                                   bool renew) {
+QCoro::Task<std::optional<QString>> CMailboxSlot::OAuthAccessToken(CMailConfig config, bool renew) {
     // A copy: QCoro's promise moves from an lvalue that is co_returned.
     if (!renew)
         co_return std::optional<QString>(m_accessToken);

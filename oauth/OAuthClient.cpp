@@ -1,5 +1,6 @@
 #include "oauth/OAuthClient.h"
 
+#include "config/MailConfig.h"
 #include "oauth/LoopbackRedirect.h"
 
 #include <QCoroNetworkReply>
@@ -147,6 +148,11 @@ QCoro::Task<OAuthGrant> RequestToken(const OAuthClientSettings& settings,
 }
 
 } // namespace
+
+OAuthClientSettings OAuthSettingsOf(const CMailConfig& config) {
+    return {config.OAuthAuthorizationUrl, config.OAuthTokenUrl, config.OAuthScopes,
+            config.OAuthClientId, config.OAuthClientSecret};
+}
 
 QString OAuthSettingsProblem(const OAuthClientSettings& settings) {
     if (settings.clientId.isEmpty())

@@ -28,6 +28,10 @@ struct OAuthGrant {
     bool Succeeded() const { return error.isEmpty(); }
 };
 
+struct CMailConfig;
+// The configuration's client and endpoints.
+OAuthClientSettings OAuthSettingsOf(const CMailConfig& config);
+
 // Whether the settings can be used: a client id, and endpoints that are https (or http on this
 // machine, 127.0.0.1 or localhost); empty when they can, else what is wrong.
 QString OAuthSettingsProblem(const OAuthClientSettings& settings);

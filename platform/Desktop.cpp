@@ -3,6 +3,7 @@
 #include "platform/SystemDesktop.h"
 
 #include <QCoroTimer>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -16,6 +17,10 @@ CDesktop::~CDesktop() = default;
 
 bool CDesktop::HasTray() {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CDesktop::OpenUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
 }
 
 QCoro::Task<> CDesktop::FlashOnce(QWidget* window, int holdMilliseconds) {

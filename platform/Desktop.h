@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QUrl;
 class QWidget;
 
 // A top-level window of any program on the display (an X11 window id, or a Win32 HWND,
@@ -30,6 +31,8 @@ public:
     // An executable file is started in the working directory without a shell and without
     // arguments; any other file or URL is opened with the desktop's handler for it.
     virtual void Open(const QString& file, const QString& workingDirectory) = 0;
+    // Shows the web page in the user's browser (an OAuth 2.0 sign-in).
+    virtual void OpenUrl(const QUrl& url);
     // The first top-level window whose title equals the text exactly, or 0.
     virtual WindowHandle FindWindow(const QString& title) = 0;
     // Shows the window restored and brings it to the front.

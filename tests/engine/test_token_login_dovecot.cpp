@@ -22,8 +22,8 @@ class TestTokenLoginDovecot : public QObject {
     std::unique_ptr<SlotFixture> f;
 
     OAuthGrant FirstSignIn() {
-        const OAuthClientSettings settings{m_provider->Url("/authorize"), m_provider->Url("/token"),
-                                           "imap", "kerbo-test", {}};
+        const OAuthClientSettings settings{
+            m_provider->Url("/authorize"), m_provider->Url("/token"), "imap", "kerbo-test", {}};
         return QCoro::waitFor(SignInWithBrowser(
             settings, [&](const QUrl& url) { m_provider->Browse(url); }, 20s));
     }
@@ -129,7 +129,8 @@ private slots:
         QVERIFY(!LoginAgain());
         QVERIFY(slot.SignInNeeded());
         QCOMPARE(signInNeeded.size(), 1);
-        QCOMPARE(slot.LoginProblem(), "The provider refused: invalid_grant: The grant is not valid");
+        QCOMPARE(slot.LoginProblem(),
+                 "The provider refused: invalid_grant: The grant is not valid");
         QVERIFY(!LoginAgain());
         QCOMPARE(signInNeeded.size(), 1); // asked once, not at every attempt
         QCOMPARE(QCoro::waitFor(slot.Check()), Outcome::NotChecked);
@@ -144,8 +145,8 @@ private slots:
         tokenFile.write(grant.accessToken.toLatin1() + '\n');
         tokenFile.close();
         CMailConfig config = Config(SignInMethod::TokenCommand);
-        config.TokenCommand = '\'' + Script("print-token", "exec cat \"$1\"\n") + "' '" +
-                              tokenFile.fileName() + '\'';
+        config.TokenCommand =
+            '\'' + Script("print-token", "exec cat \"$1\"\n") + "' '" + tokenFile.fileName() + '\'';
         CMailboxSlot& slot = f->Configure(config, "Home");
         QVERIFY2(ConnectAndLogin(), qPrintable(slot.LoginProblem()));
         QCOMPARE(QCoro::waitFor(slot.Check()), Outcome::Checked);
@@ -156,7 +157,8 @@ private slots:
         config.TokenCommand = Script("fail", "echo 'vault is locked' >&2\nexit 2\n");
         CMailboxSlot& slot = f->Configure(config, "Home");
         QVERIFY(!ConnectAndLogin());
-        QCOMPARE(slot.LoginProblem(), "The token command failed with exit status 2:\nvault is locked");
+        QCOMPARE(slot.LoginProblem(),
+                 "The token command failed with exit status 2:\nvault is locked");
         QVERIFY(!slot.SignInNeeded());
     }
 
@@ -166,10 +168,10 @@ private slots:
         QTest::addColumn<int>("method");
         QTest::addColumn<int>("encryption");
         QTest::addColumn<bool>("loggedIn");
-        QTest::newRow("password sign-in") << int(SignInMethod::Password)
-                                          << int(Encryption::StartTls) << true;
-        QTest::newRow("no encryption") << int(SignInMethod::TokenCommand)
-                                       << int(Encryption::None) << false;
+        QTest::newRow("password sign-in")
+            << int(SignInMethod::Password) << int(Encryption::StartTls) << true;
+        QTest::newRow("no encryption")
+            << int(SignInMethod::TokenCommand) << int(Encryption::None) << false;
     }
     void tokenCommandRunsOnlyWhereAskedFor() {
         QFETCH(int, method);

@@ -46,3 +46,9 @@ void CRecordingDesktop::RestoreAndRaise(WindowHandle window) {
 QStringList CRecordingDesktop::Take() {
     return std::exchange(Events, {});
 }
+
+void CRecordingDesktop::OpenUrl(const QUrl& url) {
+    Events.append(QStringLiteral("browse"));
+    if (Browser)
+        Browser(url);
+}

@@ -3,10 +3,13 @@
 #include "platform/Desktop.h"
 
 #include <QMap>
+#include <QUrl>
+
 #include <QStringList>
+#include <functional>
 
 // A desktop that does nothing but write down what it was asked, for tests: "beep 400 400",
-// "flash on", "flash off", "play FILE", "open FILE in DIR", "find TITLE", "raise TITLE".
+// "flash on", "flash off", "play FILE", "open FILE in DIR", "browse", "find TITLE", "raise TITLE".
 // Windows of other programs are pretended by naming their titles in Windows. Installs
 // itself for its lifetime.
 class CRecordingDesktop final : public CDesktop {
@@ -19,6 +22,8 @@ public:
     QCoro::Task<> FlashOnce(QWidget* window, int holdMilliseconds) override;
     void PlaySound(const QString& fileName) override;
     void Open(const QString& file, const QString& workingDirectory) override;
+    // Writes down "browse" and hands the URL to Browser, where a test put one.
+    void OpenUrl(const QUrl& url) override;
     WindowHandle FindWindow(const QString& title) override;
     void RestoreAndRaise(WindowHandle window) override;
     bool HasTray() override { return TrayAvailable; }
@@ -29,4 +34,5 @@ public:
     QStringList Events;
     QMap<QString, WindowHandle> Windows;
     bool TrayAvailable = true;
+    std::function<void(const QUrl&)> Browser;
 };
