@@ -45,8 +45,7 @@ QCoro::Task<> CNotifierDlg::SignInAgain(int slot) {
     QPointer<CNotifierDlg> self(this);
     const CMailConfig config = m_slots[slot]->Config();
     const OAuthGrant grant = co_await SignInWithBrowser(
-        OAuthSettingsOf(config), [](const QUrl& url) { Desktop().OpenUrl(url); },
-        signInTimeLimit);
+        OAuthSettingsOf(config), [](const QUrl& url) { Desktop().OpenUrl(url); }, signInTimeLimit);
     if (!self)
         co_return;
     m_signInAsked[slot] = false;

@@ -38,7 +38,7 @@ const std::array MailValues{
     MailValue{"OAuthClientSecret", &CMailConfig::OAuthClientSecret, QString(),
               MailValue::Kind::Protected},
     MailValue{"OAuthRefreshToken", &CMailConfig::OAuthRefreshToken, QString(),
-              MailValue::Kind::Protected},
+              MailValue::Kind::Obtained},
     MailValue{"TokenCommand", &CMailConfig::TokenCommand, QString()},
     MailValue{"UidValidity", &CMailConfig::UidValidity, 0u, MailValue::Kind::Recorded},
     MailValue{"UidNext", &CMailConfig::UidNext, 0u, MailValue::Kind::Recorded},
@@ -54,6 +54,11 @@ const std::array AppValues{
     AppValue{"Autostart", &CAppSettings::Autostart, 0},
 };
 
+template <typename Record> bool IsProtected(const CStoredValue<Record>& value) {
+    using Kind = typename CStoredValue<Record>::Kind;
+    return value.kind == Kind::Protected || value.kind == Kind::Obtained;
+}
+
 template <typename Record>
 void Read(const CSettingsStore& store, const QString& section, const CStoredValue<Record>& value,
           Record& record) {
@@ -64,9 +69,7 @@ void Read(const CSettingsStore& store, const QString& section, const CStoredValu
             if constexpr (std::is_same_v<Type, QString>) {
                 const QString text =
                     store.GetProfileString(section, name, value.defaultValue.toString());
-                record.*member = value.kind == CStoredValue<Record>::Kind::Protected
-                                     ? UnprotectPassword(text)
-                                     : text;
+                record.*member = IsProtected(value) ? UnprotectPassword(text) : text;
             } else if constexpr (std::is_same_v<Type, int>) {
                 record.*member = store.GetProfileInt(section, name, value.defaultValue.toInt());
             } else {
@@ -86,9 +89,7 @@ QVariant StoredForm(const CStoredValue<Record>& value, const Record& record) {
         [&](auto member) -> QVariant {
             using Type = std::remove_cvref_t<decltype(record.*member)>;
             if constexpr (std::is_same_v<Type, QString>) {
-                return value.kind == CStoredValue<Record>::Kind::Protected
-                           ? ProtectPassword(record.*member)
-                           : record.*member;
+                return IsProtected(value) ? ProtectPassword(record.*member) : record.*member;
             } else if constexpr (std::is_same_v<Type, int>) {
                 return record.*member;
             } else {
@@ -159,8 +160,12 @@ CAppSettings ReadAppSettings(const CSettingsStore& store) {
 void WriteMailConfig(CSettingsBatch& batch, const QString& configName, const CMailConfig& config) {
     const QString section = CSettingsStore::ConfigurationsPrefix + configName;
     for (const MailValue& value : MailValues) {
-        if (value.kind != MailValue::Kind::Recorded)
-            Write(batch, section, value, config);
+        if (value.kind == MailValue::Kind::Recorded)
+            continue;
+        const auto* text = std::get_if<QString CMailConfig::*>(&value.member);
+        if (value.kind == MailValue::Kind::Obtained && text && (config.**text).isEmpty())
+            continue;
+        Write(batch, section, value, config);
     }
 }
 

@@ -30,6 +30,10 @@ template <typename Record> struct CStoredValue {
         Edited,    // shown on the options pages and written by each save of the sheet
         Protected, // as Edited, kept in the store in protected form (password, secrets)
         Recorded,  // written by the program itself, never by the sheet
+        // Protected, written when the program obtains a new one, and by a save only when the
+        // record holds one (a sign-in on the sheet): the refresh token, which the program
+        // may replace while the sheet is open.
+        Obtained,
     };
     const char* name;
     std::variant<QString Record::*, int Record::*, quint32 Record::*> member;
@@ -52,8 +56,8 @@ inline const QString NumConfigsValue = QStringLiteral("NumConfigs");
 void ReadMailConfig(const CSettingsStore& store, CMailConfig& config);
 CAppSettings ReadAppSettings(const CSettingsStore& store);
 
-// Adds the edited values of the configuration (the password protected) to batch, into the
-// section of the configuration named configName.
+// Adds the edited values of the configuration (the password protected), and an obtained one
+// it holds, to batch, into the section of the configuration named configName.
 void WriteMailConfig(CSettingsBatch& batch, const QString& configName, const CMailConfig& config);
 // Adds the program-wide values to batch.
 void WriteAppSettings(CSettingsBatch& batch, const CAppSettings& settings);

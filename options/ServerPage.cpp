@@ -50,6 +50,7 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Info
     form->addRow(QStringLiteral("Encryption:"), m_cbEncryption);
     form->addRow(QStringLiteral("Trusted certificate:"), certificate);
     form->addRow(QString(), m_chkUseIdle);
+    BuildSignInControls(form);
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);
     page->addStretch();
@@ -70,6 +71,7 @@ void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
     dx.Text(m_editMailBox, m_strMailBoxName);
     dx.Choice(m_cbEncryption, m_nEncryption);
     dx.Check(m_chkUseIdle, m_bUseIdle);
+    ExchangeSignIn(dx);
     if (!dx.IsSaving()) {
         m_nShownEncryption = m_cbEncryption->currentIndex();
         ShowTrustedCertificate();
@@ -124,6 +126,18 @@ void CMyPropertyPage1::Fill(const CMailConfig& config, const CAppSettings&) {
     m_nEncryption = config.Encryption;
     m_strTrustedCertificate = config.TrustedCertificate;
     m_bUseIdle = config.UseIdle;
+    m_nAuthentication = config.Authentication;
+    m_nOAuthProvider = config.OAuthProvider;
+    m_strOAuthAuthorizationUrl = config.OAuthAuthorizationUrl;
+    m_strOAuthTokenUrl = config.OAuthTokenUrl;
+    m_strOAuthScopes = config.OAuthScopes;
+    m_strOAuthClientId = config.OAuthClientId;
+    m_strOAuthClientSecret = config.OAuthClientSecret;
+    // Only a sign-in here replaces the stored refresh token: the program may have replaced it
+    // with a newer one meanwhile.
+    m_strOAuthRefreshToken.clear();
+    m_bSignedIn = !config.OAuthRefreshToken.isEmpty();
+    m_strTokenCommand = config.TokenCommand;
 }
 
 void CMyPropertyPage1::Collect(CMailConfig& config, CAppSettings&) const {
@@ -135,4 +149,13 @@ void CMyPropertyPage1::Collect(CMailConfig& config, CAppSettings&) const {
     config.Encryption = m_nEncryption;
     config.TrustedCertificate = m_strTrustedCertificate;
     config.UseIdle = m_bUseIdle;
+    config.Authentication = m_nAuthentication;
+    config.OAuthProvider = m_nOAuthProvider;
+    config.OAuthAuthorizationUrl = m_strOAuthAuthorizationUrl;
+    config.OAuthTokenUrl = m_strOAuthTokenUrl;
+    config.OAuthScopes = m_strOAuthScopes;
+    config.OAuthClientId = m_strOAuthClientId;
+    config.OAuthClientSecret = m_strOAuthClientSecret;
+    config.OAuthRefreshToken = m_strOAuthRefreshToken;
+    config.TokenCommand = m_strTokenCommand;
 }

@@ -6,6 +6,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,6 +28,18 @@ public:
     int m_nEncryption = 0;           // an Encryption value, as stored in "Encryption"
     QString m_strTrustedCertificate; // SHA-256 fingerprint in hex, or empty
     int m_bUseIdle = 1;              // as stored in "UseIdle"
+    // How the configuration signs in, as stored in "Authentication" (a SignInMethod), and
+    // what OAuth 2.0 and the token command need; the refresh token comes from "Sign in...".
+    int m_nAuthentication = 0;
+    int m_nOAuthProvider = 0;
+    QString m_strOAuthAuthorizationUrl;
+    QString m_strOAuthTokenUrl;
+    QString m_strOAuthScopes;
+    QString m_strOAuthClientId;
+    QString m_strOAuthClientSecret;
+    QString m_strOAuthRefreshToken; // a new one from "Sign in...", else empty
+    bool m_bSignedIn = false;       // a refresh token is stored or was obtained
+    QString m_strTokenCommand;
 
     bool IsConnectionChanged() const { return m_bConnectionChanged != 0; }
 
@@ -39,6 +54,13 @@ private:
     QCoro::Task<> OnEncryptionChosen(int index);
     void OnForgetCertificate();
     void ShowTrustedCertificate();
+    // The sign-in method and its fields (ServerSignIn.cpp).
+    void BuildSignInControls(QFormLayout* form);
+    void ExchangeSignIn(CDataExchange& dx);
+    void OnSignInMethodChosen(int index);
+    void OnProviderChosen();
+    QCoro::Task<> OnSignIn();
+    void ShowSignInFields();
 
     QLineEdit* m_editUsername = nullptr;
     QLineEdit* m_editPassword = nullptr;
@@ -50,4 +72,17 @@ private:
     QPushButton* m_btnForget = nullptr;
     QCheckBox* m_chkUseIdle = nullptr;
     int m_nShownEncryption = 0; // the choice in the box before the user's latest pick
+    QComboBox* m_cbAuthentication = nullptr;
+    int m_nShownAuthentication = 0; // the method in the box before the user's latest pick
+    QGroupBox* m_grpOAuth = nullptr;
+    QComboBox* m_cbProvider = nullptr;
+    QLineEdit* m_editAuthorizationUrl = nullptr;
+    QLineEdit* m_editTokenUrl = nullptr;
+    QLineEdit* m_editScopes = nullptr;
+    QLineEdit* m_editClientId = nullptr;
+    QLineEdit* m_editClientSecret = nullptr;
+    QPushButton* m_btnSignIn = nullptr;
+    QLabel* m_lblSignIn = nullptr;
+    QGroupBox* m_grpTokenCommand = nullptr;
+    QLineEdit* m_editTokenCommand = nullptr;
 };

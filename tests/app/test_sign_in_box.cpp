@@ -80,10 +80,9 @@ private slots:
         k->desktop->Browser = [this](const QUrl& url) { m_provider->Browse(url); };
         const QString section = CSettingsStore::ConfigurationsPrefix + "Mail";
         box->buttons().constFirst()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            UnprotectPassword(k->store->GetProfileString(section, "OAuthRefreshToken")) !=
-                "revoked-long-ago",
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(UnprotectPassword(k->store->GetProfileString(
+                                     section, "OAuthRefreshToken")) != "revoked-long-ago",
+                                 20000);
         QVERIFY(k->desktop->Take().contains("browse"));
         QVERIFY(k->Poll());
         QVERIFY(dlg.Slot(mail).IsLoggedIn());

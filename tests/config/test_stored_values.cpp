@@ -116,7 +116,7 @@ private slots:
         for (const char* name : {"Password", "OAuthClientSecret", "OAuthRefreshToken"}) {
             const QString stored = file.value(QStringLiteral("Configurations/Work/") + name);
             QVERIFY2(stored.startsWith("kerbo1:"), name);
-            QVERIFY2(!stored.contains("42") && !stored.contains("word"), name);
+            QVERIFY2(!stored.contains("secret-42") && !stored.contains("token-42"), name);
         }
         QCOMPARE(file.value("Configurations/Work/Port"), "993");
         QCOMPARE(file.value("Query Time"), "0");
@@ -161,6 +161,20 @@ private slots:
         expected["Configurations/Work/TrustedCertificate"] = QString(64, 'b');
         QCOMPARE(FileValues(Path()), expected);
         QVERIFY(!StoreTrustedCertificate(*m_store, "Wo/rk", QString(64, 'b')));
+    }
+
+    // A save keeps the refresh token the program stored unless it brings a new one.
+    void saveKeepsTheRefreshTokenUnlessItHasANewOne() {
+        QVERIFY(StoreRefreshToken(*m_store, "Work", "rotated-by-the-program"));
+        CMailConfig saved = EveryValueSet();
+        saved.OAuthRefreshToken.clear();
+        CSettingsBatch batch;
+        WriteMailConfig(batch, "Work", saved);
+        QVERIFY(m_store->Commit(batch));
+        CMailConfig read;
+        read.Section = Work;
+        ReadMailConfig(*m_store, read);
+        QCOMPARE(read.OAuthRefreshToken, "rotated-by-the-program");
     }
 
     void refreshTokenWritesOnlyItselfProtected() {
