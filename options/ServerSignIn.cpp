@@ -27,8 +27,8 @@ constexpr auto signInTimeLimit = 10min;
 void CMyPropertyPage1::BuildSignInControls(QFormLayout* form) {
     // The entries in the order of the SignInMethod values.
     m_cbAuthentication = Named("authentication", new QComboBox(this));
-    m_cbAuthentication->addItems({QStringLiteral("Password"), QStringLiteral("OAuth 2.0"),
-                                  QStringLiteral("Token command")});
+    m_cbAuthentication->addItems(
+        {QStringLiteral("Password"), QStringLiteral("OAuth 2.0"), QStringLiteral("Token command")});
     form->addRow(QStringLiteral("Sign in with:"), m_cbAuthentication);
 
     m_grpOAuth = Named("oauth", new QGroupBox(QStringLiteral("OAuth 2.0"), this));

@@ -22,19 +22,19 @@ QByteArray Base64(const QByteArray& bytes) {
 
 class TestImapAuthenticate : public QObject {
     Q_OBJECT
-    std::optional<TestTlsIdentity> m_identity;
+    const TestTlsIdentity m_identity = TestTlsIdentity::Make();
 
     // Greets, agrees to STARTTLS and announces `capabilities` once encrypted; the next command
     // is a3.
     void GreetOverTls(ScriptedImapServer& server, const QByteArray& capabilities) {
         Greet(server, "IMAP4rev1 STARTTLS");
         server.Expect("^a1 STARTTLS$").Send("a1 OK Begin TLS\r\n");
-        server.StartTls(m_identity->certificate, m_identity->key);
+        server.StartTls(m_identity.certificate, m_identity.key);
         server.Expect("^a2 CAPABILITY$");
         Answer(server, "* CAPABILITY IMAP4rev1 " + capabilities + "\r\n");
     }
     int ConnectOverTls(CImapSession& session, const ScriptedImapServer& server) {
-        return Connect(session, server, {Encryption::StartTls, m_identity->fingerprint});
+        return Connect(session, server, {Encryption::StartTls, m_identity.fingerprint});
     }
     static void SignIn(CImapSession& session, const QString& user,
                        TokenMechanism mechanism = TokenMechanism::Automatic) {
@@ -43,8 +43,8 @@ class TestImapAuthenticate : public QObject {
 
 private slots:
     void initTestCase() {
-        m_identity = TestTlsIdentity::Make();
-        QVERIFY(m_identity);
+        QVERIFY(!m_identity.certificate.isNull());
+        QVERIFY(!m_identity.key.isNull());
     }
     void init() { UseShortTimeLimits(); }
 
