@@ -4,10 +4,33 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 // The most of its error output that a message shows.
 constexpr qsizetype shownErrorLength = 600;
+// More output than this on either channel is no token: the command is stopped.
+constexpr qsizetype maxOutputSize = 64 * 1024;
+
+// Takes in what the process prints as it prints it, and stops a process that prints too much.
+struct BoundedOutput {
+    QByteArray out;
+    QByteArray err;
+    bool exceeded = false;
+
+    explicit BoundedOutput(QProcess& process) {
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                         [this, &process] { Take(process, out, process.readAllStandardOutput()); });
+        QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+                         [this, &process] { Take(process, err, process.readAllStandardError()); });
+    }
+    void Take(QProcess& process, QByteArray& into, const QByteArray& bytes) {
+        into += bytes;
+        if (into.size() > maxOutputSize && !std::exchange(exceeded, true))
+            process.kill();
+    }
+};
 
 QString FailureText(const QString& reason, QString errorOutput, const QString& printedToken) {
     if (!printedToken.isEmpty())
@@ -80,6 +103,7 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
     const QString executable = QStandardPaths::findExecutable(program);
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
+    BoundedOutput output(process);
     if (!executable.isEmpty())
         process.start(executable, words->mid(1));
     const bool finished = co_await qCoro(process).waitForFinished(timeLimit);
@@ -97,9 +121,15 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
             QStringLiteral("The token command did not finish within %1 seconds.")
                 .arg(std::chrono::duration<double>(timeLimit).count())};
     }
-    const QByteArray output = process.readAllStandardOutput();
-    const QString token = QString::fromUtf8(output.left(output.indexOf('\n'))).trimmed();
-    const QString errorOutput = QString::fromUtf8(process.readAllStandardError());
+    output.Take(process, output.out, process.readAllStandardOutput());
+    output.Take(process, output.err, process.readAllStandardError());
+    if (output.exceeded)
+        co_return TokenCommandResult{
+            {},
+            QStringLiteral("The token command printed more than %1 KiB and was stopped.")
+                .arg(maxOutputSize / 1024)};
+    const QString token = QString::fromUtf8(output.out.left(output.out.indexOf('\n'))).trimmed();
+    const QString errorOutput = QString::fromUtf8(output.err);
     if (process.exitStatus() != QProcess::NormalExit)
         co_return TokenCommandResult{
             {}, FailureText(QStringLiteral("The token command crashed"), errorOutput, token)};

@@ -22,7 +22,8 @@ struct TokenCommandResult {
 };
 
 // Runs the command line (see SplitCommandLine) with no input and the given time limit; the
-// first line of its standard output is the access token. When it fails, the message holds its
+// first line of its standard output is the access token. A command that prints more than
+// 64 KiB on either channel is stopped. When it fails, the message holds its
 // exit status and its error output, with anything it printed as a token taken out.
 QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
                                                 std::chrono::milliseconds timeLimit);

@@ -75,6 +75,12 @@ private slots:
         QTest::newRow("no output")
             << QByteArray("exit 0\n") << "The token command printed no access token";
         QTest::newRow("killed") << QByteArray("kill -9 $$\n") << "The token command crashed";
+        QTest::newRow("endless output")
+            << QByteArray("exec yes\n")
+            << "The token command printed more than 64 KiB and was stopped.";
+        QTest::newRow("endless error output")
+            << QByteArray("exec yes >&2\n")
+            << "The token command printed more than 64 KiB and was stopped.";
         QTest::newRow("time limit") << QByteArray("exec sleep 30\n")
                                     << "The token command did not finish within 0.3 seconds.";
     }
