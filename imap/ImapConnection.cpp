@@ -23,7 +23,7 @@ QString Reasons(const QList<QSslError>& errors) {
 
 ImapConnection::ImapConnection(QObject* parent)
     : QObject(parent), m_socket(new QSslSocket(this)),
-      m_reader(ImapLimits::Current().maxLineLength) {
+      m_reader(ImapLimits::Current().maxLineLength, ImapLimits::Current().maxLiteralKept) {
     m_socket->setReadBufferSize(socketBufferSize);
     m_deadlineTimer.setSingleShot(true);
     connect(&m_deadlineTimer, &QTimer::timeout, this, &ImapConnection::Wake);

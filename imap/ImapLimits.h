@@ -14,6 +14,10 @@ struct ImapLimits {
     std::chrono::milliseconds reply{60'000};        // a command's whole reply
     qsizetype maxLineLength = 32 * 1024 * 1024;     // one response, literals included
     qsizetype maxReplyLength = 32 * 1024 * 1024;    // what one reply or one IDLE wait keeps
+    // Literals are read only for the header fields of new mail: a longer one is read and
+    // dropped, never kept. The header fields kept from one check stop at maxHeaderBytes.
+    qsizetype maxLiteralKept = 8 * 1024;
+    qsizetype maxHeaderBytes = 32 * 1024;
 
     // Message sequence numbers above this are taken for garbage, not grown into a set.
     static constexpr unsigned maxMessageNumber = 1u << 24;

@@ -28,8 +28,8 @@ qsizetype LiteralLength(QByteArrayView line) {
 
 } // namespace
 
-ImapLineReader::ImapLineReader(qsizetype maxResponseLength)
-    : m_maxResponseLength(maxResponseLength) {}
+ImapLineReader::ImapLineReader(qsizetype maxResponseLength, qsizetype maxLiteralKept)
+    : m_maxResponseLength(maxResponseLength), m_maxLiteralKept(maxLiteralKept) {}
 
 void ImapLineReader::Append(QByteArrayView bytes) {
     Compact();
@@ -70,6 +70,9 @@ ImapLineReader::Result ImapLineReader::NextText(ImapResponseLine& response) {
         if (TooLong(literal))
             return Result::TooLong;
         m_literalLength = literal;
+        m_droppingLiteral = m_maxLiteralKept >= 0 && literal > m_maxLiteralKept;
+        if (m_droppingLiteral)
+            m_partial.literals.append(QByteArray());
         return Result::Response;
     }
     response = std::move(m_partial);
@@ -79,12 +82,24 @@ ImapLineReader::Result ImapLineReader::NextText(ImapResponseLine& response) {
 }
 
 bool ImapLineReader::TakeLiteral() {
-    if (m_buffer.size() - m_start < m_literalLength)
-        return false;
-    m_partial.literals.append(m_buffer.sliced(m_start, m_literalLength));
-    m_partialSize += m_literalLength;
-    m_start = m_scan = m_start + m_literalLength;
+    const qsizetype available = m_buffer.size() - m_start;
+    if (m_droppingLiteral) {
+        // Skipped as it comes, so the buffer never holds more of it than one read brought.
+        const qsizetype skipped = qMin(available, m_literalLength);
+        m_start = m_scan = m_start + skipped;
+        m_partialSize += skipped;
+        m_literalLength -= skipped;
+        if (m_literalLength > 0)
+            return false;
+    } else {
+        if (available < m_literalLength)
+            return false;
+        m_partial.literals.append(m_buffer.sliced(m_start, m_literalLength));
+        m_partialSize += m_literalLength;
+        m_start = m_scan = m_start + m_literalLength;
+    }
     m_literalLength = -1;
+    m_droppingLiteral = false;
     return true;
 }
 
@@ -109,4 +124,5 @@ void ImapLineReader::Clear() {
     m_partial = {};
     m_partialSize = 0;
     m_literalLength = -1;
+    m_droppingLiteral = false;
 }

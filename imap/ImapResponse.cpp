@@ -105,6 +105,27 @@ QByteArrayView Unquoted(QByteArrayView element) {
     return element;
 }
 
+// n of a literal marker "{n}"; nothing for any other element.
+std::optional<qsizetype> LiteralMarker(QByteArrayView element) {
+    if (element.size() < 3 || element.front() != '{' || element.back() != '}')
+        return std::nullopt;
+    const auto n = ToNumber(element.sliced(1, element.size() - 2));
+    if (!n)
+        return std::nullopt;
+    return qsizetype(*n);
+}
+
+QByteArray UnescapedQuoted(QByteArrayView element) {
+    QByteArray bytes;
+    const QByteArrayView inside = Unquoted(element);
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        if (inside[i] == '\\' && i + 1 < inside.size())
+            ++i;
+        bytes.append(inside[i]);
+    }
+    return bytes;
+}
+
 } // namespace
 
 namespace ImapResponse {
@@ -184,6 +205,37 @@ std::optional<ImapFetchData> FetchData(QByteArrayView text) {
             data.hasFlags = true;
     }
     return data;
+}
+
+std::optional<QByteArray> FetchBodySection(const ImapResponseLine& line) {
+    const QByteArrayView text = line.text;
+    if (!NumberedResponse(text, "FETCH"))
+        return std::nullopt;
+    const qsizetype open = text.indexOf('(');
+    if (open < 0)
+        return std::nullopt;
+    const QList<QByteArrayView> items = Elements(text.sliced(open + 1));
+    qsizetype literalIndex = 0; // the literals of the items before, in order
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        const QByteArrayView value = items[i + 1];
+        const std::optional<qsizetype> length = LiteralMarker(value);
+        if (items[i].size() >= 5 && Equals(items[i].first(5), "BODY[")) {
+            if (length) {
+                if (literalIndex >= line.literals.size())
+                    return std::nullopt;
+                const QByteArray& literal = line.literals[literalIndex];
+                if (literal.size() != *length)
+                    return std::nullopt;
+                return literal;
+            }
+            if (value.startsWith('"'))
+                return UnescapedQuoted(value);
+            return QByteArray();
+        }
+        if (length)
+            ++literalIndex;
+    }
+    return std::nullopt;
 }
 
 std::optional<quint32> EsearchCount(QByteArrayView text, QByteArrayView tag) {

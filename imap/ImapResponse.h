@@ -58,6 +58,11 @@ template <typename Found> bool ForEachSearchNumber(QByteArrayView text, Found&& 
 // The data of a "* n FETCH (...)" response; nothing for any other response.
 std::optional<ImapFetchData> FetchData(QByteArrayView text);
 
+// The value of the BODY[...] item of a "* n FETCH (...)" response: the bytes of its literal or
+// quoted string, empty for NIL. Nothing when the response holds no such item or its literal was
+// dropped for its length.
+std::optional<QByteArray> FetchBodySection(const ImapResponseLine& line);
+
 // The COUNT of a "* ESEARCH" response that answers the command tagged `tag`, 0 when it holds no
 // COUNT; nothing for any other response, an ESEARCH correlated to another tag included.
 std::optional<quint32> EsearchCount(QByteArrayView text, QByteArrayView tag);

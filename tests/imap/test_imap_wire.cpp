@@ -22,8 +22,8 @@ ImapResponseLine Line(QByteArray text, QList<QByteArray> literals = {}) {
 
 // Feeds the pieces one after the other and takes every response that is complete.
 Responses Cut(const QList<QByteArray>& pieces, qsizetype cap = 1 << 20,
-              ImapLineReader::Result* last = nullptr) {
-    ImapLineReader reader(cap);
+              ImapLineReader::Result* last = nullptr, qsizetype maxLiteralKept = -1) {
+    ImapLineReader reader(cap, maxLiteralKept);
     Responses responses;
     ImapLineReader::Result result = ImapLineReader::Result::NeedMore;
     for (const QByteArray& piece : pieces) {
@@ -131,6 +131,62 @@ private slots:
         QCOMPARE(last == ImapLineReader::Result::TooLong, tooLong);
         Cut(Bytewise(bytes), cap, &last);
         QCOMPARE(last == ImapLineReader::Result::TooLong, tooLong);
+    }
+
+    // A literal over the kept cap is read and dropped: it stands empty and its marker stays;
+    // one at the cap is kept.
+    void dropsLiteralsOverTheKeptCap_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Responses>("expected");
+        QTest::newRow("at the kept cap")
+            << QByteArray("* 1 FETCH (BODY[] {8}\r\n12345678)\r\na1 OK\r\n")
+            << Responses{Line("* 1 FETCH (BODY[] {8})", {"12345678"}), Line("a1 OK")};
+        QTest::newRow("over the kept cap, with lines inside")
+            << QByteArray("* 1 FETCH (BODY[] {13}\r\n* 99 EXISTS\r\n UID 5)\r\na1 OK\r\n")
+            << Responses{Line("* 1 FETCH (BODY[] {13} UID 5)", {""}), Line("a1 OK")};
+        QTest::newRow("dropped and kept in one response")
+            << QByteArray("* 2 FETCH (A {9}\r\n123456789 B {2}\r\nxy)\r\n")
+            << Responses{Line("* 2 FETCH (A {9} B {2})", {"", "xy"})};
+    }
+    void dropsLiteralsOverTheKeptCap() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Responses, expected);
+        constexpr qsizetype kept = 8;
+        QCOMPARE(Cut({bytes}, 1 << 20, nullptr, kept), expected);
+        QCOMPARE(Cut(Bytewise(bytes), 1 << 20, nullptr, kept), expected);
+        for (qsizetype at = 1; at < bytes.size(); ++at)
+            QCOMPARE(Cut({bytes.first(at), bytes.sliced(at)}, 1 << 20, nullptr, kept), expected);
+    }
+    void fetchBodySection_data() {
+        QTest::addColumn<ImapResponseLine>("line");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("found");
+        const QByteArray section = "BODY[HEADER.FIELDS (FROM SUBJECT)]";
+        QTest::newRow("literal") << Line("* 3 FETCH (UID 9 " + section + " {10})", {"Subject: x"})
+                                 << QByteArray("Subject: x") << true;
+        QTest::newRow("after another item's literal")
+            << Line("* 3 FETCH (X-ITEM {2} " + section + " {10} UID 9)", {"ab", "Subject: x"})
+            << QByteArray("Subject: x") << true;
+        QTest::newRow("quoted") << Line("* 3 FETCH (" + section + " \"Subject: \\\"x\\\"\")")
+                                << QByteArray("Subject: \"x\"") << true;
+        QTest::newRow("NIL") << Line("* 3 FETCH (" + section + " NIL)") << QByteArray() << true;
+        QTest::newRow("literal dropped for its length")
+            << Line("* 3 FETCH (" + section + " {10})", {""}) << QByteArray() << false;
+        QTest::newRow("literal missing")
+            << Line("* 3 FETCH (" + section + " {10})") << QByteArray() << false;
+        QTest::newRow("no section")
+            << Line("* 3 FETCH (UID 9 FLAGS (\\Seen))") << QByteArray() << false;
+        QTest::newRow("not a FETCH")
+            << Line("* OK " + section + " {10}", {"Subject: x"}) << QByteArray() << false;
+    }
+    void fetchBodySection() {
+        QFETCH(ImapResponseLine, line);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, found);
+        const std::optional<QByteArray> section = ImapResponse::FetchBodySection(line);
+        QCOMPARE(section.has_value(), found);
+        if (found)
+            QCOMPARE(*section, expected);
     }
 
     void completionIsTheLineWhoseFirstTokenIsTheTag_data() {
