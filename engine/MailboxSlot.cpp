@@ -116,6 +116,12 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     session->StopIdle(); // the check takes the connection from a waiting IDLE
     m_bChecking = true;
     const CheckResult result = co_await session->CheckMailbox(m_config.MailBoxName);
+    const bool pending = !session->GetAcknowledgedMessages().IsEqual(session->GetNewMessages()) &&
+                         result.NewCount != 0;
+    if (!result.Disconnected && m_bShowMailHeaders && result.NewMail)
+        co_await FetchNewestMessages();
+    else if (!pending)
+        ForgetNewestMessages();
     m_bChecking = false;
     emit checkEnded();
     if (result.Disconnected) {
@@ -123,8 +129,6 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
         MarkNotConnected(session);
         co_return CheckOutcome::NotChecked;
     }
-    const bool pending = !session->GetAcknowledgedMessages().IsEqual(session->GetNewMessages()) &&
-                         result.NewCount != 0;
     m_status.SetNewMail(pending);
     m_status.SetUnread(result.UnseenCount);
     if (result.TotalCount != -1)
@@ -166,6 +170,24 @@ void CMailboxSlot::AcknowledgeNewMail() {
         m_pSession->AcknowledgeMessages(newMessages);
     }
     m_status.SetNewMail(false);
+    ForgetNewestMessages();
+}
+
+void CMailboxSlot::SetShowMailHeaders(bool show) {
+    m_bShowMailHeaders = show;
+    if (!show)
+        ForgetNewestMessages();
+}
+
+QCoro::Task<> CMailboxSlot::FetchNewestMessages() {
+    const NewestHeaders headers = co_await m_pSession->FetchNewestHeaders(MaxNewestMessages);
+    m_newest = headers.messages;
+    m_nMoreNew = headers.moreCount;
+}
+
+void CMailboxSlot::ForgetNewestMessages() {
+    m_newest.clear();
+    m_nMoreNew = 0;
 }
 
 bool CMailboxSlot::IdleWanted(const CImapSession* session) const {

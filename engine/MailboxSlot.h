@@ -2,6 +2,7 @@
 
 #include "config/MailConfig.h"
 #include "engine/MailboxStatus.h"
+#include "imap/MailHeaders.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -75,6 +76,15 @@ public:
     // Every message the session counts as new is acknowledged: no mail is pending.
     void AcknowledgeNewMail();
 
+    // Whether a check that finds mail arriving reads the sender and subject of the newest new
+    // messages (off: nothing is fetched and nothing is listed).
+    void SetShowMailHeaders(bool show);
+    // The newest new messages not acknowledged, newest first, at most MaxNewestMessages, as the
+    // last check that found mail arriving read them; and how many more new ones there are.
+    static constexpr int MaxNewestMessages = 5;
+    const QList<MessageSummary>& NewestMessages() const { return m_newest; }
+    int MoreNewMessages() const { return m_nMoreNew; }
+
     // Drops the connection there is (after a wake or the network's return it is likely dead
     // without knowing it) and forgets the failed attempts.
     void DropConnection();
@@ -124,6 +134,8 @@ private:
     QCoro::Task<std::optional<QString>> OAuthAccessToken(CMailConfig config, bool renew);
     void ForgetAccessTokenUnlessSameClient(const CMailConfig& config);
     QCoro::Task<> RequestCheck();
+    QCoro::Task<> FetchNewestMessages();
+    void ForgetNewestMessages();
     QCoro::Task<> EndIdle();
     bool ReloadConfig();
     bool IdleWanted(const CImapSession* session) const;
@@ -151,6 +163,9 @@ private:
     bool m_bChecking = false;
     bool m_bIdling = false;
     bool m_bClosing = false;
+    bool m_bShowMailHeaders = false;
+    QList<MessageSummary> m_newest;
+    int m_nMoreNew = 0;
 
     int m_nReconnectFailures = 0;
     bool m_bReconnectArmed = false;

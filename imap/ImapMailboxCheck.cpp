@@ -1,7 +1,9 @@
 // A mailbox check: SELECT or NOOP, the search for new mail above the UID baseline, and the
 // deleted and unseen counts, plain or through ESEARCH and CONDSTORE.
+#include "imap/ImapLimits.h"
 #include "imap/ImapQuoting.h"
 #include "imap/ImapSessionImpl.h"
+#include "imap/MailHeaders.h"
 
 #include <algorithm>
 
@@ -237,6 +239,48 @@ CImapSession::FetchUids(QList<unsigned> numbers) {
             uids.insert(data->number, *data->uid);
     }
     co_return uids;
+}
+
+QCoro::Task<NewestHeaders> CImapSession::FetchNewestHeaders(int count) {
+    const auto turn = co_await d->TakeTurn(this);
+    NewestHeaders result;
+    if (!IsAuthenticated() || !d->selected || count <= 0)
+        co_return result;
+    QList<unsigned> pending;
+    for (unsigned n : d->newMessages.Members()) {
+        if (!d->acknowledgedMessages.Contains(n))
+            pending.append(n);
+    }
+    const QList<unsigned> newest(pending.rbegin(), pending.rbegin() + qMin(count, pending.size()));
+    if (newest.isEmpty())
+        co_return result;
+    ImapCommand fetch("FETCH");
+    fetch.Atom(SequenceSet(newest)).Atom("(UID BODY.PEEK[HEADER.FIELDS (FROM SUBJECT)])");
+    // A refusal or a lost connection leaves the headers out; the counts are the check's.
+    if (co_await SendCommand(fetch) && d->status == StatusOk)
+        result.messages = SummariesOf(newest);
+    result.moreCount = int(pending.size() - result.messages.size());
+    co_return result;
+}
+
+QList<MessageSummary> CImapSession::SummariesOf(const QList<unsigned>& numbers) const {
+    QHash<unsigned, QByteArray> headers;
+    for (const ImapResponseLine& line : d->replyLines) {
+        const auto data = ImapResponse::FetchData(line.text);
+        const auto header = ImapResponse::FetchBodySection(line);
+        if (data && header && !headers.contains(data->number))
+            headers.insert(data->number, *header);
+    }
+    QList<MessageSummary> summaries;
+    qsizetype budget = ImapLimits::Current().maxHeaderBytes;
+    for (unsigned n : numbers) {
+        const auto header = headers.constFind(n);
+        if (header == headers.cend() || header->size() > budget)
+            continue;
+        budget -= header->size();
+        summaries.append(MailHeaders::Summarize(*header));
+    }
+    return summaries;
 }
 
 QCoro::Task<std::optional<int>> CImapSession::CountMessages(QByteArray plainCriterion,

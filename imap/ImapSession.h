@@ -3,6 +3,7 @@
 #include "imap/CheckResult.h"
 #include "imap/ConnectionSecurity.h"
 #include "imap/ImapStatus.h"
+#include "imap/MailHeaders.h"
 #include "imap/MessageNumberSet.h"
 
 #include <QByteArray>
@@ -29,6 +30,12 @@ Encryption EffectiveEncryption(Encryption configured, quint16 port);
 struct ConnectOptions {
     Encryption encryption = Encryption::Automatic;
     QString trustedCertificate; // SHA-256 fingerprint the user accepted, or empty
+};
+
+// The newest of the new messages not acknowledged, as FetchNewestHeaders read them.
+struct NewestHeaders {
+    QList<MessageSummary> messages; // newest first; those whose fields did not come are left out
+    int moreCount = 0;              // the new messages not acknowledged beyond those listed
 };
 
 // Why the last operation of a session failed.
@@ -112,6 +119,13 @@ public:
     // such number first, then, only if that one is below, halving the rest.
     QCoro::Task<CheckResult> CheckMailbox(QString mailbox);
 
+    // The From and Subject fields of the newest `count` new messages not acknowledged, read
+    // with a peek that leaves them unseen: "FETCH <numbers> (UID BODY.PEEK[HEADER.FIELDS (FROM
+    // SUBJECT)])". The numbers are those of the last check, which the server may not change
+    // while it answers a FETCH. Nothing is sent when no such message exists. A literal longer
+    // than ImapLimits::maxLiteralKept is dropped, and the fields kept stop at maxHeaderBytes.
+    QCoro::Task<NewestHeaders> FetchNewestHeaders(int count);
+
     // The UID values recorded for this configuration at its last check, in an earlier run or on
     // an earlier connection (0, 0: nothing recorded). The next SELECT fixes the baseline from
     // them: the recorded UIDNEXT when the recorded UIDVALIDITY is the mailbox's, else the
@@ -194,6 +208,8 @@ private:
     // Asks the UIDs of the messages numbered; nothing when the connection ended.
     QCoro::Task<std::optional<QHash<unsigned, quint32>>> FetchUids(QList<unsigned> numbers);
     bool CanSkipSearches() const;
+    // What the last reply says of the messages numbered, in their order.
+    QList<MessageSummary> SummariesOf(const QList<unsigned>& numbers) const;
     QCoro::Task<IdleOutcome> RunIdle(std::chrono::milliseconds renewAfter, quint64 stops);
     QCoro::Task<IdleOutcome> AwaitMailboxData(QByteArray tag, std::chrono::milliseconds renewAfter,
                                               quint64 stops);

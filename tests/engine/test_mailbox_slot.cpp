@@ -97,6 +97,47 @@ private slots:
         QVERIFY(!f->slot->IsIdling());
     }
 
+    // A check that finds mail arriving reads the sender and subject of the newest new messages
+    // when asked to; a later check with nothing new fetches nothing, and neither does any check
+    // with the headers off. A counter reset forgets them.
+    void newestMessagesOfArrivals_data() {
+        QTest::addColumn<bool>("show");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void newestMessagesOfArrivals() {
+        QFETCH(bool, show);
+        ScriptedImapServer server;
+        Dialogue::Greet(server);
+        Dialogue::Login(server);
+        Dialogue::Check(server, true, {2, "1 2", "", "1 2"});
+        if (show) {
+            server
+                .Expect(QStringLiteral("^a\\d+ FETCH 1,2 \\(UID BODY.PEEK\\[HEADER.FIELDS "
+                                       "\\(FROM SUBJECT\\)\\]\\)$"))
+                .Send("* 1 FETCH (UID 1 BODY[HEADER.FIELDS (FROM SUBJECT)] {16}\r\n"
+                      "Subject: first\r\n)\r\n"
+                      "* 2 FETCH (UID 2 BODY[HEADER.FIELDS (FROM SUBJECT)] {41}\r\n"
+                      "From: Ann <ann@example.org>\r\n"
+                      "Subject: 2\r\n)\r\n"
+                      "{tag} OK Fetch completed.\r\n");
+        }
+        // A stray FETCH would meet the expected NOOP.
+        Dialogue::Check(server, false, {2, "1 2", "", "1 2"});
+        f->Configure(server.Port());
+        f->slot->SetShowMailHeaders(show);
+        QVERIFY(QCoro::waitFor(f->ConnectAndLogin()));
+        QCOMPARE(QCoro::waitFor(f->slot->Check()), Outcome::NewMail);
+        QCOMPARE(QCoro::waitFor(f->slot->Check()), Outcome::Checked);
+        VERIFY_SCRIPT(server);
+        const QList<MessageSummary> expected =
+            show ? QList<MessageSummary>{{"Ann", "2"}, {"", "first"}} : QList<MessageSummary>{};
+        QCOMPARE(f->slot->NewestMessages(), expected);
+        QCOMPARE(f->slot->MoreNewMessages(), 0);
+        f->slot->AcknowledgeNewMail();
+        QVERIFY(f->slot->NewestMessages().isEmpty());
+    }
+
     // Growing pauses between quiet attempts, up to the poll interval.
     void reconnectPauses_data() {
         QTest::addColumn<int>("failures");

@@ -1,9 +1,11 @@
 // One mailbox slot alone against a private Dovecot over STARTTLS: a delivery while the slot
 // waits in IDLE is checked without being asked, and the UID values it records let a later
-// run tell the mail that came while it was away.
+// run tell the mail that came while it was away. The sender and subject of new mail reach the
+// slot while the message stays unseen on the server.
 #include "SlotFixture.h"
 #include "imap/ImapSession.h"
 #include "tests/support/DovecotFixture.h"
+#include "tests/support/RawImapClient.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -31,7 +33,8 @@ private slots:
         QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
         m_dovecot = std::make_unique<DovecotFixture>(
             QList<DovecotFixture::User>{{QStringLiteral("idle"), QStringLiteral("secret")},
-                                        {QStringLiteral("away"), QStringLiteral("secret")}});
+                                        {QStringLiteral("away"), QStringLiteral("secret")},
+                                        {QStringLiteral("peek"), QStringLiteral("secret")}});
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
     }
@@ -52,6 +55,38 @@ private slots:
         QCOMPARE(slot.Status().GetUnread(), 1);
         QVERIFY(slot.Status().HasNewMail());
         QTRY_COMPARE(idling.size(), 2);
+    }
+
+    void senderAndSubjectOfNewMail() {
+        CMailboxSlot& slot = Configure(QStringLiteral("peek"));
+        slot.SetShowMailHeaders(true);
+        QSignalSpy idling(&slot, &CMailboxSlot::idling);
+        QCOMPARE(ConnectAndCheck(), Outcome::Checked);
+        QVERIFY(idling.wait());
+        QSignalSpy checked(&slot, &CMailboxSlot::checked);
+
+        QVERIFY(m_dovecot->Deliver(QStringLiteral("peek"),
+                                   "From: =?UTF-8?Q?J=C3=B6rg_M=C3=BCller?= <j@example.org>\r\n"
+                                   "To: peek@example.org\r\n"
+                                   "Subject: =?UTF-8?B?R3LDvMOfZQ==?=\r\n"
+                                   " aus Bern\r\n"
+                                   "\r\n"
+                                   "Body text that is never fetched.\r\n"));
+        QVERIFY(checked.wait(10000));
+        QVERIFY(slot.Status().HasNewMail());
+        QCOMPARE(slot.NewestMessages(),
+                 (QList<MessageSummary>{
+                     {QStringLiteral("Jörg Müller"), QStringLiteral("Grüße aus Bern")}}));
+        QCOMPARE(slot.MoreNewMessages(), 0);
+
+        RawImapClient own;
+        QVERIFY(own.Open(m_dovecot->ImapPort()));
+        QVERIFY(own.Login(QStringLiteral("peek"), QStringLiteral("secret")));
+        QVERIFY(RawImapClient::IsOk(own.Command("EXAMINE INBOX")));
+        const QList<QByteArray> flags = own.Command("FETCH 1 (FLAGS)");
+        QVERIFY(RawImapClient::IsOk(flags));
+        QVERIFY2(flags.first().contains("FLAGS (") && !flags.first().contains("\\Seen"),
+                 flags.first().constData());
     }
 
     void mailWhileAwayIsNew() {

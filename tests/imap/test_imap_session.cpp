@@ -658,6 +658,70 @@ private slots:
         QCOMPARE(session.LastError(), SessionError::NotAuthenticated);
         QCOMPARE(server.Received().size(), 1);
     }
+
+    // The newest new messages not acknowledged, newest first and at most five, with a peek;
+    // a message whose fields do not come, or come too long, is left out of the list, never out
+    // of the count; a refusal lists none; with nothing pending nothing is sent.
+    void newestHeaders_data() {
+        QTest::addColumn<int>("acknowledged"); // the first messages acknowledged
+        QTest::addColumn<QByteArray>("reply"); // empty: no FETCH may be sent
+        QTest::addColumn<QString>("expected");
+        const auto fields = [](const QByteArray& number, const QByteArray& header) {
+            return "* " + number + " FETCH (UID " + number +
+                   " BODY[HEADER.FIELDS (FROM SUBJECT)] {" + QByteArray::number(header.size()) +
+                   "}\r\n" + header + ")\r\n";
+        };
+        QTest::newRow("five newest, some fields missing")
+            << 1
+            << fields("3", "From: Cy <c@x>\r\nSubject: three\r\n\r\n") +
+                   fields("5", "Subject: " + QByteArray(200, 'x') + "\r\n\r\n") +
+                   "* 6 FETCH (UID 6 BODY[HEADER.FIELDS (FROM SUBJECT)] NIL)\r\n" +
+                   fields("7", "Subject: =?UTF-8?Q?sev=C3=A9n?=\r\nFrom: Ann <a@x>\r\n\r\n") +
+                   "* 7 FETCH (FLAGS (\\Recent))\r\n"
+            << "Ann: sevén | (no subject) | Cy: three | and 3 more";
+        QTest::newRow("refused") << 0 << QByteArray("{tag} NO [SERVERBUG] not now\r\n")
+                                 << "and 7 more";
+        QTest::newRow("nothing pending") << 7 << QByteArray() << "and 0 more";
+    }
+    void newestHeaders() {
+        QFETCH(int, acknowledged);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        ImapLimits limits = ImapLimits::Current();
+        limits.maxLiteralKept = 100;
+        ImapLimits::Set(limits);
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, Opening::Select,
+                    {"* 7 EXISTS\r\n", "* SEARCH 1 2 3 4 5 6 7\r\n", {}, {}});
+        if (!reply.isEmpty()) {
+            server.Expect("^a\\d+ FETCH 3,4,5,6,7 \\(UID BODY.PEEK\\[HEADER.FIELDS \\(FROM "
+                          "SUBJECT\\)\\]\\)$");
+            Answer(server, reply);
+        }
+        AnswerCheck(server, Opening::Noop, {{}, "* SEARCH 1 2 3 4 5 6 7\r\n", {}, {}});
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Check(session).NewCount, 7);
+        MessageNumberSet done;
+        for (int n = 1; n <= acknowledged; ++n)
+            done.Add(unsigned(n));
+        session.AcknowledgeMessages(done);
+
+        const NewestHeaders headers = QCoro::waitFor(session.FetchNewestHeaders(5));
+        QStringList described;
+        for (const MessageSummary& message : headers.messages)
+            described << (message.sender.isEmpty() ? QString() : message.sender + ": ") +
+                             message.subject;
+        described << QStringLiteral("and %1 more").arg(headers.moreCount);
+        QCOMPARE(described.join(" | "), expected);
+        // The session goes on as before: the next check counts the same.
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 0, deleted 0, total -1, new 7, unseen 0"));
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImapSession)
