@@ -6,6 +6,20 @@
 #include <QPushButton>
 
 namespace {
+// The tray tip holds at most this many characters.
+constexpr qsizetype MaxTipLength = 63;
+// A line shorter than this would say too little to be worth its place.
+constexpr qsizetype MinDetailLength = 12;
+
+QString CutTo(const QString& text, qsizetype length) {
+    if (text.size() <= length)
+        return text;
+    qsizetype cut = length - 1;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 QString NoNewMailText() {
     return Strings::Load(Ids::ProgramName) + QStringLiteral(" - No New Mail");
 }
@@ -72,8 +86,10 @@ QCoro::Task<> CNotifierDlg::CheckSingleMailbox(int slot) {
 
 QCoro::Task<> CNotifierDlg::CheckSlot(int i) {
     const CMailboxSlot::CheckOutcome outcome = co_await m_slots[i]->Check();
-    if (outcome == CMailboxSlot::CheckOutcome::NewMail)
+    if (outcome == CMailboxSlot::CheckOutcome::NewMail) {
+        m_nLastArrivalSlot = i;
         co_await NotifyNewMail(i);
+    }
 }
 
 QCoro::Task<> CNotifierDlg::NotifyNewMail(int slot) {
@@ -98,17 +114,48 @@ void CNotifierDlg::ShowMailState() {
     StartFlashingWhenWanted();
     if (AnyNewMail())
         ShowState(QStringLiteral("Kerbo - NEW Mail"), QStringLiteral(" Kerbo - NEW Mail"),
-                  m_hNewMailIcon);
+                  m_hNewMailIcon, NewestMessageLine());
     else
         ShowState(QStringLiteral("Kerbo - NO NEW Mail"), QStringLiteral("Kerbo = No New Mail"),
                   m_hNoMailIcon);
 }
 
-void CNotifierDlg::ShowState(const QString& title, const QString& tip, const QIcon& icon) {
+void CNotifierDlg::ShowState(const QString& title, const QString& tip, const QIcon& icon,
+                             const QString& detail) {
     const QString note = StateNote();
     setWindowTitle(title + note);
     m_strTip = tip + note;
+    // On a line of its own, after the first, the text from the server cannot make a tray host
+    // take the tip for markup.
+    const qsizetype room = MaxTipLength - m_strTip.size() - 1;
+    if (!detail.isEmpty() && room >= MinDetailLength)
+        m_strTip += QLatin1Char('\n') + CutTo(detail, room);
     m_tray.Modify(icon, m_strTip);
+}
+
+void CNotifierDlg::DropTipDetail() {
+    const qsizetype lineEnd = m_strTip.indexOf(QLatin1Char('\n'));
+    if (lineEnd < 0)
+        return;
+    m_strTip.truncate(lineEnd);
+    m_tray.Modify(m_tray.Icon(), m_strTip);
+}
+
+QString CNotifierDlg::NewestMessageLine() const {
+    QList<int> order;
+    if (m_nLastArrivalSlot >= 0 && m_nLastArrivalSlot < m_nConfigCount)
+        order << m_nLastArrivalSlot;
+    for (int i = 0; i < m_nConfigCount; ++i)
+        order << i;
+    for (int i : order) {
+        const QList<MessageSummary>& newest = m_slots[i]->NewestMessages();
+        if (!Status(i).HasNewMail() || newest.isEmpty())
+            continue;
+        const MessageSummary& message = newest.first();
+        return message.sender.isEmpty() ? message.subject
+                                        : message.sender + QStringLiteral(": ") + message.subject;
+    }
+    return {};
 }
 
 QString CNotifierDlg::StateNote() const {

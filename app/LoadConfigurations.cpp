@@ -33,10 +33,15 @@ void CNotifierDlg::LoadConfigurations() {
     m_strMailClientWorkingDirectory = app.MailClientWorkingDirectory;
     m_bMailClientForeground = app.MailClientForeground;
     m_strDefaultConfiguration = app.DefaultConfiguration;
+    m_bShowMailHeaders = app.ShowMailHeaders != 0;
     m_notifier.SetMailClient(m_strMailClient, m_strMailClientWindowName,
                              m_strMailClientWorkingDirectory, m_bMailClientForeground);
-    for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
+    for (const std::unique_ptr<CMailboxSlot>& slot : m_slots) {
         slot->SetPollInterval(PollInterval());
+        slot->SetShowMailHeaders(m_bShowMailHeaders);
+    }
+    if (!m_bShowMailHeaders)
+        DropTipDetail();
     UpdateRunMailClientAvailability();
     ReportKeyFile();
 }

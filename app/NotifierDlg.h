@@ -168,8 +168,14 @@ private:
     void StartFlashingWhenWanted();
     int PollInterval() const;
     void ShowProvisionalState();
-    // Shows the mail state in the title, the tray icon and its tip, with StateNote after both.
-    void ShowState(const QString& title, const QString& tip, const QIcon& icon);
+    // Shows the mail state in the title, the tray icon and its tip, with StateNote after both;
+    // `detail` goes on a line of its own below the tip, as far as the tip's length allows.
+    void ShowState(const QString& title, const QString& tip, const QIcon& icon,
+                   const QString& detail = {});
+    // Sender and subject of the newest new message that is pending, or empty.
+    QString NewestMessageLine() const;
+    // Leaves the tip with its usual text alone, at once.
+    void DropTipDetail();
     // What the title and tip add: the configurations of outages the user was told of
     // (" - unreachable: A, B"), and " (demo)" while the demo runs.
     QString StateNote() const;
@@ -207,6 +213,8 @@ private:
     QString m_strDefaultConfiguration;
     int m_nConfigCount = 0;
     bool m_bMailClientForeground = false;
+    bool m_bShowMailHeaders = true;
+    int m_nLastArrivalSlot = -1; // the slot whose check found mail arriving last
     QString m_strMailClientWorkingDirectory;
     QString m_strMailClientWindowName;
     QString m_strMailClient;

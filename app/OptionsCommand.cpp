@@ -51,6 +51,7 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
         settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
         settings.MailClientForeground = m_bMailClientForeground;
         settings.Autostart = ReadAppSettings(store).Autostart;
+        settings.ShowMailHeaders = m_bShowMailHeaders ? 1 : 0;
         sheet->FillPages(Config(0), settings); // slot 0 even when no configuration is stored
     }
     // What the sheet stores shows at once, as the mail client's availability.

@@ -52,6 +52,7 @@ const std::array AppValues{
     AppValue{"MailClientWorkingDirectory", &CAppSettings::MailClientWorkingDirectory, QString()},
     AppValue{"DefaultConfiguration", &CAppSettings::DefaultConfiguration, QString()},
     AppValue{"Autostart", &CAppSettings::Autostart, 0},
+    AppValue{"ShowMailHeaders", &CAppSettings::ShowMailHeaders, 1},
 };
 
 template <typename Record> bool IsProtected(const CStoredValue<Record>& value) {

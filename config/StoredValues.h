@@ -18,7 +18,8 @@ struct CAppSettings {
     QString MailClientWorkingDirectory;
     int MailClientForeground = 0;
     QString DefaultConfiguration;
-    int Autostart = 0; // the desktop starts Kerbo at login
+    int Autostart = 0;       // the desktop starts Kerbo at login
+    int ShowMailHeaders = 1; // sender and subject of new mail in the tray tip
 };
 
 // One stored value of a record (CMailConfig in a configuration's section, CAppSettings in the

@@ -36,6 +36,8 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
     m_chkDesktopNotification =
         Named("desktopNotification", new QCheckBox(QStringLiteral("Desktop notification"), group));
     m_btnBrowseSound = Named("browseSound", new QPushButton(QStringLiteral("&Browse..."), group));
+    m_chkShowMailHeaders =
+        Named("showMailHeaders", new QCheckBox(QStringLiteral("Show sender and subject"), group));
     m_editNewMailIcon = Named("newMailIcon", new QLineEdit(this));
     auto* newMailLabel = new QLabel(QStringLiteral("New Mail Icon:"), this);
     auto* noMailLabel = new QLabel(QStringLiteral("No Mail Icon:"), this);
@@ -65,6 +67,7 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
     options->addWidget(m_chkMailClientForeground, 4, 0, 1, 3);
     options->addWidget(m_chkDisplayMBox, 5, 0, 1, 3);
     options->addWidget(m_chkDesktopNotification, 6, 0, 1, 3);
+    options->addWidget(m_chkShowMailHeaders, 7, 0, 1, 3);
     options->setColumnStretch(1, 1);
 
     auto* icons = new QGridLayout;
@@ -83,9 +86,9 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
     page->addWidget(m_chkAutostart);
     page->addStretch();
 
-    for (QCheckBox* box :
-         {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient, m_chkDisplayMBox,
-          m_chkDesktopNotification, m_chkMailClientForeground, m_chkAutostart})
+    for (QCheckBox* box : {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient,
+                           m_chkDisplayMBox, m_chkDesktopNotification, m_chkShowMailHeaders,
+                           m_chkMailClientForeground, m_chkAutostart})
         connect(box, &QCheckBox::clicked, this, &CMyPropertyPage2::OnChangeOption);
     // The icon file edits have no change handler: typing there does not mark the page.
     for (QLineEdit* edit : {m_editQueryTime, m_editSoundFilename})
@@ -107,6 +110,7 @@ void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
     dx.Check(m_chkDisplayMBox, m_bDisplayMBox);
     dx.Check(m_chkDesktopNotification, m_bDesktopNotification);
     dx.Check(m_chkMailClientForeground, m_bMailClientForeground);
+    dx.Check(m_chkShowMailHeaders, m_bShowMailHeaders);
     dx.Text(m_editNewMailIcon, m_strNewMailIconFilename);
     dx.Text(m_editNoMailIcon, m_strNoMailIconFilename);
     dx.Check(m_chkAutostart, m_bAutostart);
@@ -143,6 +147,7 @@ void CMyPropertyPage2::Fill(const CMailConfig& config, const CAppSettings& setti
     m_nQueryTime = settings.QueryTime;
     m_bMailClientForeground = settings.MailClientForeground;
     m_bAutostart = settings.Autostart;
+    m_bShowMailHeaders = settings.ShowMailHeaders;
 }
 
 void CMyPropertyPage2::Collect(CMailConfig& config, CAppSettings& settings) const {
@@ -158,4 +163,5 @@ void CMyPropertyPage2::Collect(CMailConfig& config, CAppSettings& settings) cons
     settings.QueryTime = m_nQueryTime;
     settings.MailClientForeground = m_bMailClientForeground;
     settings.Autostart = m_bAutostart;
+    settings.ShowMailHeaders = m_bShowMailHeaders;
 }

@@ -22,6 +22,7 @@ public:
     int m_bDisplayMBox = 0;
     int m_bDesktopNotification = 0;
     int m_bMailClientForeground = 0;
+    int m_bShowMailHeaders = 0;
     QString m_strNewMailIconFilename;
     QString m_strNoMailIconFilename;
     int m_bAutostart = 0;
@@ -48,6 +49,7 @@ private:
     QCheckBox* m_chkMailClientForeground = nullptr;
     QCheckBox* m_chkDisplayMBox = nullptr;
     QCheckBox* m_chkDesktopNotification = nullptr;
+    QCheckBox* m_chkShowMailHeaders = nullptr;
     QLineEdit* m_editNewMailIcon = nullptr;
     QLineEdit* m_editNoMailIcon = nullptr;
     QPushButton* m_btnBrowseNewMailIcon = nullptr;

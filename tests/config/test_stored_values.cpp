@@ -91,6 +91,7 @@ private slots:
         QCOMPARE(settings.MailClientForeground, 0);
         QCOMPARE(settings.DefaultConfiguration, QString());
         QCOMPARE(settings.Autostart, 0);
+        QCOMPARE(settings.ShowMailHeaders, 1);
     }
 
     // The options' save writes every edited value, the password protected, and nothing the
@@ -105,6 +106,7 @@ private slots:
         settings.MailClientForeground = 1;
         settings.DefaultConfiguration = "Work";
         settings.Autostart = 1;
+        settings.ShowMailHeaders = 0;
         CSettingsBatch batch;
         WriteMailConfig(batch, "Work", saved);
         WriteAppSettings(batch, settings);

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QTextDocument>
 
 class TestDovecotCycle : public QObject {
     Q_OBJECT
@@ -96,6 +97,43 @@ private slots:
         QCOMPARE(dlg.Status(0).GetDeleted(), 0);
         QCOMPARE(dlg.Status(0).GetUnread(), 1);
         QCOMPARE(k->desktop->Take(), QStringList());
+    }
+
+    // While new mail is pending the tip names the sender and subject of the newest message on
+    // a line after its usual text, cut to the tip's 63 characters, where no tray host takes its
+    // markup for formatting; with "Show sender and subject" off, from the start or turned off
+    // while the mail is pending, the tip is the usual text alone.
+    void senderAndSubjectInTheTip_data() {
+        QTest::addColumn<int>("show");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("on") << 1
+                            << QStringLiteral(" Kerbo - NEW Mail\nAnn Example: <b>Lunch</b> on "
+                                              "Frühling street…");
+        QTest::newRow("off") << 0 << QStringLiteral(" Kerbo - NEW Mail");
+    }
+    void senderAndSubjectInTheTip() {
+        QFETCH(int, show);
+        QFETCH(QString, tip);
+        TestConfig account = Account(QStringLiteral("p\"w d"));
+        account.beep = account.displayMBox = 0;
+        k->AddConfig(account);
+        k->SetApp(QStringLiteral("ShowMailHeaders"), show);
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QVERIFY(m_dovecot->Deliver(QStringLiteral("kerbo"),
+                                   "From: \"Ann Example\" <ann@example.org>\r\n"
+                                   "Subject: <b>Lunch</b> on =?UTF-8?Q?Fr=C3=BChling?= street,\r\n"
+                                   " which is a long way from here\r\n\r\nBody\r\n"));
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.Tray().Tip(), tip);
+        QVERIFY(dlg.Tray().Tip().size() <= 63);
+        QVERIFY(!Qt::mightBeRichText(dlg.Tray().Tip()));
+        // Turned off while the mail is pending, the line goes at once.
+        k->SetApp(QStringLiteral("ShowMailHeaders"), 0);
+        dlg.LoadConfigurations();
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail"));
+        dlg.OnCommand(Id::ResetAll, false);
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral("Kerbo - No New Mail"));
     }
 
     // A server that accepts no password without encryption gets no LOGIN, and the box says

@@ -84,6 +84,7 @@ private slots:
                            "Display Message Box",
                            "Desktop notification",
                            "&Browse...",
+                           "Show sender and subject",
                            "New Mail Icon:",
                            "No Mail Icon:",
                            "Start Kerbo when I log in"}
@@ -97,6 +98,7 @@ private slots:
                            "displayMBox",
                            "desktopNotification",
                            "browseSound",
+                           "showMailHeaders",
                            "newMailIcon",
                            "noMailIcon",
                            "browseNewMailIcon",
@@ -161,6 +163,8 @@ private slots:
                                                           << "click" << true << false;
         QTest::newRow("Desktop notification ticked") << 2 << "desktopNotification"
                                                      << "click" << true << false;
+        QTest::newRow("Show sender and subject cleared") << 2 << "showMailHeaders"
+                                                         << "click" << true << false;
         QTest::newRow("interval typed") << 2 << "queryTime"
                                         << "type" << true << false;
         QTest::newRow("sound file typed") << 2 << "soundFile"
@@ -430,8 +434,22 @@ private slots:
         CMyPropertySheet& again = m_f->Show();
         ClickTab(again, 2);
         QVERIFY(Control<QCheckBox>(&again.m_pageNotify, "desktopNotification")->isChecked());
-    }
-};
+        // "Show sender and subject" is on where nothing is stored, for all configurations; OK
+        // stores 0 when it is cleared, and the next sheet shows it off.
+        void showMailHeadersCheckBox() {
+            CMyPropertySheet& sheet = ShowWork();
+            ClickTab(sheet, 2);
+            auto* show = Control<QCheckBox>(&sheet.m_pageNotify, "showMailHeaders");
+            QVERIFY(show->isChecked());
+            Click(show);
+            Click(SheetButton(sheet, QDialogButtonBox::Ok));
+            QCOMPARE(m_f->Store().GetProfileString({}, "ShowMailHeaders"), QStringLiteral("0"));
 
-QTEST_MAIN(TestPages)
+            CMyPropertySheet& again = m_f->Show();
+            ClickTab(again, 2);
+            QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "showMailHeaders")->isChecked());
+        }
+    };
+
+    QTEST_MAIN(TestPages)
 #include "test_pages.moc"

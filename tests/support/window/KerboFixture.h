@@ -63,6 +63,9 @@ public:
         Close();
         store.reset();
         store = std::make_unique<CSettingsStore>(dir.filePath(QStringLiteral("Kerbo.conf")));
+        // The scripted servers play no fetch of the sender and subject of new mail; a test
+        // that wants them shown turns them on.
+        SetApp(QStringLiteral("ShowMailHeaders"), 0);
         desktop = std::make_unique<CRecordingDesktop>();
         titles.clear();
     }
