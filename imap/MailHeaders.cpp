@@ -110,22 +110,30 @@ bool IsDirectionControl(char16_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
+// Whether text[i] is half of a surrogate pair that lacks its other half.
+bool IsLoneSurrogate(const QString& text, qsizetype i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
 // One line of plain text: white space runs become one space, control and text-direction
-// characters go, and a value too long is cut, never inside a surrogate pair.
+// characters go, a lone surrogate (some converters make them) becomes U+FFFD, and a value too
+// long is cut, never inside a surrogate pair.
 QString Cleaned(const QString& text) {
     QString out;
     out.reserve(qMin(text.size(), MailHeaders::maxLength + 1));
     bool space = false;
-    for (const QChar c : text) {
-        if (out.size() > MailHeaders::maxLength)
-            break;
+    for (qsizetype i = 0; i < text.size() && out.size() <= MailHeaders::maxLength; ++i) {
+        const QChar c = text[i];
         if (c.isSpace()) {
             space = true;
         } else if (c.category() != QChar::Other_Control && !IsDirectionControl(c.unicode())) {
             if (space && !out.isEmpty())
                 out += QLatin1Char(' ');
             space = false;
-            out += c;
+            out += IsLoneSurrogate(text, i) ? QChar(QChar::ReplacementCharacter) : c;
         }
     }
     if (out.size() <= MailHeaders::maxLength)

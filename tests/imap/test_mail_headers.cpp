@@ -59,6 +59,8 @@ private slots:
             << QByteArray("=?UTF-8?Q?invoice=E2=80=AEfdp.exe?=") << "invoicefdp.exe";
         QTest::newRow("invalid bytes in the charset replaced")
             << QByteArray("=?UTF-8?Q?a=FFb?=") << "a\uFFFDb";
+        QTest::newRow("lone surrogate replaced")
+            << QByteArray("=?UTF-16BE?B?2AAAQQ==?=") << "\uFFFDA";
         QTest::newRow("invalid raw bytes replaced") << QByteArray("caf\xe9") << "caf\uFFFD";
         QTest::newRow("broken base64 shown as it stands")
             << QByteArray("=?UTF-8?B?w6#s?=") << "=?UTF-8?B?w6#s?=";
