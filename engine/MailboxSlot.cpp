@@ -118,9 +118,10 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     const CheckResult result = co_await session->CheckMailbox(m_config.MailBoxName);
     const bool pending = !session->GetAcknowledgedMessages().IsEqual(session->GetNewMessages()) &&
                          result.NewCount != 0;
+    // Still within the check, so that the session stays while the headers come.
     if (!result.Disconnected && m_bShowMailHeaders && result.NewMail)
         co_await FetchNewestMessages();
-    else if (!pending)
+    else if (!result.Disconnected && !pending)
         ForgetNewestMessages();
     m_bChecking = false;
     emit checkEnded();
