@@ -1,6 +1,7 @@
 // How fast a session reads what a server sends, and what a poll costs: a search reply of a
 // million numbers, a flood of EXPUNGEs, one check of a mailbox of 100,000 messages on a private
-// Dovecot, and a poll of an unchanged mailbox with the plain searches and with the cheap path.
+// Dovecot, a poll of an unchanged mailbox with the plain searches and with the cheap path, and
+// the fetch of the sender and subject of the newest new messages.
 #include "imap/ImapLimits.h"
 #include "imap/ImapLineReader.h"
 #include "imap/ImapMailboxState.h"
@@ -215,6 +216,53 @@ BENCHMARK(UnchangedPoll)
     ->Args({1'000, 1})
     ->Args({100'000, 0})
     ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+
+// What the sender and subject of new mail cost after a check that found mail arriving: the
+// FETCH of the From and Subject fields of the five newest new messages, in a mailbox whose
+// unseen half is all new (the baseline recorded at UID 1). Argument: the mailbox size.
+void HeadersOfNewMail(benchmark::State& state) {
+    const int size = int(state.range(0));
+    QString error;
+    double writeSeconds = 0;
+    DovecotFixture* dovecot = Mailboxes().Get(size, &error, &writeSeconds);
+    if (!dovecot) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    CImapSession::AddTrustedCa(dovecot->CaCertificates());
+    const auto connect = [&](CImapSession& session) {
+        const bool connected = QCoro::waitFor(session.Connect("127.0.0.1", dovecot->ImapPort(),
+                                                              {Encryption::StartTls, {}})) == 0;
+        if (connected)
+            QCoro::waitFor(session.Login("bulk", "secret"));
+        return connected && QCoro::waitFor(session.CheckMailbox("INBOX")).TotalCount == size;
+    };
+    CImapSession probe;
+    if (!connect(probe)) {
+        state.SkipWithError("the first session saw the wrong mailbox");
+        return;
+    }
+    CImapSession session;
+    session.SetUidBaseline(probe.UidValidity(), 1);
+    if (!connect(session) || session.GetNewMessages().CountMembers() != size - size / 2) {
+        state.SkipWithError("the mail is not new to the second session");
+        return;
+    }
+    const quint64 bytesBefore = session.BytesReceived();
+    for (auto _ : state) {
+        const NewestHeaders headers = QCoro::waitFor(session.FetchNewestHeaders(5));
+        if (headers.messages.size() != 5 || headers.messages.first().subject.isEmpty())
+            state.SkipWithError("fetch failed");
+    }
+    state.counters["bytes_per_fetch"] =
+        double(session.BytesReceived() - bytesBefore) / double(state.iterations());
+}
+BENCHMARK(HeadersOfNewMail)
+    ->ArgNames({"messages"})
+    ->Args({1'000})
+    ->Args({100'000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50);
 
