@@ -434,22 +434,24 @@ private slots:
         CMyPropertySheet& again = m_f->Show();
         ClickTab(again, 2);
         QVERIFY(Control<QCheckBox>(&again.m_pageNotify, "desktopNotification")->isChecked());
-        // "Show sender and subject" is on where nothing is stored, for all configurations; OK
-        // stores 0 when it is cleared, and the next sheet shows it off.
-        void showMailHeadersCheckBox() {
-            CMyPropertySheet& sheet = ShowWork();
-            ClickTab(sheet, 2);
-            auto* show = Control<QCheckBox>(&sheet.m_pageNotify, "showMailHeaders");
-            QVERIFY(show->isChecked());
-            Click(show);
-            Click(SheetButton(sheet, QDialogButtonBox::Ok));
-            QCOMPARE(m_f->Store().GetProfileString({}, "ShowMailHeaders"), QStringLiteral("0"));
+    }
 
-            CMyPropertySheet& again = m_f->Show();
-            ClickTab(again, 2);
-            QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "showMailHeaders")->isChecked());
-        }
-    };
+    // "Show sender and subject" is on where nothing is stored, for all configurations; OK
+    // stores 0 when it is cleared, and the next sheet shows it off.
+    void showMailHeadersCheckBox() {
+        CMyPropertySheet& sheet = ShowWork();
+        ClickTab(sheet, 2);
+        auto* show = Control<QCheckBox>(&sheet.m_pageNotify, "showMailHeaders");
+        QVERIFY(show->isChecked());
+        Click(show);
+        Click(SheetButton(sheet, QDialogButtonBox::Ok));
+        QCOMPARE(m_f->Store().GetProfileString({}, "ShowMailHeaders"), QStringLiteral("0"));
 
-    QTEST_MAIN(TestPages)
+        CMyPropertySheet& again = m_f->Show();
+        ClickTab(again, 2);
+        QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "showMailHeaders")->isChecked());
+    }
+};
+
+QTEST_MAIN(TestPages)
 #include "test_pages.moc"
