@@ -20,6 +20,11 @@ QString CutTo(const QString& text, qsizetype length) {
     return text.left(cut) + QChar(0x2026);
 }
 
+QString SenderAndSubject(const MessageSummary& message) {
+    return message.sender.isEmpty() ? message.subject
+                                    : message.sender + QStringLiteral(": ") + message.subject;
+}
+
 QString NoNewMailText() {
     return Strings::Load(Ids::ProgramName) + QStringLiteral(" - No New Mail");
 }
@@ -95,7 +100,17 @@ QCoro::Task<> CNotifierDlg::CheckSlot(int i) {
 QCoro::Task<> CNotifierDlg::NotifyNewMail(int slot) {
     m_btnResetCounter->setEnabled(true);
     m_btnResetAll->setEnabled(true);
-    co_await m_notifier.NotifyNewMail(Config(slot), Status(slot).GetUnread());
+    co_await m_notifier.NotifyNewMail(Config(slot), Status(slot).GetUnread(),
+                                      NewestMessageLines(slot));
+}
+
+QStringList CNotifierDlg::NewestMessageLines(int slot) const {
+    QStringList lines;
+    for (const MessageSummary& message : m_slots[slot]->NewestMessages())
+        lines << SenderAndSubject(message);
+    if (const int more = m_slots[slot]->MoreNewMessages(); more > 0 && !lines.isEmpty())
+        lines << QStringLiteral("and %1 more").arg(more);
+    return lines;
 }
 
 void CNotifierDlg::ShowProvisionalState() {
@@ -151,9 +166,7 @@ QString CNotifierDlg::NewestMessageLine() const {
         const QList<MessageSummary>& newest = m_slots[i]->NewestMessages();
         if (!Status(i).HasNewMail() || newest.isEmpty())
             continue;
-        const MessageSummary& message = newest.first();
-        return message.sender.isEmpty() ? message.subject
-                                        : message.sender + QStringLiteral(": ") + message.subject;
+        return SenderAndSubject(newest.first());
     }
     return {};
 }

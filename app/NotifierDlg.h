@@ -174,6 +174,8 @@ private:
                    const QString& detail = {});
     // Sender and subject of the newest new message that is pending, or empty.
     QString NewestMessageLine() const;
+    // The slot's newest new messages as "sender: subject" lines, then "and N more".
+    QStringList NewestMessageLines(int slot) const;
     // Leaves the tip with its usual text alone, at once.
     void DropTipDetail();
     // What the title and tip add: the configurations of outages the user was told of

@@ -26,11 +26,11 @@ void CNewMailNotifier::SetMailClient(const QString& program, const QString& wind
     m_bMailClientForeground = bringToForeground;
 }
 
-QCoro::Task<> CNewMailNotifier::NotifyNewMail(CMailConfig config, int unread) {
+QCoro::Task<> CNewMailNotifier::NotifyNewMail(CMailConfig config, int unread, QStringList newest) {
     // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
     // The desktop's notification comes first: it is sent without waiting for it.
     if (config.DesktopNotification)
-        m_desktopNotifications.Notify(config, unread, {}, HasMailClient());
+        m_desktopNotifications.Notify(config, unread, newest, HasMailClient());
     if (config.Beep)
         co_await Desktop().Beep(BeepFrequency, BeepMilliseconds);
     if (config.FlashWindow)

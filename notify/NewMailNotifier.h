@@ -28,8 +28,9 @@ public:
     bool HasMailClient() const { return !m_strMailClient.isEmpty(); }
 
     // The notifications of the configuration, in order; resumes when the beep and the flash
-    // have ended. unread: the mailbox's count of unread messages.
-    QCoro::Task<> NotifyNewMail(CMailConfig config, int unread);
+    // have ended. unread: the mailbox's count of unread messages; newest: a line for each of
+    // the newest new messages, for the desktop's notification.
+    QCoro::Task<> NotifyNewMail(CMailConfig config, int unread, QStringList newest = {});
     int LaunchMailClient();
     void OnNewMailWindowClosed(CNewMailDlg* window);
     // Closes every new-mail window at once (the program ends).

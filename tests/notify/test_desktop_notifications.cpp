@@ -295,6 +295,33 @@ private slots:
         QCOMPARE(dunst.ReceivedNotifications().first().body, body);
     }
 
+    // With "Show sender and subject" on, the body lists the newest new messages, five at
+    // most, then how many more there are; with it off, neither.
+    void bodyListsTheNewestMessages_data() {
+        QTest::addColumn<int>("showMailHeaders");
+        QTest::addColumn<QString>("body");
+        QString listed = QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 7");
+        for (int i = 7; i > 2; --i)
+            listed += QStringLiteral("\nSender: message %1").arg(i);
+        QTest::newRow("on") << 1 << listed + QStringLiteral("\nand 2 more");
+        QTest::newRow("off") << 0 << QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 7");
+    }
+    void bodyListsTheNewestMessages() {
+        QFETCH(int, showMailHeaders);
+        QFETCH(QString, body);
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        k->AddConfig(Account());
+        k->SetApp(QStringLiteral("ShowMailHeaders"), showMailHeaders);
+        k->Open();
+        QVERIFY(k->WaitForPoll());
+        for (int i = 1; i <= 7; ++i)
+            QVERIFY(Deliver(QStringLiteral("message %1").arg(i)));
+        QVERIFY(k->Poll());
+        QVERIFY(dunst.WaitForReceived(1));
+        QCOMPARE(dunst.ReceivedNotifications().first().body, body);
+    }
+
     // New mail shows one notification; more mail replaces it under the same id; a counter
     // reset closes it through the service.
     void notificationIsReplacedThenClosedByReset() {
