@@ -54,6 +54,20 @@ quint16 StartTlsPort(const QString& serverDir) {
     return 0;
 }
 
+// Why the server did not start, in words for the user: the packages the server script found
+// missing, where that was the cause.
+QString StartFailure(const QString& serverDir) {
+    QFile missing(serverDir + QStringLiteral("/missing"));
+    const QStringList packages =
+        missing.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(missing.readAll()).split(u'\n', Qt::SkipEmptyParts)
+            : QStringList();
+    if (packages.isEmpty())
+        return QStringLiteral("the demo IMAP server (Dovecot) did not start");
+    return QStringLiteral("its mail server needs packages that are not installed: ") +
+           packages.join(QStringLiteral(", "));
+}
+
 int g_signalPipe[2] = {-1, -1};
 
 void WriteSignalByte(int) {
@@ -110,7 +124,7 @@ bool CDemo::Start() {
     m_bRunning = RunFixture({QStringLiteral("start"), m_strServerDir});
     const quint16 port = m_bRunning ? StartTlsPort(m_strServerDir) : 0;
     if (port == 0) {
-        m_strError = QStringLiteral("the demo IMAP server (Dovecot) did not start");
+        m_strError = StartFailure(m_strServerDir);
         return false;
     }
     CImapSession::AddTrustedCa(

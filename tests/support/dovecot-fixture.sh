@@ -25,7 +25,11 @@
 #   OTHER_PORT     127.0.0.3, implicit TLS with a certificate for another host name
 # DIR/ca.crt is the CA that signed the server certificates (localhost, 127.0.0.1, 127.0.0.2);
 # DIR/other.crt names only "mail.other.example".
+# When start fails because a program it needs is missing, DIR/missing names the Debian
+# packages that hold them, one a line.
 set -euo pipefail
+# Debian installs dovecot in /usr/sbin, which a user's PATH leaves out.
+PATH=$PATH:/usr/sbin:/sbin
 
 usage() {
     sed -n '2,24p' "$0" >&2
@@ -177,6 +181,18 @@ write_config() {
     } >"$dir/dovecot.conf"
 }
 
+# The programs start needs, found or named (with their packages) in DIR/missing.
+require_programs() {
+    local dir=$1 missing=()
+    # type -P also names a file on the PATH that cannot be run.
+    [[ -x $(type -P dovecot) ]] || missing+=(dovecot-imapd)
+    [[ -x $(type -P openssl) ]] || missing+=(openssl)
+    ((${#missing[@]} == 0)) && return
+    printf '%s\n' "${missing[@]}" >"$dir/missing"
+    echo "dovecot-fixture: not installed: ${missing[*]}" >&2
+    return 1
+}
+
 master_pid() {
     local pidfile=$1/run/master.pid
     [[ -f $pidfile ]] && cat "$pidfile"
@@ -185,6 +201,7 @@ master_pid() {
 start() {
     local dir
     dir=$(cd "$1" && pwd)
+    require_programs "$dir"
     # Dovecot's own users must be able to reach the files under it.
     chmod 0755 "$dir"
     mkdir -p "$dir/run" "$dir/state" "$dir/home"
