@@ -105,34 +105,26 @@ CDemo::~CDemo() {
 }
 
 bool CDemo::Start() {
-    if (!m_dir.isValid()) {
-        m_strError = QStringLiteral("no temporary directory could be made");
-        return false;
-    }
+    if (!m_dir.isValid())
+        return Fail(QStringLiteral("no temporary directory could be made"));
     m_strServerDir = m_dir.filePath(QStringLiteral("server"));
     const QString password = RandomPassword();
     if (!QDir().mkpath(m_strServerDir) ||
         !WriteFile(m_strServerDir + QStringLiteral("/users"),
-                   DemoUser.toUtf8() + '\t' + password.toUtf8() + '\n')) {
-        m_strError = QStringLiteral("the demo files could not be written in ") + m_dir.path();
-        return false;
-    }
+                   DemoUser.toUtf8() + '\t' + password.toUtf8() + '\n'))
+        return Fail(QStringLiteral("the demo files could not be written in ") + m_dir.path());
     // The server must be readable by Dovecot's own users; the settings stay private.
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                             QFile::ExeOther);
     m_bRunning = RunFixture({QStringLiteral("start"), m_strServerDir});
     const quint16 port = m_bRunning ? StartTlsPort(m_strServerDir) : 0;
-    if (port == 0) {
-        m_strError = StartFailure(m_strServerDir);
-        return false;
-    }
+    if (port == 0)
+        return Fail(StartFailure(m_strServerDir));
     CImapSession::AddTrustedCa(
         QSslCertificate::fromPath(m_strServerDir + QStringLiteral("/ca.crt")));
-    if (!WriteSettings(port, password)) {
-        m_strError = QStringLiteral("the demo settings could not be written");
-        return false;
-    }
+    if (!WriteSettings(port, password))
+        return Fail(QStringLiteral("the demo settings could not be written"));
     QuitOnTerminationSignals();
     // A first message before the window opens, so the first poll has one to announce: it
     // counts as arrived since an earlier check that saw the mailbox empty.
@@ -140,6 +132,18 @@ bool CDemo::Start() {
         RecordEmptyMailbox();
     m_deliveries.start();
     return true;
+}
+
+// Kerbo runs on after a failed start to show the error, and may be ended by a signal then:
+// nothing of the demo is kept meanwhile.
+bool CDemo::Fail(const QString& error) {
+    m_strError = error;
+    m_store.reset();
+    if (m_bRunning)
+        RunFixture({QStringLiteral("stop"), m_strServerDir});
+    m_bRunning = false;
+    m_dir.remove();
+    return false;
 }
 
 bool CDemo::RunFixture(const QStringList& arguments) {

@@ -21,7 +21,8 @@ public:
     CDemo& operator=(const CDemo&) = delete;
 
     // Starts the server and writes the demo's settings; false with Error() set when the
-    // server cannot be started. Deliveries begin once the server runs.
+    // server cannot be started, and then nothing of the demo is kept. Deliveries begin once
+    // the server runs.
     bool Start();
     const QString& Error() const { return m_strError; }
     // The demo's settings; valid after a successful Start.
@@ -32,6 +33,8 @@ public:
     static constexpr int DeliveryInterval = 30000;
 
 private:
+    // Sets the error, stops the server and removes the directory; false.
+    bool Fail(const QString& error);
     bool RunFixture(const QStringList& arguments);
     bool WriteSettings(quint16 port, const QString& password);
     // Writes the next message; the fixture's arguments that deliver it, or none.

@@ -226,7 +226,7 @@ start() {
             return 0
         fi
     done
-    echo "dovecot-fixture: dovecot did not start, see $dir/start.log" >&2
+    echo "dovecot-fixture: dovecot did not start: $(tail -n 3 "$dir/start.log")" >&2
     return 1
 }
 
