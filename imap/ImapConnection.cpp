@@ -114,6 +114,8 @@ QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadl
         case ImapLineReader::Result::NeedMore:
             break;
         }
+        if (m_socket->bytesAvailable() == 0)
+            EndNow(); // all the peer sent before it went has been handed out
         if (!m_open)
             co_return std::nullopt;
         if (m_socket->bytesAvailable() > 0)
@@ -128,6 +130,7 @@ void ImapConnection::Interrupt() {
 }
 
 bool ImapConnection::Send(QByteArrayView bytes) {
+    EndNow();
     if (!m_open)
         return false;
     m_socket->write(bytes.data(), bytes.size());
@@ -135,6 +138,7 @@ bool ImapConnection::Send(QByteArrayView bytes) {
 }
 
 void ImapConnection::Close(SessionError error, const QString& text) {
+    m_pendingEnd.reset();
     if (m_error == SessionError::None) {
         m_error = error;
         m_errorText = text;
@@ -187,11 +191,8 @@ bool ImapConnection::Drain() {
 }
 
 void ImapConnection::OnSocketError(QAbstractSocket::SocketError error) {
-    if (!m_open)
+    if (!m_open || m_pendingEnd)
         return;
-    // What arrived before the end is still handed out: a BYE the server sent before closing
-    // explains the end better than the end itself.
-    Drain();
     m_socketErrorCode = ::SocketErrorCode(error);
     const bool handshaking = m_established && m_socket->mode() != QSslSocket::UnencryptedMode &&
                              !m_socket->isEncrypted();
@@ -207,11 +208,31 @@ void ImapConnection::OnSocketError(QAbstractSocket::SocketError error) {
                                                .arg(m_port)
                                                .arg(m_socket->errorString()));
     } else if (error == QAbstractSocket::RemoteHostClosedError) {
-        Close(SessionError::ConnectionLost, tr("The server closed the connection"));
+        EndAfterReading(SessionError::ConnectionLost, tr("The server closed the connection"));
     } else {
-        Close(SessionError::ConnectionLost,
-              tr("The connection failed: %1").arg(m_socket->errorString()));
+        EndAfterReading(SessionError::ConnectionLost,
+                        tr("The connection failed: %1").arg(m_socket->errorString()));
     }
+}
+
+// What arrived before the end is still handed out first: a BYE the server sent before closing
+// explains the end better than the end itself. The socket may report the data and the end in
+// one pass of the event loop (it does on Windows), so the end waits for the reader.
+void ImapConnection::EndAfterReading(SessionError error, const QString& text) {
+    Drain();
+    if (m_reader.PendingBytes() == 0) {
+        Close(error, text);
+        return;
+    }
+    m_pendingEnd.emplace(error, text);
+    Wake();
+    // Whoever waits reads first; what it leaves unread when it is done goes with the end.
+    QMetaObject::invokeMethod(this, &ImapConnection::EndNow, Qt::QueuedConnection);
+}
+
+void ImapConnection::EndNow() {
+    if (const auto end = std::exchange(m_pendingEnd, std::nullopt))
+        Close(end->first, end->second);
 }
 
 void ImapConnection::OnSslErrors(const QList<QSslError>& errors) {

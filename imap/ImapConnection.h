@@ -11,6 +11,7 @@
 
 #include <coroutine>
 #include <optional>
+#include <utility>
 
 // The transport of a session: the socket, TLS, and the reader that cuts what arrives into
 // responses. Every wait is a coroutine suspension with a deadline that resumes from the event
@@ -74,6 +75,8 @@ private:
     void Resume();
     bool Drain(); // false when nothing had arrived
     void OnSocketError(QAbstractSocket::SocketError error);
+    void EndAfterReading(SessionError error, const QString& text);
+    void EndNow();
     void OnSslErrors(const QList<QSslError>& errors);
     void UseExtraCaCertificates();
 
@@ -86,6 +89,9 @@ private:
     quint64 m_bytesReceived = 0;
     bool m_open = false;
     bool m_established = false; // the TCP connection was made
+    // The peer has gone, but responses it sent before are still to be handed out: the end
+    // is reported once they have been.
+    std::optional<std::pair<SessionError, QString>> m_pendingEnd;
     QString m_host;
     quint16 m_port = 0;
     QString m_trustedFingerprint;
