@@ -42,6 +42,10 @@ private slots:
 
     // The total is the installed memory the kernel reports, not the free memory.
     void totalMatchesTheKernel() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no /proc/meminfo; under Wine, whose GlobalMemoryStatusEx reports one "
+              "page less than the Linux kernel's MemTotal, the file is Linux's");
+#endif
         QFile meminfo("/proc/meminfo");
         QVERIFY(meminfo.open(QIODevice::ReadOnly));
         const auto match = QRegularExpression(R"(MemTotal:\s+(\d+) kB)").match(meminfo.readAll());

@@ -38,7 +38,10 @@ private slots:
         QTest::newRow("BROWSER set") << "browser";
         QTest::newRow("default application for HTML") << "default";
         QTest::newRow("a browser the opener falls back to") << "fallback";
+#ifndef Q_OS_WIN
+        // Windows always has a program for web pages: the shell hands them to one.
         QTest::newRow("none") << "";
+#endif
     }
     void openedInTheDesktopViewer() {
         QFETCH(QString, viewer);

@@ -3,6 +3,7 @@
 #include "imap/ImapLimits.h"
 #include "imap/ImapSession.h"
 #include "tests/imap/SessionScript.h"
+#include "tests/support/Wine.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -381,6 +382,9 @@ private slots:
         QFETCH(SessionError, error);
         QFETCH(QString, text);
         QFETCH(int, commandsReceived);
+        if (encryption == Encryption::ImplicitTls && RunningUnderWine())
+            QSKIP("Wine's Schannel waits for the TLS record that plain text's first five bytes "
+                  "seem to announce, and reports no failure even when those bytes arrive");
         ImapLimits limits = ImapLimits::Current();
         limits.greeting = 500ms;
         ImapLimits::Set(limits);
