@@ -12,11 +12,12 @@ endif()
 
 add_subdirectory(res)
 add_subdirectory(platform)
+add_subdirectory(config)
 add_subdirectory(imap)
 add_subdirectory(about)
 
 if(KERBO_BUILD_TESTS)
   enable_testing()
-  set(KERBO_TEST_FOLDERS support imap about windows)
+  set(KERBO_TEST_FOLDERS support config imap about windows)
   add_subdirectory(tests)
 endif()

@@ -4,7 +4,8 @@
 
 // Passwords are stored encrypted with libsodium's secretbox under a per-user 256-bit key.
 // The key lives in the Secret Service, or in a 0600 key file under the XDG data directory
-// where no Secret Service answers.
+// where no Secret Service answers. On Windows the data-protection API (DPAPI) keeps the key
+// for the user instead ("kerbo-dpapi1:" form), and no backend is chosen.
 enum class KeyBackend { Automatic, SecretService, KeyFile };
 
 // Loads the per-user key now, creating it when there is none; returns false when no key could

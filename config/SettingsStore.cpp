@@ -1,5 +1,8 @@
 #include "config/SettingsStore.h"
 
+#include "config/FileStamp.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,13 +15,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <functional>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // How the store keeps its file:
 // - Reads come from a parsed copy of the file, taken again whenever the file on disk changes
@@ -139,45 +137,6 @@ bool SameTree(const KeyNode& a, const KeyNode& b) {
                       });
 }
 
-// One version of the file on disk; a rewrite gives a new inode, an edit in place new times.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modified = 0;
-    qint64 changed = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-qint64 Nanoseconds(const timespec& time) {
-    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-FileStamp StampOf(const struct stat& info) {
-    return {true,
-            info.st_dev,
-            info.st_ino,
-            info.st_size,
-            Nanoseconds(info.st_mtim),
-            Nanoseconds(info.st_ctim)};
-}
-
-FileStamp StampOfPath(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return StampOf(info);
-}
-
-FileStamp StampOfOpenFile(int handle) {
-    struct stat info {};
-    if (::fstat(handle, &info) != 0)
-        return {};
-    return StampOf(info);
-}
-
 // A settings file is UTF-8 text: a NUL byte or a broken sequence means it was damaged, for
 // instance by a crash in the middle of a write by another program.
 bool IsText(const QByteArray& bytes) {
@@ -199,11 +158,7 @@ const QString PrivateCopyPrefix = QStringLiteral("kerbo-settings-");
 
 QString PrivateCopyTemplate() {
     return PrivateTempDirectory() + QLatin1Char('/') + PrivateCopyPrefix +
-           QString::number(::getpid()) + QStringLiteral("-XXXXXX");
-}
-
-bool IsProcessGone(qint64 pid) {
-    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+           QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
 }
 
 // Removes the private copies, and their locks, of processes that are gone.
@@ -506,11 +461,17 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
 
     if (!written.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
-    if (std::rename(QFile::encodeName(edited.fileName()).constData(),
-                    QFile::encodeName(fileName).constData()) != 0)
+#ifdef Q_OS_WIN
+    // Windows moves no file that is open; the move leaves its stamp as it was.
+    stamp = StampOfOpenFile(written.handle());
+    written.close();
+#endif
+    if (!MoveOverFile(edited.fileName(), fileName))
         return false;
     edited.setAutoRemove(false);
-    stamp = StampOfOpenFile(written.handle());
+#ifndef Q_OS_WIN
+    stamp = StampOfOpenFile(written.handle()); // the move gave it a new change time
+#endif
     bytes = writtenBytes;
     root = std::move(*contents);
     return true;

@@ -137,6 +137,7 @@ void PasswordProtectionTest::undecryptableTextReadsEmpty_data() {
     QTest::newRow("wrong prefix") << QStringLiteral("kerbo2:") + good.mid(7) << QString();
     QTest::newRow("prefix in other case") << QStringLiteral("KERBO1:") + good.mid(7) << QString();
     QTest::newRow("plain old value") << QStringLiteral("secret") << QString();
+    QTest::newRow("the Windows form") << QStringLiteral("kerbo-dpapi1:") + good.mid(7) << QString();
     QTest::newRow("prefix only") << QStringLiteral("kerbo1:") << QString();
     QTest::newRow("not base64") << QStringLiteral("kerbo1:%%%%not*base64") << QString();
     QTest::newRow("non-Latin-1 text") << QStringLiteral("kerbo1:€€€€") << QString();
