@@ -43,6 +43,5 @@ bool IsProcessGone(qint64 pid) {
 }
 
 bool MoveOverFile(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
-           0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }

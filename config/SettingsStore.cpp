@@ -1,6 +1,9 @@
 #include "config/SettingsStore.h"
 
 #include "config/FileStamp.h"
+#ifdef Q_OS_WIN
+#include "config/WinRegistry.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -306,6 +309,7 @@ QList<Change> DeletionOf(const KeyNode& root, const QStringList& components) {
 
 struct CSettingsStore::Impl {
     QString fileName;
+    bool registry = false; // the user's own store on Windows, in place of the file
     bool loaded = false;
     FileStamp stamp;  // the version of the file that bytes came from
     QByteArray bytes; // the file as read
@@ -317,6 +321,7 @@ struct CSettingsStore::Impl {
 
     void Refresh();
     void Load();
+    std::optional<QStringList> ConfigurationKeys();
     void RemoveLeftovers();
     std::optional<QVariant> Read(const QString& section, const QString& name);
     bool Write(const CSettingsBatch& batch);
@@ -324,6 +329,8 @@ struct CSettingsStore::Impl {
 };
 
 void CSettingsStore::Impl::Refresh() {
+    if (registry)
+        return;
     if (!loaded) {
         RemoveLeftovers();
         Load();
@@ -362,11 +369,31 @@ void CSettingsStore::Impl::Load() {
         root = std::move(*contents);
 }
 
+// The names of the keys below Configurations; nullopt when it does not exist.
+std::optional<QStringList> CSettingsStore::Impl::ConfigurationKeys() {
+#ifdef Q_OS_WIN
+    if (registry)
+        return Registry::SubkeyNames(QStringLiteral("Configurations"));
+#endif
+    Refresh();
+    const KeyNode* configurations = Locate(root, {QStringLiteral("Configurations")}).node;
+    if (!configurations)
+        return std::nullopt;
+    QStringList names;
+    for (const auto& [name, key] : configurations->children)
+        names << name;
+    return names;
+}
+
 std::optional<QVariant> CSettingsStore::Impl::Read(const QString& section, const QString& name) {
     Refresh();
     const std::optional<QStringList> components = SectionComponents(section);
     if (!components || !IsValidValueName(name))
         return std::nullopt;
+#ifdef Q_OS_WIN
+    if (registry)
+        return Registry::ReadValue(section, name);
+#endif
     const KeyNode* node = Locate(root, *components).node;
     if (!node)
         return std::nullopt;
@@ -395,6 +422,10 @@ bool CSettingsStore::Impl::Write(const CSettingsBatch& batch) {
             return false;
         sections.append(*components);
     }
+#ifdef Q_OS_WIN
+    if (registry)
+        return Registry::Commit(batch);
+#endif
     return Edit([&]() -> std::optional<QList<Change>> {
         QList<Change> changes;
         for (const QStringList& components : deleted)
@@ -477,10 +508,17 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
     return true;
 }
 
+#ifdef Q_OS_WIN
+CSettingsStore::CSettingsStore() : d(new Impl) {
+    d->registry = true;
+    d->fileName = Registry::RootName();
+}
+#else
 CSettingsStore::CSettingsStore()
     : CSettingsStore(QSettings(QSettings::NativeFormat, QSettings::UserScope,
                                QStringLiteral("Orvane"), QStringLiteral("Kerbo"))
                          .fileName()) {}
+#endif
 
 CSettingsStore::CSettingsStore(const QString& fileName) : d(new Impl) {
     d->fileName = QFileInfo(fileName).absoluteFilePath();
@@ -524,12 +562,11 @@ bool CSettingsStore::Commit(const CSettingsBatch& batch) {
 }
 
 std::optional<QStringList> CSettingsStore::EnumConfigurations() const {
-    d->Refresh();
-    const KeyNode* configurations = Locate(d->root, {QStringLiteral("Configurations")}).node;
-    if (!configurations)
+    const std::optional<QStringList> keys = d->ConfigurationKeys();
+    if (!keys)
         return std::nullopt;
     QStringList names;
-    for (const auto& [name, key] : configurations->children) {
+    for (const QString& name : *keys) {
         if (IsValidConfigurationName(name))
             names << name;
     }
@@ -543,6 +580,10 @@ bool CSettingsStore::DeleteConfiguration(const QString& name) {
     const std::optional<QStringList> components = SectionComponents(ConfigurationsPrefix + name);
     if (!components)
         return false;
+#ifdef Q_OS_WIN
+    if (d->registry)
+        return Registry::DeleteKey(ConfigurationsPrefix + name);
+#endif
     return d->Edit([&]() -> std::optional<QList<Change>> {
         if (!Locate(d->root, *components).node)
             return std::nullopt;
@@ -554,6 +595,10 @@ bool CSettingsStore::CreateKey(const QString& section) {
     const std::optional<QStringList> components = SectionComponents(section);
     if (!components)
         return false;
+#ifdef Q_OS_WIN
+    if (d->registry)
+        return Registry::CreateKey(section);
+#endif
     d->Refresh();
     if (d->damaged)
         return false;

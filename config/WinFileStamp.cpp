@@ -30,9 +30,9 @@ std::wstring Native(const QString& path) {
 
 FileStamp StampOfPath(const QString& path) {
     // Opened for its attributes only, sharing everything, so that no writer is in the way.
-    const HANDLE file = CreateFileW(Native(path).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileW(Native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     const FileStamp stamp = StampOfHandle(file);
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);

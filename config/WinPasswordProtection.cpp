@@ -52,8 +52,8 @@ QString Protect(const QString& plain, QLatin1StringView prefix, DATA_BLOB* entro
     QByteArray message = plain.toUtf8();
     DATA_BLOB in = BlobOf(message);
     DATA_BLOB out{};
-    const bool protectedOk = CryptProtectData(&in, nullptr, entropy, nullptr, nullptr,
-                                              CRYPTPROTECT_UI_FORBIDDEN, &out);
+    const bool protectedOk =
+        CryptProtectData(&in, nullptr, entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     Wipe(message);
     if (!protectedOk)
         return {};
@@ -64,8 +64,8 @@ std::optional<QByteArray> Decoded(const QString& stored, QLatin1StringView prefi
     if (!stored.startsWith(prefix))
         return std::nullopt;
     const QStringView text = QStringView(stored).sliced(prefix.size());
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return decoded.decoded;
