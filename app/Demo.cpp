@@ -13,9 +13,11 @@
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QSslCertificate>
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -68,6 +70,10 @@ QString StartFailure(const QString& serverDir) {
            packages.join(QStringLiteral(", "));
 }
 
+#ifdef Q_OS_WIN
+// Windows sends a program no termination signal; closing it ends the event loop.
+void QuitOnTerminationSignals() {}
+#else
 int g_signalPipe[2] = {-1, -1};
 
 void WriteSignalByte(int) {
@@ -89,6 +95,7 @@ void QuitOnTerminationSignals() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+#endif
 
 } // namespace
 
@@ -105,6 +112,9 @@ CDemo::~CDemo() {
 }
 
 bool CDemo::Start() {
+#ifdef Q_OS_WIN
+    return Fail(QStringLiteral("it needs the Dovecot mail server, which runs on Linux only"));
+#endif
     if (!m_dir.isValid())
         return Fail(QStringLiteral("no temporary directory could be made"));
     m_strServerDir = m_dir.filePath(QStringLiteral("server"));

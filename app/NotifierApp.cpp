@@ -52,7 +52,13 @@ int CNotifierApp::InitInstance() {
     for (bool demoWanted = m_bDemo;;) {
         const std::optional<QStringList> stored = store.EnumConfigurations();
         std::unique_ptr<CDemo> demo;
-        if (demoWanted || (!store.IsDamaged() && (!stored || stored->isEmpty())))
+#ifdef Q_OS_WIN
+        // The demo's server is Linux's Dovecot: on Windows it is tried only when asked for.
+        const bool demoByDefault = false;
+#else
+        const bool demoByDefault = !store.IsDamaged() && (!stored || stored->isEmpty());
+#endif
+        if (demoWanted || demoByDefault)
             demo = std::make_unique<CDemo>();
         const bool demoRuns = demo && demo->Start();
         if (demoRuns) {

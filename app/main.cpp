@@ -18,6 +18,12 @@ const char* const usage =
     "(choosing the configuration NAME there) and ends.\n";
 
 bool HasGraphicalSession(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // Every Windows session has its desktop.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return true;
+#endif
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
         return true;
     for (int i = 1; i < argc; ++i) {
