@@ -4,6 +4,9 @@
 #include "platform/DropDownComboBox.h"
 #include "platform/IconFile.h"
 #include "platform/MessageBox.h"
+#ifdef Q_OS_WIN
+#include "platform/SystemMenu.h"
+#endif
 #include "res/Resource.h"
 #include "res/Strings.h"
 
@@ -55,6 +58,9 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
         WatchSlot(i);
     }
     WatchSystemState();
+#ifdef Q_OS_WIN
+    AddAboutToSystemMenu(*this, Strings::Load(Ids::AboutMenu), [this] { OnAbout(); });
+#endif
 
     m_hIcon = QIcon(QStringLiteral(":/icons/postbox.svg"));
     // Every window of the program carries Kerbo's icon: the options, the boxes, the dialogs.

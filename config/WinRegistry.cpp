@@ -134,8 +134,8 @@ std::optional<QStringList> SubkeyNames(const QString& section) {
     wchar_t name[256];
     for (DWORD index = 0;; ++index) {
         DWORD length = DWORD(std::size(name));
-        if (RegEnumKeyExW(key.Handle(), index, name, &length, nullptr, nullptr, nullptr,
-                          nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(key.Handle(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
             break;
         names << QString::fromWCharArray(name, int(length));
     }

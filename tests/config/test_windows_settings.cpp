@@ -43,7 +43,7 @@ QMap<QString, RegistryValue> QueryValues(const QString& key) {
 template <typename Record> QString RegistryType(const CStoredValue<Record>& value) {
     // Unsigned numbers are kept as their decimal text.
     return std::holds_alternative<int Record::*>(value.member) ? QStringLiteral("REG_DWORD")
-                                                                : QStringLiteral("REG_SZ");
+                                                               : QStringLiteral("REG_SZ");
 }
 
 CMailConfig Configuration() {
@@ -94,7 +94,8 @@ private slots:
         QCOMPARE(own["Port"].data, "0x3e1");
         QCOMPARE(own["Server"].data, "imap.example");
         QCOMPARE(own["UidValidity"].data, "4000000000");
-        QVERIFY2(own["Password"].data.startsWith("kerbo-dpapi1:"), qPrintable(own["Password"].data));
+        QVERIFY2(own["Password"].data.startsWith("kerbo-dpapi1:"),
+                 qPrintable(own["Password"].data));
 
         const QMap<QString, RegistryValue> global = QueryValues(Key);
         for (const CStoredValue<CAppSettings>& value : AppSettingsValues()) {
