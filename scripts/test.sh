@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: first under AddressSanitizer and
 # UndefinedBehaviorSanitizer (with leak detection), then the normal build with clang-tidy over
-# it and a bounded run of the fuzz targets (scripts/fuzz.sh, about two minutes on two cores),
-# then the Debian package is built and checked (tests/install/check-package.sh), ending with
-# CTest's summary of the normal build.
+# it, a bounded run of the fuzz targets (scripts/fuzz.sh, about two minutes on two cores), the
+# Debian package built and checked (tests/install/check-package.sh), and the Windows build with
+# its tests under Wine (scripts/windows.sh, which builds the cross toolchain first where its
+# cache is missing), ending with CTest's summary of the normal build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,5 +22,6 @@ bash scripts/tidy.sh build
 bash scripts/fuzz.sh
 deb=$(bash scripts/package.sh | tail -n 1)
 bash tests/install/check-package.sh "$deb"
+KERBO_WINDOWS_JOBS=$jobs bash scripts/windows.sh
 cd build
 ctest --output-on-failure -j "$jobs"

@@ -15,7 +15,10 @@ if [[ -f $dir/CMakeCache.txt ]] && ! grep -qx "KERBO_WINDOWS_PREFIX:[A-Z]*=$pref
   rm -rf "$dir"
 fi
 if [[ ! -f $dir/build.ninja ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja \
+  # Compiled objects are kept in ccache's folder outside the tree, for the next fresh tree.
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-toolchain.cmake" -DKERBO_WINDOWS_PREFIX="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_BUILD_BENCH=OFF
