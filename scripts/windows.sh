@@ -26,6 +26,5 @@ fi
 ninja -C "$dir" -j "$jobs"
 
 [[ ${1:-} == --no-test ]] && exit 0
-# The Dovecot tests need the Linux-side Dovecot, which these do not start yet.
 cd "$dir"
-ctest --output-on-failure -j "$jobs" -LE dovecot
+ctest --output-on-failure -j "$jobs"
