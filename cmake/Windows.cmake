@@ -20,6 +20,15 @@ add_subdirectory(options)
 add_subdirectory(notify)
 add_subdirectory(app)
 
+# The release zip: the program with everything it needs (scripts/windows-zip.sh).
+set(KERBO_ZIP ${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-win64.zip)
+add_custom_command(OUTPUT ${KERBO_ZIP}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh $<TARGET_FILE:kerbo>
+    ${QT6_INSTALL_PREFIX} ${KERBO_ZIP}
+  DEPENDS kerbo ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh
+  COMMENT "Packing ${KERBO_ZIP}")
+add_custom_target(kerbo_zip ALL DEPENDS ${KERBO_ZIP})
+
 if(KERBO_BUILD_TESTS)
   enable_testing()
   set(KERBO_TEST_FOLDERS support config imap about windows)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Lays out Kerbo for Windows with everything it needs beside it and zips the folder:
+#   windows-zip.sh KERBO_EXE QT_PREFIX ZIP
+# A cross build has no windeployqt: the Qt and MinGW run-time DLLs and the plugin folders
+# are copied here, and the user manual goes where the program looks for it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+exe=$1
+qt=$2
+zip=$(realpath -m "$3")
+triple=x86_64-w64-mingw32
+name=$(basename "$zip" .zip)
+stage=$(dirname "$zip")/$name
+rm -rf "$stage" "$zip"
+mkdir -p "$stage/bin" "$stage/share/doc/Kerbo"
+
+cp "$exe" "$stage/bin/"
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6Concurrent; do
+  cp "$qt/bin/$dll.dll" "$stage/bin/"
+done
+for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  cp "$("$triple-g++-posix" -print-file-name="$runtime")" "$stage/bin/"
+done
+for plugin in platforms/qwindows.dll tls/qschannelbackend.dll tls/qcertonlybackend.dll \
+  styles/qwindowsvistastyle.dll imageformats/qico.dll imageformats/qgif.dll \
+  imageformats/qjpeg.dll; do
+  mkdir -p "$stage/bin/$(dirname "$plugin")"
+  cp "$qt/plugins/$plugin" "$stage/bin/$plugin"
+done
+find "$stage/bin" \( -name '*.exe' -o -name '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
+(cd "$root/docs" && find . \( -name '*.html' -o -name '*.png' -o -name '*.css' \) \
+  -exec cp --parents {} "$stage/share/doc/Kerbo/" \;)
+(cd "$(dirname "$stage")" && zip -qr9 "$zip" "$name")
