@@ -29,6 +29,17 @@ add_custom_command(OUTPUT ${KERBO_ZIP}
   COMMENT "Packing ${KERBO_ZIP}")
 add_custom_target(kerbo_zip ALL DEPENDS ${KERBO_ZIP})
 
+# The installer, made with NSIS from the folder the zip holds (scripts/windows-installer.nsi).
+find_program(KERBO_MAKENSIS makensis REQUIRED)
+set(KERBO_SETUP ${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-setup.exe)
+add_custom_command(OUTPUT ${KERBO_SETUP}
+  COMMAND ${KERBO_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION}
+    -DSTAGE=${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-win64 -DOUTFILE=${KERBO_SETUP}
+    ${PROJECT_SOURCE_DIR}/scripts/windows-installer.nsi
+  DEPENDS ${KERBO_ZIP} ${PROJECT_SOURCE_DIR}/scripts/windows-installer.nsi
+  COMMENT "Making ${KERBO_SETUP}")
+add_custom_target(kerbo_setup ALL DEPENDS ${KERBO_SETUP})
+
 if(KERBO_BUILD_TESTS)
   enable_testing()
   set(KERBO_TEST_FOLDERS support config imap about windows)
