@@ -1,6 +1,6 @@
 # The Windows build: Qt and QCoro from the cross toolchain (scripts/windows-toolchain.sh),
-# Win32 calls in place of the Linux-only libraries, tests run under Wine. Only the
-# folders listed here build for Windows so far.
+# Win32 calls in place of the Linux-only libraries, tests run under Wine, and the release
+# zip and installer.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Widgets Concurrent Test)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 

@@ -21,8 +21,8 @@ quint16 Port(const char* name) {
 ConnectOptions Trusting(Encryption encryption) {
     const auto certificates =
         QSslCertificate::fromPath(qEnvironmentVariable("KERBO_DOVECOT_CERTIFICATE"));
-    return {encryption, certificates.isEmpty() ? QString()
-                                               : CertificateFingerprint(certificates.first())};
+    return {encryption,
+            certificates.isEmpty() ? QString() : CertificateFingerprint(certificates.first())};
 }
 
 } // namespace
@@ -47,7 +47,8 @@ private slots:
         QFETCH(QByteArray, port);
         QFETCH(Encryption, encryption);
         CImapSession session;
-        const int failure = QCoro::waitFor(session.Connect("127.0.0.1", Port(port), Trusting(encryption)));
+        const int failure =
+            QCoro::waitFor(session.Connect("127.0.0.1", Port(port), Trusting(encryption)));
         QVERIFY2(failure == 0, qPrintable(session.LastErrorText()));
         QVERIFY(session.IsEncrypted());
         QCoro::waitFor(session.Login("tls", "secret"));
