@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <ctime>
 #endif
 
@@ -27,14 +28,24 @@ qint64 BootTimeMilliseconds() {
 #endif
 }
 
-// Network state from QNetworkInformation where a backend exists (NetworkManager, GLib);
-// without one the machine counts as online. Waking from suspend from logind's
-// PrepareForSleep on the system bus, and from a timer that fired far later than armed.
+// On Linux only NetworkManager's backend: GLib's would bring GIO and its network monitor along
+// and tell no more. Without one the machine counts as online.
+bool LoadNetworkInformation() {
+#ifdef Q_OS_LINUX
+    return QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
+#else
+    return QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+#endif
+}
+
+// Network state from QNetworkInformation where a backend exists. Waking from suspend from
+// logind's PrepareForSleep on the system bus; where neither tells, from a timer that fired
+// far later than armed, the one wake-up of its own the program then has while idle.
 class CDesktopSystemState final : public CSystemState {
 public:
     CDesktopSystemState() {
-        if (QNetworkInformation::loadBackendByFeatures(
-                QNetworkInformation::Feature::Reachability)) {
+        const bool networkTells = LoadNetworkInformation();
+        if (networkTells) {
             // Only the step between offline and online counts, not one between, say, a local
             // network and the internet.
             m_bOnline = IsOnline();
@@ -46,12 +57,8 @@ public:
                         }
                     });
         }
-#ifndef Q_OS_WIN
-        QDBusConnection::systemBus().connect(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
-            this, SLOT(OnPrepareForSleep(bool)));
-#endif
+        if (WatchLogind() || networkTells)
+            return;
         m_sleepCheck.setTimerType(Qt::VeryCoarseTimer);
         m_sleepCheck.setInterval(int(SleepCheckInterval));
         connect(&m_sleepCheck, &QTimer::timeout, this, [this] { CheckForSleep(); });
@@ -74,6 +81,19 @@ private slots:
     }
 
 private:
+    // False where logind, which tells of suspend, is not on the system bus.
+    bool WatchLogind() {
+#ifdef Q_OS_WIN
+        return false;
+#else
+        QDBusConnection bus = QDBusConnection::systemBus();
+        const QString logind = QStringLiteral("org.freedesktop.login1");
+        return bus.isConnected() && bus.interface()->isServiceRegistered(logind) &&
+               bus.connect(logind, QStringLiteral("/org/freedesktop/login1"),
+                           QStringLiteral("org.freedesktop.login1.Manager"),
+                           QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
+#endif
+    }
     void CheckForSleep() {
         if (BootTimeMilliseconds() - m_lastCheck > SleepCheckInterval + SleepTolerance)
             Woke();
