@@ -17,10 +17,20 @@ source "$here/../bench-session.sh"
 password=bench
 start_bench_session "$fixture" 32 "$password"
 
-# Query Time 30: no poll runs during the idle stretch, every session waits in IDLE.
+# Dovecot's certificate is trusted as a user trusts one they accepted, by its fingerprint:
+# the extra CA file would add the whole system store to every connection (SIDE_BY_SIDE_CA=1
+# keeps it, to measure what that costs).
+trusted=()
+if [[ ${SIDE_BY_SIDE_CA:-0} != 1 ]]; then
+    unset KERBO_EXTRA_CA_FILE
+    fingerprint=$(openssl x509 -in "$work/dovecot/server.crt" -outform DER | sha256sum)
+    trusted=("TrustedCertificate=${fingerprint%% *}")
+fi
+# Query Time 30: no poll runs during the idle stretch, every session waits in IDLE. No flash:
+# it holds the title back for its 400 ms on purpose, which would hide the check's own time.
 for count in 1 32; do
     XDG_CONFIG_HOME=$work/config$count "$settings_tool" "$IMAP_PORT" user "$count" \
-        "Query Time=30" <<<"$password"
+        "Query Time=30" FlashWindow=0 "${trusted[@]}" <<<"$password"
 done
 python3 "$here/side_by_side.py" "$kerbo" "$bare" "$here/../push/idle_client.py" "$work" \
     "$IMAP_PORT" "$password" "$idle_seconds" "$deliveries"

@@ -6,7 +6,8 @@
 //
 // COUNT 0 writes one configuration "E2E" for USER; otherwise COUNT configurations "E2E 1"
 // ... "E2E COUNT" for the users USER1 ... USERCOUNT. Each NAME=VALUE is an application
-// value (MailClient=..., Query Time=...); Query Time is 1 unless given.
+// value (MailClient=..., Query Time=...) or a value of every configuration (FlashWindow=0);
+// Query Time is 1 unless given.
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "config/StoredValues.h"
@@ -14,24 +15,27 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <span>
 
 namespace {
 
-// Sets the program-wide value written as NAME=VALUE; false for a name Kerbo does not store.
-bool SetAppValue(CAppSettings& settings, const QString& assignment) {
+// Sets the value written as NAME=VALUE if the table stores one of that name.
+template <typename Record>
+bool SetValue(std::span<const CStoredValue<Record>> values, Record& record,
+              const QString& assignment) {
     const qsizetype equals = assignment.indexOf(QLatin1Char('='));
     const QString name = assignment.left(equals);
     const QString text = assignment.mid(equals + 1);
-    for (const CStoredValue<CAppSettings>& value : AppSettingsValues()) {
+    for (const CStoredValue<Record>& value : values) {
         if (equals <= 0 || name.compare(QLatin1String(value.name), Qt::CaseInsensitive) != 0)
             continue;
         std::visit(
             [&](auto member) {
-                using Type = std::remove_cvref_t<decltype(settings.*member)>;
+                using Type = std::remove_cvref_t<decltype(record.*member)>;
                 if constexpr (std::is_same_v<Type, QString>)
-                    settings.*member = text;
+                    record.*member = text;
                 else
-                    settings.*member = Type(text.toLongLong());
+                    record.*member = Type(text.toLongLong());
             },
             value.member);
         return true;
@@ -54,12 +58,17 @@ int main(int argc, char** argv) {
     const int count = args[3].toInt();
     CAppSettings settings;
     settings.QueryTime = 1;
+    QStringList configValues;
     for (const QString& assignment : args.mid(4)) {
-        if (!SetAppValue(settings, assignment)) {
-            std::fprintf(stderr, "kerbo_e2e_settings: not a program-wide value: %s\n",
+        if (SetValue(AppSettingsValues(), settings, assignment))
+            continue;
+        CMailConfig probe;
+        if (!SetValue(MailConfigValues(), probe, assignment)) {
+            std::fprintf(stderr, "kerbo_e2e_settings: not a stored value: %s\n",
                          qPrintable(assignment));
             return 2;
         }
+        configValues.append(assignment);
     }
     if (!InitPasswordProtection()) {
         std::fputs("kerbo_e2e_settings: no password key\n", stderr);
@@ -79,6 +88,8 @@ int main(int argc, char** argv) {
         config.FlashWindow = 1;
         config.DisplayMBox = 1;
         config.RunMailClient = 1;
+        for (const QString& assignment : configValues)
+            SetValue(MailConfigValues(), config, assignment);
         WriteMailConfig(batch, count ? QStringLiteral("E2E %1").arg(i) : QStringLiteral("E2E"),
                         config);
     }
