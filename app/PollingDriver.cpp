@@ -38,6 +38,10 @@ QCoro::Task<> CNotifierDlg::PollCycle() {
     if (m_bPolling)
         co_return;
     m_bPolling = true;
+    // Every configuration connects and logs in at once; the loop takes what each found in
+    // slot order, so the titles and boxes come as if they had done so one after the other.
+    for (int i = 0; i < m_nConfigCount; ++i)
+        m_slots[i]->StartOpening();
     // The count is read afresh for every slot: connecting reloads the table.
     for (int i = 0; i < m_nConfigCount; ++i) {
         CMailboxSlot& slot = *m_slots[i];

@@ -79,28 +79,83 @@ QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::AttemptConnect() {
     co_await EndIdle();
     m_bConnected = false;
     m_status.SetLoggedIn(false);
-    m_pSession = std::make_unique<CImapSession>();
+    const CMailConfig config = m_config;
+    std::unique_ptr<Opening> opening = co_await TakeOpening(config);
+    if (!opening) {
+        opening = std::make_unique<Opening>();
+        opening->config = config;
+        co_await Open(opening.get(), false);
+    }
+    m_pSession = std::move(opening->session);
     CImapSession* session = m_pSession.get();
     connect(session, &CImapSession::disconnected, this,
             [this, session] { MarkNotConnected(session); });
-
-    const CMailConfig config = m_config;
-    // New mail is what arrived since the last check of this configuration, in any run.
-    session->SetUidBaseline(config.UidValidity, config.UidNext);
-    const bool portValid = config.Port > 0 && config.Port <= 65535;
-    if (!portValid || co_await session->Connect(config.Server, quint16(config.Port),
-                                                ConnectOptionsOf(config)) != 0)
+    if (!opening->connected)
         co_return ConnectResult::Failed;
+    m_aheadLogin = opening->loginAccepted;
     m_connectedWith = ConnectionSettingsOf(config);
     m_bConnected = true;
     emit connected();
+    // An opening's connection may have ended before it was taken.
+    if (!session->IsConnected())
+        MarkNotConnected(session);
     co_return ConnectResult::Connected;
+}
+
+void CMailboxSlot::StartOpening() {
+    if (!m_bInUse || m_bClosing || m_bConnected || m_bAttempting || m_pOpening ||
+        !SystemState().IsOnline())
+        return;
+    m_pOpening = std::make_unique<Opening>();
+    m_pOpening->config = m_config;
+    // Only a password is sent ahead; a token is fetched when the slot's turn comes.
+    const bool logIn = SignInMethod(m_config.Authentication) == SignInMethod::Password;
+    m_pOpening->run = Open(m_pOpening.get(), logIn);
+}
+
+QCoro::Task<> CMailboxSlot::Open(Opening* opening, bool logIn) {
+    const CMailConfig& config = opening->config;
+    opening->session = std::make_unique<CImapSession>();
+    CImapSession* session = opening->session.get();
+    // New mail is what arrived since the last check of this configuration, in any run.
+    session->SetUidBaseline(config.UidValidity, config.UidNext);
+    if (config.Port <= 0 || config.Port > 65535)
+        co_return;
+    const int connected =
+        co_await session->Connect(config.Server, quint16(config.Port), ConnectOptionsOf(config));
+    opening->connected = connected == 0;
+    if (!opening->connected || !logIn)
+        co_return;
+    co_await session->Login(config.Username, config.Password);
+    opening->loginAccepted = session->GetStatus() == StatusOk;
+}
+
+QCoro::Task<std::unique_ptr<CMailboxSlot::Opening>>
+CMailboxSlot::TakeOpening(const CMailConfig& config) {
+    std::unique_ptr<Opening> opening = std::move(m_pOpening);
+    if (!opening)
+        co_return std::unique_ptr<Opening>();
+    co_await *opening->run;
+    // Made with other values, it is dropped; its call has returned, so it may go.
+    const bool sameValues = ConnectionSettingsOf(opening->config) == ConnectionSettingsOf(config) &&
+                            opening->config.Authentication == config.Authentication &&
+                            opening->config.Username == config.Username &&
+                            opening->config.Password == config.Password;
+    if (!sameValues)
+        opening.reset();
+    co_return opening;
 }
 
 QCoro::Task<bool> CMailboxSlot::Login() {
     CImapSession* session = m_pSession.get();
     const CMailConfig config = m_config;
-    const bool accepted = co_await SendCredentials(session, config);
+    bool accepted = false;
+    if (const std::optional<bool> ahead = std::exchange(m_aheadLogin, std::nullopt)) {
+        m_loginProblem.clear();
+        accepted = *ahead;
+    } else {
+        accepted = co_await SendCredentials(session, config);
+    }
     m_status.SetLoggedIn(accepted);
     if (accepted)
         emit loggedIn();
@@ -246,16 +301,20 @@ void CMailboxSlot::Close() {
     m_bClosing = true;
     m_reconnectTimer.stop();
     m_bReconnectArmed = false;
-    if (m_bIdling) {
+    const auto opening = [this] { return m_pOpening && !m_pOpening->run->isReady(); };
+    if (m_bIdling)
         m_pSession->Disconnect();
-        // A session must outlive its calls: let the waiting IDLE see its connection end and
-        // return before the session goes. The wake-ups are queued calls, delivered here.
-        for (int round = 0; m_bIdling && round < 100; ++round)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
+    if (opening())
+        m_pOpening->session->Disconnect();
+    // A session must outlive its calls: let the waiting IDLE or opening see its connection end
+    // and return before the session goes. The wake-ups are queued calls, delivered here.
+    for (int round = 0; (m_bIdling || opening()) && round < 100; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     // Connections close without a LOGOUT.
     if (!m_bIdling)
         m_pSession.reset();
+    if (!opening())
+        m_pOpening.reset();
     m_bConnected = false;
 }
 

@@ -68,6 +68,11 @@ public:
     const QString& LoginProblem() const { return m_loginProblem; }
     // The OAuth 2.0 refresh token no longer works: only a new sign-in in the browser helps.
     bool SignInNeeded() const { return m_bSignInNeeded; }
+    // Starts connecting and logging in now, without a word, where the slot has no connection
+    // and no attempt runs: so many slots do it at once. The next Connect and Login take what
+    // it found, each in its turn, as if they had done it then; they start afresh where the
+    // configuration changed meanwhile.
+    void StartOpening();
     // Checks the mailbox of a logged-in session and keeps what the check found.
     QCoro::Task<CheckOutcome> Check();
     // Writes the mailbox's UID values as the last check left them, where they changed, so that
@@ -124,6 +129,18 @@ private:
     };
     static ConnectionSettings ConnectionSettingsOf(const CMailConfig& config);
 
+    // A connection and login made ahead of the attempt that takes it (StartOpening).
+    struct Opening {
+        CMailConfig config; // the values it used
+        std::unique_ptr<CImapSession> session;
+        bool connected = false;
+        std::optional<bool> loginAccepted; // set when LOGIN was answered
+        std::optional<QCoro::Task<>> run;
+    };
+    // Connects the opening's new session with its values and, with logIn, sends LOGIN.
+    static QCoro::Task<> Open(Opening* opening, bool logIn);
+    QCoro::Task<std::unique_ptr<Opening>> TakeOpening(const CMailConfig& config);
+
     QCoro::Task<ConnectResult> AttemptConnect();
     // The configuration's way of signing in (TokenLogin.cpp).
     QCoro::Task<bool> SendCredentials(CImapSession* session, CMailConfig config);
@@ -156,6 +173,8 @@ private:
     QDateTime m_accessTokenExpiry;
     QString m_loginProblem;
     bool m_bSignInNeeded = false;
+    std::unique_ptr<Opening> m_pOpening;
+    std::optional<bool> m_aheadLogin; // the answer to the LOGIN the opening sent
     ConnectionSettings m_connectedWith;
     CMailboxStatus m_status;
     bool m_bConnected = false;

@@ -25,6 +25,20 @@ TestConfig Announcing(const QString& name, quint16 port) {
     return c;
 }
 
+// The text of every message box, in the order they are shown.
+class BoxRecorder : public QObject {
+public:
+    BoxRecorder() { qApp->installEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show)
+            shown << box->text();
+        return false;
+    }
+};
+
 // Commands of one check where mail arrived: NOOP, the three searches and the FETCH of the last
 // message's UID.
 constexpr int CommandsPerCheck = 5;
@@ -401,6 +415,62 @@ private slots:
         QCOMPARE(dlg.Status(1).GetTotal(), 3);
         VERIFY_SCRIPT(server);
         VERIFY_SCRIPT(refusing);
+    }
+
+    // The configurations connect and log in at once: the second server is asked to log in
+    // while the first one's LOGIN is still unanswered. The titles and checks then come in
+    // slot order.
+    void loginsGoOutTogether() {
+        ScriptedImapServer first, second;
+        Dialogue::Greet(first);
+        first.Expect(QStringLiteral("^a\\d+ LOGIN "))
+            .Pause(1s)
+            .Send("{tag} OK [CAPABILITY IMAP4rev1] LOGIN completed\r\n");
+        Dialogue::Check(first, true, {1, "", "", "1"});
+        Dialogue::Session(second, {2, "", "", "1 2"});
+        k->AddConfig(TestConfig(QStringLiteral("A"), first.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("B"), second.Port()));
+        CNotifierDlg& dlg = k->Open();
+        std::optional<bool> firstLoggedInAtSecondLogin;
+        connect(&second, &ScriptedImapServer::commandReceived, this, [&] {
+            if (second.Received().last().contains(" LOGIN "))
+                firstLoggedInAtSecondLogin = dlg.Status(0).IsLoggedIn();
+        });
+        QVERIFY(k->WaitForPoll());
+        VERIFY_SCRIPT(first);
+        VERIFY_SCRIPT(second);
+        QCOMPARE(firstLoggedInAtSecondLogin, std::optional<bool>(false));
+        QCOMPARE(k->titles,
+                 (QStringList{"Kerbo - Default - Connecting...", "Kerbo - Connected",
+                              "Kerbo - Connected - Default- Logging In ",
+                              "Kerbo - Connected - Logged In ", "Kerbo - Default - Connecting...",
+                              "Kerbo - Connected", "Kerbo - Connected - Default- Logging In ",
+                              "Kerbo - Connected - Logged In ", "Kerbo - No New Mail",
+                              "Kerbo - NO NEW Mail"}));
+        QCOMPARE(dlg.Status(1).GetTotal(), 2);
+    }
+
+    // What the early attempts found is told in slot order: the first configuration's
+    // refused login, not sent again, before the second's connection failure.
+    void failuresToldInSlotOrder() {
+        ScriptedImapServer refusing;
+        Dialogue::Greet(refusing);
+        Dialogue::Login(refusing, false);
+        k->AddConfig(TestConfig(QStringLiteral("A"), refusing.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("B-down"), RefusingPort()));
+        BoxRecorder boxes;
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy finished(&dlg, &QDialog::finished);
+
+        QMessageBox* box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QCOMPARE(boxes.shown, QStringList{LoginFailureText});
+        KerboFixture::Answer(box, QMessageBox::Cancel);
+        QVERIFY(finished.wait());
+        QCOMPARE(boxes.shown,
+                 (QStringList{LoginFailureText, ConnectFailureText(QStringLiteral("127.0.0.1"))}));
+        VERIFY_SCRIPT(refusing);
+        QCOMPARE(refusing.Received().size(), 2); // CAPABILITY, LOGIN
     }
 
     // A refused login asks Retry or Cancel; Retry tries LOGIN again; a session that never
