@@ -58,6 +58,8 @@ CMailConfig Configuration() {
     config.Encryption = 2;
     config.TrustedCertificate = QString(64, 'a');
     config.UseIdle = 0;
+    config.OAuthClientSecret = "client-secret";
+    config.OAuthRefreshToken = "refresh-token"; // written only when the record holds one
     return config;
 }
 
@@ -94,8 +96,8 @@ private slots:
         QCOMPARE(own["Port"].data, "0x3e1");
         QCOMPARE(own["Server"].data, "imap.example");
         QCOMPARE(own["UidValidity"].data, "4000000000");
-        QVERIFY2(own["Password"].data.startsWith("kerbo-dpapi1:"),
-                 qPrintable(own["Password"].data));
+        for (const char* secret : {"Password", "OAuthClientSecret", "OAuthRefreshToken"})
+            QVERIFY2(own[secret].data.startsWith("kerbo-dpapi1:"), qPrintable(own[secret].data));
 
         const QMap<QString, RegistryValue> global = QueryValues(Key);
         for (const CStoredValue<CAppSettings>& value : AppSettingsValues()) {
@@ -125,6 +127,7 @@ private slots:
         ReadMailConfig(store, read);
         const CMailConfig saved = Configuration();
         QCOMPARE(read.Password, saved.Password);
+        QCOMPARE(read.OAuthRefreshToken, saved.OAuthRefreshToken);
         QCOMPARE(read.SoundFilename, saved.SoundFilename);
         QCOMPARE(read.UseIdle, saved.UseIdle);
         QCOMPARE(read.TrustedCertificate, saved.TrustedCertificate);
