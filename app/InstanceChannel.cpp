@@ -3,14 +3,11 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
 #include <optional>
-
-#include <unistd.h>
 
 namespace {
 
@@ -21,18 +18,6 @@ constexpr int ConnectTimeout = 1000;
 constexpr int LockTimeout = 5000;
 // Clients served at once; a further one is turned away until one has finished.
 constexpr int MaxClients = 4;
-
-// The display's name as a file name: ":0" becomes "_0".
-QString DisplayPart() {
-    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (display.isEmpty())
-        display = qEnvironmentVariable("DISPLAY");
-    for (QChar& c : display) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-'))
-            c = QLatin1Char('_');
-    }
-    return display;
-}
 
 // The configuration name in a request line (without its line end), or nullopt when the line
 // is no request Kerbo makes.
@@ -57,11 +42,6 @@ void Drop(QLocalSocket* client) {
 }
 
 } // namespace
-
-QString CInstanceChannel::DefaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/kerbo-%1-%2").arg(getuid()).arg(DisplayPart());
-}
 
 CInstanceChannel::CInstanceChannel(const QString& path) : m_strPath(path) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);

@@ -14,7 +14,8 @@ class QLocalSocket;
 class CInstanceChannel : public QObject {
     Q_OBJECT
 public:
-    // The socket of this user and display.
+    // The socket of this user and display; on Windows, the named pipe of this user and logon
+    // session (InstancePath.cpp, WinInstancePath.cpp).
     static QString DefaultPath();
     explicit CInstanceChannel(const QString& path = DefaultPath());
 

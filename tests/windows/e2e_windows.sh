@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kerbo.exe end to end under Wine on a private X server: it watches the private Dovecot on the
 # Linux side with settings written into the registry, a message is delivered, and the window
-# titles the X server shows announce it. A screenshot of that moment is left in ARTIFACTS.
+# titles the X server shows announce it; a second start meanwhile ends at once. A screenshot
+# of that moment is left in ARTIFACTS.
 #   e2e_windows.sh KERBO_EXE SETTINGS_TOOL FIXTURE LAUNCHER WINEPREFIX ARTIFACTS
 # It switches the build's Wine prefix to the X11 driver while it runs, so it runs alone.
 set -euo pipefail
@@ -67,6 +68,10 @@ fingerprint=$(openssl x509 -in "$work/dovecot/server.crt" -noout -fingerprint -s
 
 # The first poll connects, logs in and finds the mailbox empty.
 wait_for 60 has_window_titled "Kerbo - NO NEW Mail" || fail "no first poll"
+# A second start finds the first over its named pipe, hands it the request and ends.
+status=0
+timeout 60 "$launcher" "$kerbo" -platform windows >"$work/again.out" 2>&1 || status=$?
+((status == 0)) || fail "a second start ended with status $status: $(cat "$work/again.out")"
 printf 'From: e2e@kerbo.invalid\r\nSubject: first\r\n\r\nhello\r\n' >"$work/message.eml"
 bash "$fixture" deliver "$work/dovecot" kerbo "$work/message.eml" || fail "delivery failed"
 # IDLE announces it at once; the next poll, a Query Time of one minute on, at the latest.
