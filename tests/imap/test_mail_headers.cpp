@@ -10,6 +10,13 @@ QByteArray Header(const QByteArray& from, const QByteArray& subject) {
     return "From: " + from + "\r\nSubject: " + subject + "\r\n\r\n";
 }
 
+#ifdef Q_OS_WIN
+// The rows whose charset Qt decodes through ICU, which the Windows build's Qt is built without.
+bool NeedsIcu(const char* row) {
+    return QList<QByteArrayView>{"windows-1252", "KOI8-R", "ISO-2022-JP", "GB18030"}.contains(row);
+}
+#endif
+
 } // namespace
 
 class TestMailHeaders : public QObject {
@@ -78,6 +85,11 @@ private slots:
             << QString::fromUtf8(QByteArray("\xf0\x9f\x98\x80").repeated(99)) + u'…';
     }
     void subjects() {
+#ifdef Q_OS_WIN
+        if (NeedsIcu(QTest::currentDataTag()))
+            QSKIP("Qt on Windows is built without ICU: it decodes only UTF-8, UTF-16, UTF-32 and "
+                  "Latin-1, and shows a word in another charset as it stands.");
+#endif
         QFETCH(QByteArray, subject);
         QFETCH(QString, expected);
         const MessageSummary summary = MailHeaders::Summarize(Header("a@example.org", subject));
