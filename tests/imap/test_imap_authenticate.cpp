@@ -3,6 +3,7 @@
 #include "imap/ImapSession.h"
 #include "tests/imap/SessionScript.h"
 #include "tests/support/TestTlsIdentity.h"
+#include "tests/support/Wine.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -13,6 +14,9 @@ Q_DECLARE_METATYPE(SessionError)
 namespace {
 
 const QString token = QStringLiteral("ya29.tok-en_~+/A==");
+// Under Wine the scripted server cannot take the TLS server's part: Schannel loads no
+// certificate chain from the EC key, and with an RSA key the handshake never starts.
+const char* const noTlsServerUnderWine = "Wine's Schannel cannot be the server end of TLS";
 
 QByteArray Base64(const QByteArray& bytes) {
     return bytes.toBase64();
@@ -78,6 +82,8 @@ private slots:
     // A command that ends in a space carries the message as its initial response; otherwise
     // the message follows the server's continuation on a line of its own.
     void wireForms() {
+        if (RunningUnderWine())
+            QSKIP(noTlsServerUnderWine);
         QFETCH(QByteArray, capabilities);
         QFETCH(TokenMechanism, mechanism);
         QFETCH(QString, user);
@@ -112,6 +118,8 @@ private slots:
             << QByteArray("AUTH=OAUTHBEARER") << QByteArray("AQ==");
     }
     void errorChallengeAnsweredAndReported() {
+        if (RunningUnderWine())
+            QSKIP(noTlsServerUnderWine);
         QFETCH(QByteArray, capabilities);
         QFETCH(QByteArray, answer);
         ScriptedImapServer server;
@@ -152,6 +160,8 @@ private slots:
         QFETCH(QByteArray, capabilities);
         QFETCH(QString, user);
         QFETCH(SessionError, error);
+        if (tls && RunningUnderWine())
+            QSKIP(noTlsServerUnderWine);
         ScriptedImapServer server;
         CImapSession session;
         if (tls) {
