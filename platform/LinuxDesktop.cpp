@@ -5,40 +5,17 @@
 #include "platform/X11Windows.h"
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QCoroSignal>
-#include <QDeadlineTimer>
+#include <QCoroTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <QtMath>
-#include <algorithm>
-#include <chrono>
 
 namespace {
-
-constexpr int ToneSampleRate = 16000;
-constexpr int ToneRampSamples = 80; // 5 ms in and out, so the tone starts and ends without a click
-
-QByteArray ToneSamples(int frequency, int milliseconds) {
-    const int count = ToneSampleRate * milliseconds / 1000;
-    QByteArray pcm(count * int(sizeof(qint16)), Qt::Uninitialized);
-    auto* samples = reinterpret_cast<qint16*>(pcm.data());
-    for (int i = 0; i < count; ++i) {
-        const double ramp =
-            std::min({1.0, double(i) / ToneRampSamples, double(count - 1 - i) / ToneRampSamples});
-        samples[i] = qint16(0.5 * 32767 * ramp * qSin(2 * M_PI * frequency * i / ToneSampleRate));
-    }
-    return pcm;
-}
 
 // The executable the file names: a path as given (relative ones from the working
 // directory), a bare name looked up in PATH. Empty when the file is not an executable.
@@ -52,28 +29,19 @@ QString ExecutableFor(const QString& file, const QString& workingDirectory) {
 class CSystemDesktop final : public CDesktop {
 public:
     QCoro::Task<> Beep(int frequency, int milliseconds) override {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        QAudioFormat format;
-        format.setSampleRate(ToneSampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (device.isNull() || !device.isFormatSupported(format)) {
+        QObject* tone = m_sound.StartTone(frequency, milliseconds);
+        if (!tone) {
             QApplication::beep();
             co_return;
         }
-        QByteArray pcm = ToneSamples(frequency, milliseconds);
-        QBuffer buffer(&pcm);
-        buffer.open(QIODevice::ReadOnly);
-        QAudioSink sink(device, format);
-        sink.start(&buffer);
-        // The sink goes idle when the tone has played; a device that stalls is given up on.
-        const QDeadlineTimer deadline(milliseconds + 1000);
-        while (sink.state() == QAudio::ActiveState && !deadline.hasExpired())
-            co_await qCoro(&sink, &QAudioSink::stateChanged,
-                           std::chrono::milliseconds(deadline.remainingTime()));
-        if (sink.error() != QAudio::NoError && sink.error() != QAudio::UnderrunError)
-            QApplication::beep();
-        sink.stop();
+        // QCoro drops a queued signal of an object being destroyed: a timer in this frame
+        // carries the tone's going on. It runs meanwhile (an idle timer would not be waited
+        // for), long enough for the tone's own time limit.
+        QTimer relay;
+        relay.setSingleShot(true);
+        QObject::connect(tone, &QObject::destroyed, &relay, [&relay] { relay.start(0); });
+        relay.start(milliseconds + 2000);
+        co_await relay;
     }
 
     void Flash(QWidget* window, bool on) override {

@@ -1,62 +1,70 @@
 #include "platform/SoundPlayer.h"
 
-#include <QAudioOutput>
-#include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
-bool IsWaveFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
-}
-
-QObject* StartWave(const QUrl& source) {
-    auto* effect = new QSoundEffect;
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-        if (effect->status() == QSoundEffect::Error)
-            effect->deleteLater();
-    });
-    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying())
-            effect->deleteLater();
-    });
-    effect->setSource(source);
-    effect->play();
-    return effect;
-}
-
-QObject* StartMedia(const QUrl& source) {
-    auto* player = new QMediaPlayer;
-    player->setAudioOutput(new QAudioOutput(player));
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](auto status) {
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-            player->deleteLater();
-    });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, &QObject::deleteLater);
-    player->setSource(source);
-    player->play();
-    return player;
+void ReportNoSound(const QString& reason) {
+    std::fprintf(stderr, "kerbo: sounds are off: %s\n", qPrintable(reason));
 }
 
 } // namespace
+
+CSoundPlayer::CSoundPlayer(QStringList pluginFiles) : m_pluginFiles(std::move(pluginFiles)) {}
 
 CSoundPlayer::~CSoundPlayer() {
     Stop();
 }
 
+QStringList CSoundPlayer::PluginFiles() {
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/kerbo/kerbo_sound.so"),
+            QStringLiteral(KERBO_SOUND_PLUGIN)};
+}
+
 void CSoundPlayer::Play(const QString& fileName) {
     Stop();
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile() || !LoadPlugin())
         return;
-    const QUrl source = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
-    m_current = IsWaveFile(fileName) ? StartWave(source) : StartMedia(source);
+    m_current = m_play(fileName);
+}
+
+QObject* CSoundPlayer::StartTone(int frequency, int milliseconds) {
+    return LoadPlugin() ? m_tone(frequency, milliseconds) : nullptr;
+}
+
+// Tried once: a plugin that is missing or damaged is reported once, and sounds stay off. A
+// loaded plugin stays loaded, as its players may outlive any of ours.
+bool CSoundPlayer::LoadPlugin() {
+    if (m_pluginTried)
+        return IsPluginLoaded();
+    m_pluginTried = true;
+    const auto found = std::find_if(m_pluginFiles.cbegin(), m_pluginFiles.cend(),
+                                    [](const QString& file) { return QFileInfo(file).isFile(); });
+    if (found == m_pluginFiles.cend()) {
+        ReportNoSound(QStringLiteral("no sound plugin at %1")
+                          .arg(m_pluginFiles.join(QStringLiteral(" or "))));
+        return false;
+    }
+    QLibrary plugin(*found);
+    if (!plugin.load()) {
+        ReportNoSound(plugin.errorString());
+        return false;
+    }
+    auto* play = reinterpret_cast<PlayFunction>(plugin.resolve("kerbo_sound_play"));
+    auto* tone = reinterpret_cast<ToneFunction>(plugin.resolve("kerbo_sound_tone"));
+    if (!play || !tone) {
+        ReportNoSound(QStringLiteral("%1 is not Kerbo's sound plugin").arg(*found));
+        plugin.unload();
+        return false;
+    }
+    m_play = play;
+    m_tone = tone;
+    return true;
 }
 
 void CSoundPlayer::Stop() {

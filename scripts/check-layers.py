@@ -21,7 +21,7 @@ QT_DEPENDS = {
     "Multimedia": {"Gui", "Network", "Core"},
     "Test": {"Core"},
 }
-CHECKED = ["res", "platform", "config", "options", "imap", "imap/dialogs", "oauth", "engine", "about",
+CHECKED = ["res", "platform", "sound", "config", "options", "imap", "imap/dialogs", "oauth", "engine", "about",
            "notify", "app", "tests/support", "tests/support/doubles", "tests/support/window"]
 
 

@@ -17,7 +17,7 @@ common=$( (cat .clang-tidy; git ls-files -z '*.h' | xargs -0 cat) | sha256sum | 
 
 # The product's sources that this build compiles (the Win32 ones are not among them here).
 mapfile -t sources < <(git ls-files 'about/*.cpp' 'app/*.cpp' 'config/*.cpp' 'engine/*.cpp' \
-  'imap/*.cpp' 'notify/*.cpp' 'oauth/*.cpp' 'options/*.cpp' 'platform/*.cpp' 'res/*.cpp' |
+  'imap/*.cpp' 'notify/*.cpp' 'oauth/*.cpp' 'options/*.cpp' 'platform/*.cpp' 'res/*.cpp' 'sound/*.cpp' |
   while read -r source; do
     grep -q "\"file\": \"$root/$source\"" "$work/compile_commands.json" && echo "$source"
   done)

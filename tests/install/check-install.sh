@@ -24,7 +24,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # libraries of the build.
 while IFS= read -r file; do
     case ${file#"$prefix"/} in
-    bin/kerbo | libexec/kerbo/dovecot-fixture.sh | share/applications/kerbo.desktop) ;;
+    bin/kerbo | lib/kerbo/kerbo_sound.so | libexec/kerbo/dovecot-fixture.sh) ;;
+    share/applications/kerbo.desktop) ;;
     share/metainfo/org.example.kerbo.metainfo.xml | share/man/man1/kerbo.1.gz) ;;
     share/icons/hicolor/*/apps/kerbo.png | share/icons/hicolor/scalable/apps/kerbo.svg) ;;
     share/doc/kerbo/*.html | share/doc/kerbo/*.png | share/doc/kerbo/style.css) ;;
@@ -36,8 +37,10 @@ done < <(find "$prefix" -type f -o -type l)
 kerbo=$prefix/bin/kerbo
 version=$("$kerbo" --version) || fail "the installed kerbo does not run"
 [[ $version =~ ^Kerbo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "kerbo --version printed '$version'"
-# What the program opens beside itself: the manual from Help, the demo's server script.
+# What the program opens beside itself: the manual from Help, the demo's server script, the
+# sound plugin.
 [[ -f $prefix/share/doc/kerbo/index.html ]] || fail "the user manual is missing"
+[[ -f $prefix/lib/kerbo/kerbo_sound.so ]] || fail "the sound plugin is missing"
 [[ -x $prefix/libexec/kerbo/dovecot-fixture.sh ]] || fail "the demo's server script is missing"
 
 desktop=$prefix/share/applications/kerbo.desktop

@@ -268,10 +268,12 @@ private slots:
     // Without an audio output the tone falls back to the bell and still finishes.
     void beepFinishes() {
         bool finished = false;
-        [&]() -> QCoro::Task<> {
+        // Named, so that the coroutine's captures outlive its first suspension.
+        auto beep = [&]() -> QCoro::Task<> {
             co_await Desktop().Beep(400, 400);
             finished = true;
-        }();
+        };
+        beep();
         QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
     }
 
