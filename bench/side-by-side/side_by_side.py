@@ -64,7 +64,11 @@ def start(command, config_home=None, first_title=None):
     titled first_title, and the process."""
     env = dict(os.environ)
     if config_home:
+        # Its own runtime folder too: the two Kerbos run at once on one display, and a second
+        # Kerbo in the same runtime folder hands over to the first and ends.
         env["XDG_CONFIG_HOME"] = config_home
+        env["XDG_RUNTIME_DIR"] = os.path.join(config_home, "run")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     began = time.monotonic()
     process = subprocess.Popen([command], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
