@@ -22,7 +22,8 @@ CSoundPlayer::~CSoundPlayer() {
 }
 
 QStringList CSoundPlayer::PluginFiles() {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/kerbo/kerbo_sound.so"),
+    return {QCoreApplication::applicationDirPath() +
+                QStringLiteral("/../libexec/kerbo/kerbo_sound.so"),
             QStringLiteral(KERBO_SOUND_PLUGIN)};
 }
 

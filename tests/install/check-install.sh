@@ -24,7 +24,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # libraries of the build.
 while IFS= read -r file; do
     case ${file#"$prefix"/} in
-    bin/kerbo | lib/kerbo/kerbo_sound.so | libexec/kerbo/dovecot-fixture.sh) ;;
+    bin/kerbo | libexec/kerbo/kerbo_sound.so | libexec/kerbo/dovecot-fixture.sh) ;;
     share/applications/kerbo.desktop) ;;
     share/metainfo/org.example.kerbo.metainfo.xml | share/man/man1/kerbo.1.gz) ;;
     share/icons/hicolor/*/apps/kerbo.png | share/icons/hicolor/scalable/apps/kerbo.svg) ;;
@@ -40,7 +40,7 @@ version=$("$kerbo" --version) || fail "the installed kerbo does not run"
 # What the program opens beside itself: the manual from Help, the demo's server script, the
 # sound plugin.
 [[ -f $prefix/share/doc/kerbo/index.html ]] || fail "the user manual is missing"
-[[ -f $prefix/lib/kerbo/kerbo_sound.so ]] || fail "the sound plugin is missing"
+[[ -f $prefix/libexec/kerbo/kerbo_sound.so ]] || fail "the sound plugin is missing"
 [[ -x $prefix/libexec/kerbo/dovecot-fixture.sh ]] || fail "the demo's server script is missing"
 
 desktop=$prefix/share/applications/kerbo.desktop
