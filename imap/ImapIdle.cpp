@@ -42,7 +42,7 @@ QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAf
     StartReply();
     const quint64 reportsBefore = d->mailboxReports;
     std::optional<bool> goAhead;
-    if (d->connection->Send(tag + " IDLE\r\n"))
+    if (Write(tag + " IDLE\r\n"))
         goAhead = co_await AwaitGoAhead(tag);
     if (!goAhead) {
         NoteLoss();
@@ -61,6 +61,11 @@ QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAf
         co_return outcome;
     const bool endedByServer =
         !d->replyLines.isEmpty() && ImapResponse::IsCompletionOf(d->replyLines.last().text, tag);
+    // The check that follows a change sends DONE with its own first commands.
+    if (!endedByServer && outcome == IdleOutcome::MailboxChanged) {
+        d->idleToEnd = tag;
+        co_return outcome;
+    }
     if (!endedByServer) {
         // A peer that is gone shows here: DONE goes unanswered and the reply limit ends it.
         bool answered = d->connection->Send("DONE\r\n");

@@ -29,6 +29,21 @@ QByteArray SequenceSet(QList<unsigned> numbers) {
     return set;
 }
 
+ImapCommand NewMailSearch(quint32 baseline) {
+    ImapCommand search("SEARCH");
+    search.Atom("UNSEEN UID " + QByteArray::number(qMax(baseline, 1u)) + ":*");
+    return search;
+}
+
+ImapCommand CountSearch(bool esearch, QByteArrayView plainCriterion, QByteArrayView criterion) {
+    ImapCommand search("SEARCH");
+    if (esearch)
+        search.Atom("RETURN (COUNT)").Atom(criterion);
+    else
+        search.Atom(plainCriterion);
+    return search;
+}
+
 } // namespace
 
 QCoro::Task<CheckResult> CImapSession::CheckMailbox(QString mailbox) {
@@ -133,22 +148,34 @@ QCoro::Task<CheckResult> CImapSession::UpdateMailboxState() {
     result.NewMail = *arrived ? 1 : 0;
     result.NewCount = d->newMessages.CountMembers();
 
-    const std::optional<int> deleted = co_await CountMessages("Deleted", "DELETED");
-    if (!deleted)
+    // Neither count depends on a reply, but a server may answer two searches at once: only
+    // ESEARCH responses, which name their search, let both go out together.
+    const bool esearch = d->UsesEsearch();
+    QList<ImapCommand> counts;
+    counts.append(CountSearch(esearch, "Deleted", "DELETED"));
+    if (esearch)
+        counts.append(CountSearch(esearch, "UNSEEN", "UNSEEN"));
+    const QList<QByteArray> tags = SendTogether(counts);
+    if (tags.isEmpty()) {
+        NoteLoss();
         co_return LostCheck();
-    const std::optional<int> unseen = co_await CountMessages("UNSEEN", "UNSEEN");
-    if (!unseen)
+    }
+    bool replied = co_await AwaitReply(tags[0]);
+    const int deleted = CountIn(tags[0], esearch);
+    if (replied && esearch)
+        replied = co_await AwaitReply(tags[1]);
+    else if (replied)
+        replied = co_await SendCommand(CountSearch(esearch, "UNSEEN", "UNSEEN"));
+    if (!replied)
         co_return LostCheck();
-    result.DeletedCount = d->lastDeletedCount = *deleted;
-    result.UnseenCount = d->lastUnseenCount = *unseen;
+    result.DeletedCount = d->lastDeletedCount = deleted;
+    result.UnseenCount = d->lastUnseenCount = CountIn(d->LastTag(), esearch);
     result.TotalCount = std::exchange(d->reportedTotal, -1);
     co_return result;
 }
 
 QCoro::Task<std::optional<bool>> CImapSession::SearchNewMessages() {
-    ImapCommand search("SEARCH");
-    search.Atom("UNSEEN UID " + QByteArray::number(qMax(d->uidBaseline, 1u)) + ":*");
-    if (!co_await SendCommand(search))
+    if (!co_await SendCommand(NewMailSearch(d->uidBaseline)))
         co_return std::nullopt;
     const auto numbers = co_await VerifiedNewNumbers(d->SearchResults(d->replyLines));
     if (!numbers)
@@ -283,19 +310,10 @@ QList<MessageSummary> CImapSession::SummariesOf(const QList<unsigned>& numbers) 
     return summaries;
 }
 
-QCoro::Task<std::optional<int>> CImapSession::CountMessages(QByteArray plainCriterion,
-                                                            QByteArray criterion) {
-    const bool esearch = d->UsesEsearch();
-    ImapCommand search("SEARCH");
+int CImapSession::CountIn(const QByteArray& tag, bool esearch) const {
     if (esearch)
-        search.Atom("RETURN (COUNT)").Atom(criterion);
-    else
-        search.Atom(plainCriterion);
-    if (!co_await SendCommand(search))
-        co_return std::nullopt;
-    if (esearch)
-        co_return d->EsearchCount(d->replyLines, d->LastTag());
-    co_return int(d->SearchResults(d->replyLines).size());
+        return d->EsearchCount(d->replyLines, tag);
+    return int(d->SearchResults(d->replyLines).size());
 }
 
 void CImapSession::SetUidBaseline(quint32 uidValidity, quint32 uidNext) {

@@ -8,6 +8,8 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint16 implicitTlsPort = 993;
@@ -192,18 +194,37 @@ int CImapSession::GetStatus() const {
 }
 
 QCoro::Task<bool> CImapSession::SendCommand(ImapCommand command) {
+    const QList<ImapCommand::Piece>& pieces = command.Pieces();
+    const bool literals =
+        std::any_of(pieces.begin(), pieces.end(),
+                    [](const ImapCommand::Piece& piece) { return piece.hasLiteral; });
+    if (literals)
+        co_return co_await SendWithLiterals(command);
+    QList<ImapCommand> alone;
+    alone.append(command);
+    const QList<QByteArray> tags = SendTogether(alone);
+    if (tags.isEmpty()) {
+        NoteLoss();
+        co_return false;
+    }
+    const bool replied = co_await AwaitReply(tags.first());
+    co_return replied;
+}
+
+QCoro::Task<bool> CImapSession::SendWithLiterals(ImapCommand command) {
+    const QList<ImapCommand::Piece>& pieces = command.Pieces();
     const QByteArray tag = d->NextTag();
     const bool literalPlus = d->capabilities.contains("LITERAL+");
     StartReply();
     QByteArray out = tag + ' ';
-    for (const ImapCommand::Piece& piece : command.Pieces()) {
+    for (const ImapCommand::Piece& piece : pieces) {
         out.append(piece.text);
         if (!piece.hasLiteral)
             continue;
         out.append(LiteralMarker(piece.literal.size(), literalPlus));
         if (!literalPlus) {
             std::optional<bool> goAhead;
-            if (d->connection->Send(out))
+            if (Write(out))
                 goAhead = co_await AwaitGoAhead(tag);
             out.clear();
             if (!goAhead) {
@@ -218,7 +239,9 @@ QCoro::Task<bool> CImapSession::SendCommand(ImapCommand command) {
         out.append(piece.literal);
     }
     out.append("\r\n");
-    bool replied = d->connection->Send(out);
+    bool replied = Write(out);
+    if (replied)
+        replied = co_await FinishEndedIdle();
     if (replied)
         replied = co_await ReadReply(tag);
     if (!replied) {
@@ -229,7 +252,60 @@ QCoro::Task<bool> CImapSession::SendCommand(ImapCommand command) {
     co_return true;
 }
 
+QList<QByteArray> CImapSession::SendTogether(const QList<ImapCommand>& commands) {
+    QList<QByteArray> tags;
+    QByteArray out;
+    for (const ImapCommand& command : commands) {
+        tags.append(d->NextTag());
+        out += tags.last() + ' ';
+        for (const ImapCommand::Piece& piece : command.Pieces())
+            out += piece.text;
+        out += "\r\n";
+    }
+    StartReply();
+    if (!Write(out))
+        return {};
+    return tags;
+}
+
+QCoro::Task<bool> CImapSession::AwaitReply(QByteArray tag) {
+    bool replied = co_await FinishEndedIdle();
+    d->keptBytes = 0;
+    // A server may complete a command before one sent ahead of it.
+    const bool completed = std::any_of(
+        d->replyLines.cbegin(), d->replyLines.cend(),
+        [&](const ImapResponseLine& line) { return ImapResponse::IsCompletionOf(line.text, tag); });
+    if (replied && !completed)
+        replied = co_await ReadReply(tag);
+    if (!replied) {
+        NoteLoss();
+        co_return false;
+    }
+    ParseStatusOf(tag);
+    co_return true;
+}
+
+bool CImapSession::Write(QByteArray bytes) {
+    if (!d->idleToEnd.isEmpty()) {
+        bytes.prepend("DONE\r\n");
+        d->idleEnding = std::exchange(d->idleToEnd, {});
+    }
+    return d->connection->Send(bytes);
+}
+
+QCoro::Task<bool> CImapSession::FinishEndedIdle() {
+    if (d->idleEnding.isEmpty())
+        co_return true;
+    // A peer that is gone shows here: DONE goes unanswered and the reply limit ends it.
+    StartReply();
+    const bool answered = co_await ReadReply(std::exchange(d->idleEnding, {}));
+    StartReply();
+    co_return answered;
+}
+
 QCoro::Task<std::optional<bool>> CImapSession::AwaitGoAhead(QByteArray tag) {
+    if (!co_await FinishEndedIdle())
+        co_return std::nullopt;
     const QDeadlineTimer deadline(ImapLimits::Current().reply);
     for (;;) {
         const auto response =
@@ -290,7 +366,10 @@ void CImapSession::TakeResponse(const ImapResponseLine& response) {
 }
 
 void CImapSession::ParseStatus() {
-    const QByteArray tag = d->LastTag();
+    ParseStatusOf(d->LastTag());
+}
+
+void CImapSession::ParseStatusOf(const QByteArray& tag) {
     for (const ImapResponseLine& line : d->replyLines) {
         if (ImapResponse::IsCompletionOf(line.text, tag))
             d->status = ImapResponse::StatusOf(line.text);

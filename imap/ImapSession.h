@@ -112,11 +112,13 @@ public:
                                             TokenMechanism mechanism = TokenMechanism::Automatic);
 
     // SELECT the first time, NOOP afterwards, then the three searches: "SEARCH UNSEEN UID
-    // <baseline>:*" for new mail, then the deleted and the unseen messages. Only numbers within
-    // 1..EXISTS count. A FETCH of UIDs follows the first search where messages arrived, and where
-    // the search names a number not known to lie above the baseline (a UID range n:* always
-    // holds the last message, even one below n, and a careless server lists others): the lowest
-    // such number first, then, only if that one is below, halving the rest.
+    // <baseline>:*" for new mail, then the deleted and the unseen messages. Where ESEARCH
+    // responses name their search, the two counts go out together and their replies are read
+    // in order. Each search waits for the reply before it, which may bring mail it must see. Only
+    // numbers within 1..EXISTS count. A FETCH of UIDs follows the first search where messages
+    // arrived, and where the search names a number not known to lie above the baseline (a UID range
+    // n:* always holds the last message, even one below n, and a careless server lists others): the
+    // lowest such number first, then, only if that one is below, halving the rest.
     QCoro::Task<CheckResult> CheckMailbox(QString mailbox);
 
     // The From and Subject fields of the newest `count` new messages not acknowledged, read
@@ -146,8 +148,10 @@ public:
     bool SupportsIdle() const;
     // Waits in IDLE (RFC 2177) on the selected mailbox until the server reports mailbox data,
     // StopIdle is called or `renewAfter` passes; then sends DONE and reads the completion,
-    // which must come within the reply limit. EXISTS and EXPUNGE seen meanwhile count for the
-    // next check as if its NOOP had brought them. Any other call of the session ends a running
+    // which must come within the reply limit. After mailbox data the DONE waits for the next
+    // call instead and goes out in one write with its first commands, whose replies follow the
+    // completion's. EXISTS and EXPUNGE seen meanwhile count for the next check as if its NOOP
+    // had brought them. Any other call of the session ends a running
     // or waiting Idle first, so callers need not stop it themselves. Before deleting the
     // session, end a waiting Idle (Disconnect, or StopIdle) and let it return.
     QCoro::Task<IdleOutcome> Idle(std::chrono::milliseconds renewAfter);
@@ -204,7 +208,9 @@ private:
     QList<unsigned> InDoubt(QList<unsigned>& numbers) const;
     // Takes in where message `number` stands against the baseline (uid 0: not told, below).
     void LearnUid(unsigned number, quint32 uid);
-    QCoro::Task<std::optional<int>> CountMessages(QByteArray plainCriterion, QByteArray criterion);
+    // The count the search tagged `tag` gives, from the reply lines, which hold no other plain
+    // search's responses.
+    int CountIn(const QByteArray& tag, bool esearch) const;
     // Asks the UIDs of the messages numbered; nothing when the connection ended.
     QCoro::Task<std::optional<QHash<unsigned, quint32>>> FetchUids(QList<unsigned> numbers);
     bool CanSkipSearches() const;
@@ -216,6 +222,21 @@ private:
     // The command exchange: tag, send (literals as the server allows), collect the reply into
     // the reply lines and read its status. False when the connection ended on the way.
     QCoro::Task<bool> SendCommand(ImapCommand command);
+    QCoro::Task<bool> SendWithLiterals(ImapCommand command);
+    // Sends commands without literals in one write, without waiting for a reply, and returns
+    // their tags (none when the connection is gone). Only commands whose arguments no reply
+    // before them can change go together; their replies are read with AwaitReply, in order.
+    QList<QByteArray> SendTogether(const QList<ImapCommand>& commands);
+    // Collects the reply to the command tagged `tag` and reads its status, as SendCommand does;
+    // the replies to the commands sent before it must have been read. The reply lines hold
+    // those of every command sent together, since a server may answer or complete one before
+    // the command ahead of it completes; each reply is held to the size cap on its own.
+    QCoro::Task<bool> AwaitReply(QByteArray tag);
+    // Sends the bytes, after the DONE of an IDLE left for the next command to end.
+    bool Write(QByteArray bytes);
+    // Reads the completion of an IDLE whose DONE went out with later commands. False when the
+    // connection ended on the way.
+    QCoro::Task<bool> FinishEndedIdle();
     // Waits for the go-ahead of a synchronising literal: true when it came, false when the
     // command's completion came instead, nothing when the connection ended.
     QCoro::Task<std::optional<bool>> AwaitGoAhead(QByteArray tag);
@@ -233,7 +254,8 @@ private:
     // The next response; a deadline that passes first ends the connection with `timeoutText`.
     QCoro::Task<std::optional<ImapResponseLine>> ReadResponse(QDeadlineTimer deadline,
                                                               QString timeoutText);
-    void ParseStatus();
+    void ParseStatus(); // of the command sent last
+    void ParseStatusOf(const QByteArray& tag);
     void HandleResponse(const ImapResponseLine& response);
     void NoteLoss();
 

@@ -31,6 +31,10 @@ struct Conversation : ImapMailboxState {
     // IDLE
     bool idleWaiting = false; // an IDLE waits for mailbox data and may be interrupted
     quint64 idleStops = 0;    // counts StopIdle calls; an Idle ends when it changes
+    // An IDLE that reported mailbox data is ended by the next command: its DONE goes out in
+    // the same write, and its completion is read ahead of that command's reply.
+    QByteArray idleToEnd;  // the IDLE's tag while its DONE is still to be sent
+    QByteArray idleEnding; // the IDLE's tag once DONE went out, until its completion is read
 
     SessionError error = SessionError::None;
     QString errorText;

@@ -636,8 +636,9 @@ private slots:
         QTest::newRow("IDLE refused")
             << 10'000 << QByteArray("{tag} NO Not now\r\n") << false << QByteArray() << false
             << "unavailable" << SessionError::None;
+        // DONE waits for the next call, which sends it with its own first command.
         QTest::newRow("mailbox data ahead of the go-ahead")
-            << 10'000 << "* 4 EXISTS\r\n" + goAhead << true << completed << false
+            << 10'000 << "* 4 EXISTS\r\n" + goAhead << false << QByteArray() << false
             << "mailbox changed" << SessionError::None;
         QTest::newRow("DONE never answered") << 50 << goAhead << true << QByteArray() << false
                                              << "disconnected" << SessionError::Timeout;
@@ -689,6 +690,75 @@ private slots:
         QCOMPARE(server.Failure(), QString());
         QVERIFY(server.Finished());
         QCOMPARE(server.Received().last(), QByteArray(done ? "DONE" : "a6 IDLE"));
+    }
+
+    // After an IDLE wake the DONE goes out with the check's NOOP, before any reply: the script
+    // answers only once it has both.
+    void checkAfterWakeSendsDoneWithItsNoop() {
+        ScriptedImapServer server;
+        SelectedWithIdle(server);
+        server.Expect("^a6 IDLE$").Send("+ idling\r\n* 4 EXISTS\r\n");
+        server.Expect("^DONE$").Expect("^a7 NOOP$");
+        server.Send("a6 OK Idle completed.\r\na7 OK NOOP completed.\r\n");
+        server.Expect("^a8 SEARCH UNSEEN UID 1:\\*$");
+        Answer(server, "* SEARCH 2 3 4\r\n");
+        server.Expect("^a9 FETCH 4 \\(UID\\)$");
+        Answer(server, "* 4 FETCH (UID 4)\r\n");
+        server.Expect("^a10 SEARCH Deleted$");
+        Answer(server, "* SEARCH 1\r\n");
+        server.Expect("^a11 SEARCH UNSEEN$");
+        Answer(server, "* SEARCH 2 3 4\r\n");
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QVERIFY(!Check(session).Disconnected);
+        QCOMPARE(QCoro::waitFor(session.Idle(10s)), IdleOutcome::MailboxChanged);
+        QCOMPARE(server.Received().last(), QByteArray("a6 IDLE"));
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 1, deleted 1, total 4, new 3, unseen 3"));
+        QCOMPARE(session.UidNext(), 5u);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
+    // A fault in the replies to DONE and the NOOP sent together ends the check as it ended
+    // when they went one by one.
+    void faultAfterDoneAndNoop_data() {
+        QTest::addColumn<QByteArray>("replies"); // once DONE and the NOOP are in
+        QTest::addColumn<SessionError>("error");
+
+        const QByteArray idleDone = "a6 OK Idle completed.\r\n";
+        QTest::newRow("DONE never answered") << QByteArray() << SessionError::Timeout;
+        QTest::newRow("BYE in place of the IDLE's completion")
+            << QByteArray("* BYE Shutting down\r\n") << SessionError::ServerBye;
+        QTest::newRow("BYE in place of the NOOP's reply") << idleDone + "* BYE Shutting down\r\n"
+                                                          << SessionError::ServerBye;
+        QTest::newRow("NOOP never answered") << idleDone << SessionError::Timeout;
+    }
+    void faultAfterDoneAndNoop() {
+        QFETCH(QByteArray, replies);
+        QFETCH(SessionError, error);
+        ScriptedImapServer server;
+        SelectedWithIdle(server);
+        server.Expect("^a6 IDLE$").Send("+ idling\r\n* 3 FETCH (FLAGS (\\Seen))\r\n");
+        server.Expect("^DONE$").Expect("^a7 NOOP$");
+        server.Send(replies);
+        CImapSession session;
+        QSignalSpy lost(&session, &CImapSession::disconnected);
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QVERIFY(!Check(session).Disconnected);
+        ImapLimits limits = ImapLimits::Current();
+        limits.reply = 300ms;
+        ImapLimits::Set(limits);
+        QCOMPARE(QCoro::waitFor(session.Idle(10s)), IdleOutcome::MailboxChanged);
+        QCOMPARE(Describe(Check(session)), QStringLiteral("disconnected, total -1"));
+        QCOMPARE(session.LastError(), error);
+        QVERIFY(!session.IsConnected());
+        QTRY_COMPARE(lost.count(), 1);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+        QCOMPARE(server.Received().last(), QByteArray("a7 NOOP"));
     }
 
     void idleNotPossible() {
