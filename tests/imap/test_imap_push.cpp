@@ -721,6 +721,29 @@ private slots:
         QVERIFY(server.Finished());
     }
 
+    // With ESEARCH the two counts go out before either reply, and each is taken from the
+    // response that names it, in whatever order the server completes them.
+    void esearchCountsSentTogether() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server, "IMAP4rev1 ESEARCH");
+        server.Expect("^a2 SELECT ");
+        Answer(server, uidCodes + "* 3 EXISTS\r\n");
+        server.Expect("^a3 SEARCH UNSEEN UID 1:\\*$");
+        Answer(server, "* SEARCH 2 3\r\n");
+        server.Expect("^a4 SEARCH RETURN \\(COUNT\\) DELETED$")
+            .Expect("^a5 SEARCH RETURN \\(COUNT\\) UNSEEN$")
+            .Send("* ESEARCH (TAG \"a5\") COUNT 2\r\na5 OK SEARCH completed.\r\n"
+                  "* ESEARCH (TAG \"a4\") COUNT 1\r\na4 OK SEARCH completed.\r\n");
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 1, deleted 1, total 3, new 2, unseen 2"));
+        QVERIFY(session.IsConnected());
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
     // A fault in the replies to DONE and the NOOP sent together ends the check as it ended
     // when they went one by one.
     void faultAfterDoneAndNoop_data() {
