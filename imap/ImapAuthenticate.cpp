@@ -76,14 +76,8 @@ QString ChallengeStatus(const QByteArray& challenge) {
 QCoro::Task<void> CImapSession::AuthenticateWithToken(QString user, QString accessToken,
                                                       TokenMechanism mechanism) {
     const auto turn = co_await d->TakeTurn(this);
-    d->status = StatusOther;
-    if (!IsConnected())
+    if (!d->StartSignIn(IsConnected()))
         co_return;
-    if (d->preauthenticated) {
-        d->status = StatusOk;
-        d->authenticated = true;
-        co_return;
-    }
     if (!d->connection->IsEncrypted()) {
         d->SetError(SessionError::TokenNeedsEncryption,
                     tr("An access token is sent only over an encrypted connection"));

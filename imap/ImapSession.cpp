@@ -147,14 +147,8 @@ QCoro::Task<bool> CImapSession::Handshake(bool startTls) {
 
 QCoro::Task<void> CImapSession::Login(QString user, QString password) {
     const auto turn = co_await d->TakeTurn(this);
-    d->status = StatusOther;
-    if (!IsConnected())
+    if (!d->StartSignIn(IsConnected()))
         co_return;
-    if (d->preauthenticated) {
-        d->status = StatusOk;
-        d->authenticated = true;
-        co_return;
-    }
     if (d->capabilities.contains("LOGINDISABLED")) {
         d->SetError(SessionError::LoginDisabled,
                     tr("The server does not accept a password on this connection"));

@@ -135,6 +135,19 @@ struct CImapSession::Impl : Conversation {
         socketErrorCode = connection->SocketErrorCode();
         certificateFailure = connection->LastCertificateFailure();
     }
+    // Readies a sign-in; false when none is to be sent: the session is gone, or the greeting's
+    // PREAUTH signed it in already, which counts as accepted.
+    bool StartSignIn(bool isConnected) {
+        status = StatusOther;
+        if (!isConnected)
+            return false;
+        if (preauthenticated) {
+            status = StatusOk;
+            authenticated = true;
+            return false;
+        }
+        return true;
+    }
     QByteArray NextTag() { return 'a' + QByteArray::number(tagCounter++); }
     // The tag of the command sent last.
     QByteArray LastTag() const { return 'a' + QByteArray::number(tagCounter - 1); }
