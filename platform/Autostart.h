@@ -3,8 +3,8 @@
 #include <QString>
 
 // Whether the desktop session starts Kerbo when the user logs in. On Linux this is an XDG
-// autostart entry, $XDG_CONFIG_HOME/autostart/kerbo.desktop; on Windows it would be a value
-// under HKCU\Software\Microsoft\Windows\CurrentVersion\Run.
+// autostart entry, $XDG_CONFIG_HOME/autostart/kerbo.desktop; on Windows the value "Kerbo"
+// under HKCU\Software\Microsoft\Windows\CurrentVersion\Run, as the installer writes it.
 //
 // On writes Kerbo's entry, off removes it; an entry of that name that Kerbo did not write is
 // the user's own and is left as it is either way. Returns an empty text when done, else a
