@@ -25,8 +25,8 @@ std::optional<QString> RunValue() {
 void SetRunValue(const QString& command) {
     const std::wstring text = command.toStdWString();
     HKEY key = nullptr;
-    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                             &key, nullptr),
+    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                             nullptr),
              LONG(ERROR_SUCCESS));
     RegSetValueExW(key, L"Kerbo", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    DWORD((text.size() + 1) * sizeof(wchar_t)));
