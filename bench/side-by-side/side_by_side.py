@@ -4,8 +4,9 @@
   - start to window shown and start to the first check's title, warm (the median of three
     starts), for Kerbo with 1 and with 32 configurations and for the bare tray window;
   - over an idle stretch, with all of them running at once beside an independent IDLE client:
-    resident and unique memory (smaps_rollup), CPU time (utime + stime) and wake-ups
-    (voluntary + nonvoluntary context switches of all threads);
+    resident and unique memory (smaps_rollup), CPU time (utime + stime, in clock ticks, and
+    the run time in ns of schedstat, summed over the threads) and wake-ups (voluntary +
+    nonvoluntary context switches of all threads);
   - delivery to the title "Kerbo - NEW Mail" of both Kerbos, each beside the independent
     client's EXISTS for the same delivery (median and p95).
 
@@ -113,6 +114,18 @@ def cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000 // TICKS  # utime, stime
 
 
+def run_ns(pid):
+    """Time on the CPU in ns, summed over the live threads (the first field of schedstat)."""
+    total = 0
+    for schedstat in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(schedstat) as line:
+                total += int(line.read().split()[0])
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total
+
+
 def wakeups(pid):
     total = 0
     for status in glob.glob(f"/proc/{pid}/task/*/status"):
@@ -132,20 +145,21 @@ def ratio(value, floor):
 
 def idle_stretch(processes, seconds):
     """processes: name -> pid, the floor first. Prints memory, CPU and wake-ups."""
-    before = {name: (cpu_ms(pid), wakeups(pid)) for name, pid in processes.items()}
+    before = {name: (cpu_ms(pid), run_ns(pid), wakeups(pid)) for name, pid in processes.items()}
     time.sleep(seconds)
     floor = None
     print(f"\nidle stretch of {seconds} s, all at once:")
-    print(f"  {'':34} {'Rss KiB':>9} {'Pss KiB':>9} {'Private':>9} {'CPU ms':>7} {'wake-ups':>9}"
-          "   ratio to the bare window (Rss, Pss, Private)")
+    print(f"  {'':34} {'Rss KiB':>9} {'Pss KiB':>9} {'Private':>9} {'CPU ms':>7}"
+          f" {'run ms':>8} {'wake-ups':>9}   ratio to the bare window (Rss, Pss, Private)")
     for name, pid in processes.items():
         memory = rollup_kib(pid)
         cpu = cpu_ms(pid) - before[name][0]
-        woke = wakeups(pid) - before[name][1]
+        run = (run_ns(pid) - before[name][1]) / 1e6
+        woke = wakeups(pid) - before[name][2]
         floor = floor or memory
         ratios = ", ".join(ratio(memory[k], floor[k]) for k in ("Rss", "Pss", "Private"))
         print(f"  {name:34} {memory['Rss']:9} {memory['Pss']:9} {memory['Private']:9} {cpu:7}"
-              f" {woke:9}   {ratios}")
+              f" {run:8.3f} {woke:9}   {ratios}")
 
 
 class TitleSpy:
