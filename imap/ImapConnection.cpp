@@ -182,9 +182,12 @@ void ImapConnection::Resume() {
 }
 
 bool ImapConnection::Drain() {
-    if (m_socket->bytesAvailable() <= 0)
+    const qint64 available = m_socket->bytesAvailable();
+    if (available <= 0)
         return false;
-    const QByteArray bytes = m_socket->read(socketBufferSize);
+    // Asked for exactly what it holds, the socket hands over its read buffer instead of copying
+    // out of it and keeping it: a connection waiting in IDLE then holds no read buffer there.
+    const QByteArray bytes = m_socket->read(qMin(available, socketBufferSize));
     m_bytesReceived += quint64(bytes.size());
     m_reader.Append(bytes);
     return true;

@@ -3,6 +3,7 @@
 #include "imap/ImapLimits.h"
 #include "imap/ImapSession.h"
 #include "tests/imap/SessionScript.h"
+#include "tests/support/TestTlsIdentity.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -613,6 +614,48 @@ private slots:
         QCOMPARE(session.GetStatus(), int(StatusOk));
         QCOMPARE(Describe(Check(session)), result);
         QCOMPARE(Elements(session.GetNewMessages()), newMessages);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
+    // Over TLS every arrival is read on its own, each after the socket has handed over the
+    // buffer of the one before: small lines, a line longer than one of the socket's buffers,
+    // a response cut in pieces.
+    void idleOverTlsReadsEveryArrival_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces"); // sent while the session idles, apart
+
+        const QByteArray keepAlive = "* OK Still here\r\n";
+        QTest::newRow("keep-alives, then EXISTS")
+            << QList<QByteArray>{keepAlive, keepAlive, keepAlive, "* 4 EXISTS\r\n"};
+        QTest::newRow("a keep-alive longer than a socket buffer, then EXISTS") << QList<QByteArray>{
+            "* OK " + QByteArray(40'000, 'x') + "\r\n", keepAlive, "* 4 EXISTS\r\n"};
+        QTest::newRow("EXISTS cut in pieces")
+            << QList<QByteArray>{keepAlive, "* 4 EX", "IS", "TS\r\n"};
+    }
+    void idleOverTlsReadsEveryArrival() {
+        QFETCH(QList<QByteArray>, pieces);
+        const TestTlsIdentity identity = TestTlsIdentity::Make();
+        ScriptedImapServer server;
+        Greet(server, "IMAP4rev1 STARTTLS");
+        server.Expect("^a1 STARTTLS$").Send("a1 OK Begin TLS\r\n");
+        server.StartTls(identity.certificate, identity.key);
+        server.Expect("^a2 CAPABILITY$");
+        Answer(server, "* CAPABILITY IMAP4rev1 IDLE\r\n");
+        server.Expect("^a3 LOGIN ");
+        Answer(server, "{tag} OK [CAPABILITY IMAP4rev1 IDLE] Logged in\r\n");
+        AnswerCheck(server, Opening::Select, {"* 3 EXISTS\r\n", "* SEARCH 2 3\r\n"});
+        ExpectIdle(server);
+        for (const QByteArray& piece : pieces)
+            server.Pause(20ms).Send(piece);
+        ExpectDone(server);
+        AnswerCheck(server, Opening::Noop,
+                    {"", "* SEARCH 2 3 4\r\n", "", "", "* 4 FETCH (UID 4)\r\n"});
+        CImapSession session;
+        QCOMPARE(Connect(session, server, {Encryption::StartTls, identity.fingerprint}), 0);
+        LogIn(session);
+        QCOMPARE(Check(session).NewCount, 2);
+        QCOMPARE(Outcome(QCoro::waitFor(session.Idle(10s))), QStringLiteral("mailbox changed"));
+        QCOMPARE(Describe(Check(session)), "new mail 1, deleted 0, total 4, new 3, unseen 0");
         QCOMPARE(server.Failure(), QString());
         QVERIFY(server.Finished());
     }
