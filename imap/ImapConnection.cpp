@@ -1,6 +1,7 @@
 #include "imap/ImapConnection.h"
 
 #include "imap/ImapLimits.h"
+#include "imap/ImapResponse.h"
 #include "imap/ImapTls.h"
 #include "imap/SocketErrors.h"
 
@@ -27,7 +28,7 @@ ImapConnection::ImapConnection(QObject* parent)
     m_socket->setReadBufferSize(socketBufferSize);
     m_deadlineTimer.setSingleShot(true);
     connect(&m_deadlineTimer, &QTimer::timeout, this, &ImapConnection::Wake);
-    connect(m_socket, &QSslSocket::readyRead, this, &ImapConnection::Wake);
+    connect(m_socket, &QSslSocket::readyRead, this, &ImapConnection::OnReadyRead);
     connect(m_socket, &QSslSocket::connected, this, [this] {
         m_established = true;
         Wake();
@@ -90,19 +91,21 @@ QCoro::Task<bool> ImapConnection::WaitForEncryption() {
     co_return m_open;
 }
 
-QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadlineTimer deadline) {
+QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadlineTimer deadline,
+                                                                          KeepAlives keepAlives) {
     m_interrupted = false;
+    const bool skipKeepAlives = keepAlives == KeepAlives::Skip;
     for (;;) {
         // Checked before every response, also those already waiting in the reader: a server
         // that keeps sending lines must not keep the caller past its deadline.
         if (deadline.hasExpired() || std::exchange(m_interrupted, false))
             co_return std::nullopt;
         ImapResponseLine response;
-        ImapLineReader::Result result = m_reader.Next(response);
+        ImapLineReader::Result result = NextFromReader(response, skipKeepAlives);
         // The socket is read only once the reader has nothing complete left, so what the
         // reader holds stays within one response and one read.
         if (result == ImapLineReader::Result::NeedMore && Drain())
-            result = m_reader.Next(response);
+            result = NextFromReader(response, skipKeepAlives);
         switch (result) {
         case ImapLineReader::Result::Response:
             co_return response;
@@ -120,7 +123,7 @@ QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadl
             co_return std::nullopt;
         if (m_socket->bytesAvailable() > 0)
             continue;
-        co_await WaitForActivity{this, deadline};
+        co_await WaitForActivity{this, deadline, skipKeepAlives};
     }
 }
 
@@ -161,10 +164,25 @@ qsizetype ImapConnection::PendingBytes() const {
     return m_reader.PendingBytes() + m_socket->bytesAvailable();
 }
 
-void ImapConnection::Suspend(std::coroutine_handle<> waiting, QDeadlineTimer deadline) {
+void ImapConnection::Suspend(std::coroutine_handle<> waiting, QDeadlineTimer deadline,
+                             bool skipKeepAlives) {
     Q_ASSERT(!m_waiting);
     m_waiting = waiting;
+    m_waiterSkipsKeepAlives = skipKeepAlives;
     m_deadlineTimer.start(std::chrono::milliseconds(deadline.remainingTime()));
+}
+
+// A waiter that skips keep-alives is not woken for them: they are read and dropped here, which
+// is safe inside the socket's signal, as nobody is resumed. Only an empty reader is added to,
+// so that it still holds no more than one response and one read.
+void ImapConnection::OnReadyRead() {
+    if (m_waiting && m_waiterSkipsKeepAlives && !m_wakeQueued && m_reader.PendingBytes() == 0) {
+        Drain();
+        m_reader.SkipLines(ImapResponse::IsKeepAlive);
+        if (m_reader.PendingBytes() == 0 && m_socket->bytesAvailable() == 0)
+            return;
+    }
+    Wake();
 }
 
 void ImapConnection::Wake() {
@@ -191,6 +209,13 @@ bool ImapConnection::Drain() {
     m_bytesReceived += quint64(bytes.size());
     m_reader.Append(bytes);
     return true;
+}
+
+ImapLineReader::Result ImapConnection::NextFromReader(ImapResponseLine& response,
+                                                      bool skipKeepAlives) {
+    if (skipKeepAlives)
+        m_reader.SkipLines(ImapResponse::IsKeepAlive);
+    return m_reader.Next(response);
 }
 
 void ImapConnection::OnSocketError(QAbstractSocket::SocketError error) {

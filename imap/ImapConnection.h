@@ -30,11 +30,15 @@ public:
                            QString trustedFingerprint);
     // Upgrades an open plain connection, after the server agreed to STARTTLS.
     QCoro::Task<bool> StartTls();
+    // Whether NextResponse hands out keep-alives ("* OK text" without a response code) or
+    // drops them: dropped, those that come while it waits are read without resuming it.
+    enum class KeepAlives { Return, Skip };
     // The next response, or nothing when the connection ends, a response exceeds the cap (the
     // connection is then closed and Error() says why), the deadline passes first or Interrupt
     // is called (in both cases the connection stays open: whether that is a fault is for the
     // caller to say).
-    QCoro::Task<std::optional<ImapResponseLine>> NextResponse(QDeadlineTimer deadline);
+    QCoro::Task<std::optional<ImapResponseLine>>
+    NextResponse(QDeadlineTimer deadline, KeepAlives keepAlives = KeepAlives::Return);
     // Ends the NextResponse that waits now, as if its deadline had passed.
     void Interrupt();
     // Queues bytes for sending; false (and nothing sent) when the connection is closed.
@@ -62,18 +66,21 @@ private:
     struct WaitForActivity {
         ImapConnection* connection;
         QDeadlineTimer deadline;
+        bool skipKeepAlives = false;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> waiting) {
-            connection->Suspend(waiting, deadline);
+            connection->Suspend(waiting, deadline, skipKeepAlives);
         }
         void await_resume() const noexcept {}
     };
 
     QCoro::Task<bool> WaitForEncryption();
-    void Suspend(std::coroutine_handle<> waiting, QDeadlineTimer deadline);
+    void Suspend(std::coroutine_handle<> waiting, QDeadlineTimer deadline, bool skipKeepAlives);
+    void OnReadyRead();
     void Wake();
     void Resume();
     bool Drain(); // false when nothing had arrived
+    ImapLineReader::Result NextFromReader(ImapResponseLine& response, bool skipKeepAlives);
     void OnSocketError(QAbstractSocket::SocketError error);
     void EndAfterReading(SessionError error, const QString& text);
     void EndNow();
@@ -85,6 +92,7 @@ private:
     ImapLineReader m_reader;
     std::coroutine_handle<> m_waiting;
     bool m_wakeQueued = false;
+    bool m_waiterSkipsKeepAlives = false;
     bool m_interrupted = false;
     quint64 m_bytesReceived = 0;
     bool m_open = false;

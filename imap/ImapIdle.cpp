@@ -88,7 +88,8 @@ QCoro::Task<IdleOutcome> CImapSession::AwaitMailboxData(QByteArray tag,
         if (d->idleStops != stops)
             co_return IdleOutcome::Stopped;
         d->idleWaiting = true;
-        const auto response = co_await d->connection->NextResponse(renewal);
+        const auto response =
+            co_await d->connection->NextResponse(renewal, ImapConnection::KeepAlives::Skip);
         d->idleWaiting = false;
         if (response)
             TakeResponse(*response);

@@ -17,6 +17,9 @@ public:
     void Append(QByteArrayView bytes);
     // Takes the next complete response into `response`.
     Result Next(ImapResponseLine& response);
+    // Drops the complete lines ahead that `unwanted` matches, as long as no response is in
+    // progress and none of them announces a literal; the rest stays for Next.
+    void SkipLines(bool (*unwanted)(QByteArrayView line));
     // Bytes received that are not part of a response taken so far.
     qsizetype PendingBytes() const { return m_buffer.size() - m_start + m_partialSize; }
     void Clear();

@@ -168,6 +168,12 @@ bool IsPreauth(QByteArrayView text) {
     return IsUntagged(text) && Equals(SecondToken(text), "PREAUTH");
 }
 
+bool IsKeepAlive(QByteArrayView text) {
+    qsizetype after = 0;
+    const QByteArrayView status = SecondToken(text, &after);
+    return IsUntagged(text) && Equals(status, "OK") && !text.sliced(after).startsWith(" [");
+}
+
 std::optional<quint32> NumberedResponse(QByteArrayView text, QByteArrayView keyword) {
     if (!IsUntagged(text))
         return std::nullopt;

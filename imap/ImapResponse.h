@@ -47,6 +47,8 @@ ImapStatus StatusOf(QByteArrayView text);
 bool IsBye(QByteArrayView text);
 // "* PREAUTH ..."
 bool IsPreauth(QByteArrayView text);
+// "* OK text" without a response code: a server's sign of life, which tells nothing.
+bool IsKeepAlive(QByteArrayView text);
 
 // n of "* n KEYWORD", e.g. EXISTS or EXPUNGE; nothing for any other response.
 std::optional<quint32> NumberedResponse(QByteArrayView text, QByteArrayView keyword);

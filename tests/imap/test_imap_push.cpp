@@ -631,6 +631,8 @@ private slots:
             "* OK " + QByteArray(40'000, 'x') + "\r\n", keepAlive, "* 4 EXISTS\r\n"};
         QTest::newRow("EXISTS cut in pieces")
             << QList<QByteArray>{keepAlive, "* 4 EX", "IS", "TS\r\n"};
+        QTest::newRow("a keep-alive cut in pieces, then EXISTS with it")
+            << QList<QByteArray>{"* OK St", "ill here\r\n", keepAlive + "* 4 EXISTS\r\n"};
     }
     void idleOverTlsReadsEveryArrival() {
         QFETCH(QList<QByteArray>, pieces);

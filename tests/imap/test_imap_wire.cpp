@@ -39,6 +39,23 @@ Responses Cut(const QList<QByteArray>& pieces, qsizetype cap = 1 << 20,
     return responses;
 }
 
+// As Cut, but drops the keep-alives ahead of every response taken, as an IDLE does.
+Responses CutSkippingKeepAlives(const QList<QByteArray>& pieces) {
+    ImapLineReader reader(1 << 20);
+    Responses responses;
+    for (const QByteArray& piece : pieces) {
+        reader.Append(piece);
+        ImapResponseLine response;
+        for (;;) {
+            reader.SkipLines(ImapResponse::IsKeepAlive);
+            if (reader.Next(response) != ImapLineReader::Result::Response)
+                break;
+            responses.append(response);
+        }
+    }
+    return responses;
+}
+
 QList<QByteArray> Bytewise(const QByteArray& bytes) {
     QList<QByteArray> pieces;
     for (char c : bytes)
@@ -156,6 +173,33 @@ private slots:
         QCOMPARE(Cut(Bytewise(bytes), 1 << 20, nullptr, kept), expected);
         for (qsizetype at = 1; at < bytes.size(); ++at)
             QCOMPARE(Cut({bytes.first(at), bytes.sliced(at)}, 1 << 20, nullptr, kept), expected);
+    }
+    void skipsKeepAlivesOnly_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Responses>("expected");
+        QTest::newRow("keep-alives alone")
+            << QByteArray("* OK Still here\r\n* ok still here\n* OK\r\n") << Responses{};
+        QTest::newRow("between responses")
+            << QByteArray("* 1 EXISTS\r\n* OK Still here\r\n* 2 EXISTS\r\n")
+            << Responses{Line("* 1 EXISTS"), Line("* 2 EXISTS")};
+        QTest::newRow("with a response code") << QByteArray("* OK [UIDNEXT 9] Predicted\r\n")
+                                              << Responses{Line("* OK [UIDNEXT 9] Predicted")};
+        QTest::newRow("other statuses, tagged OK")
+            << QByteArray("* NO Disk full\r\n* BYE Going\r\na1 OK Done\r\n")
+            << Responses{Line("* NO Disk full"), Line("* BYE Going"), Line("a1 OK Done")};
+        QTest::newRow("inside a literal")
+            << QByteArray("* 1 FETCH (BODY[] {17}\r\n* OK Still here\r\n)\r\n")
+            << Responses{Line("* 1 FETCH (BODY[] {17})", {"* OK Still here\r\n"})};
+        QTest::newRow("announcing a literal")
+            << QByteArray("* OK here {3}\r\nabc\r\n") << Responses{Line("* OK here {3}", {"abc"})};
+    }
+    void skipsKeepAlivesOnly() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Responses, expected);
+        QCOMPARE(CutSkippingKeepAlives({bytes}), expected);
+        QCOMPARE(CutSkippingKeepAlives(Bytewise(bytes)), expected);
+        for (qsizetype at = 1; at < bytes.size(); ++at)
+            QCOMPARE(CutSkippingKeepAlives({bytes.first(at), bytes.sliced(at)}), expected);
     }
     void fetchBodySection_data() {
         QTest::addColumn<ImapResponseLine>("line");
