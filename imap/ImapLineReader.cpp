@@ -49,9 +49,11 @@ ImapLineReader::Result ImapLineReader::Next(ImapResponseLine& response) {
 
 void ImapLineReader::SkipLines(bool (*unwanted)(QByteArrayView line)) {
     while (m_partialSize == 0 && m_literalLength < 0) {
-        const qsizetype lf = m_buffer.indexOf('\n', m_start);
-        if (lf < 0)
+        const qsizetype lf = m_buffer.indexOf('\n', m_scan);
+        if (lf < 0) {
+            m_scan = m_buffer.size();
             break;
+        }
         const qsizetype end = lf > m_start && m_buffer[lf - 1] == '\r' ? lf - 1 : lf;
         const QByteArrayView line(m_buffer.constData() + m_start, end - m_start);
         if (TooLong(line.size()) || LiteralLength(line) >= 0 || !unwanted(line))
