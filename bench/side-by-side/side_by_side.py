@@ -15,6 +15,7 @@
 WORK/config1 and WORK/config32 hold the settings of the two Kerbos (XDG_CONFIG_HOME); the
 independent client and both Kerbos watch the INBOX of user1.
 """
+import collections
 import glob
 import os
 import random
@@ -106,6 +107,30 @@ def rollup_kib(pid):
                 fields[parts[0].rstrip(":")] = int(parts[1])
     return {"Rss": fields["Rss"], "Pss": fields["Pss"],
             "Private": fields["Private_Clean"] + fields["Private_Dirty"]}
+
+
+def rss_by_mapping(pid):
+    """Resident KiB per mapped file (by name), anonymous memory as "[anonymous]"."""
+    sizes = collections.Counter()
+    name = None
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            parts = line.split()
+            if parts[0] == "Rss:":
+                sizes[name] += int(parts[1])
+            elif not parts[0].endswith(":"):  # a mapping's header: address range first
+                name = os.path.basename(parts[5]) if len(parts) > 5 else "[anonymous]"
+    return sizes
+
+
+def where_rss_goes(pid, floor_pid, least_kib=256):
+    """Prints the mappings by which Rss exceeds the floor's, largest first."""
+    own, floor = rss_by_mapping(pid), rss_by_mapping(floor_pid)
+    excess = {name: own[name] - floor[name] for name in own if own[name] - floor[name] >= least_kib}
+    print(f"  Rss above the bare window's, by mapping (at least {least_kib} KiB each;"
+          f" {sum(own.values()) - sum(floor.values())} KiB in all):")
+    for name, kib in sorted(excess.items(), key=lambda item: -item[1]):
+        print(f"    {name:40} {kib:7} KiB")
 
 
 def cpu_ms(pid):
@@ -301,6 +326,8 @@ def main():
         wait_until(lambda: window_titled(bare_process.pid, BARE_TITLE), 30, "the bare window")
         time.sleep(5)  # every session in IDLE
         idle_stretch(pids, int(idle_seconds))
+        print(f"\n{name[32]}:")
+        where_rss_goes(pids[name[32]], bare_process.pid)
         deliveries(windows, client, os.path.join(work, "dovecot/home/user1/Maildir"),
                    int(count))
     finally:
