@@ -28,12 +28,7 @@ read -r password
 kerbo_pid=
 trap '[[ -n $kerbo_pid ]] && kill "$kerbo_pid" 2>/dev/null || true' EXIT
 
-fail() {
-    echo "e2e: FAILED: $*"
-    import -window root "$artifacts/first-run-failure.png" 2>/dev/null || true
-    echo "0 passed, 1 failed"
-    exit 1
-}
+fail() { fail_e2e first-run "$@"; }
 
 start_kerbo() {
     "$kerbo" >>"$artifacts/first-run.log" 2>&1 &

@@ -36,12 +36,7 @@ printf 'kerbo-e2e-keyring' | gnome-keyring-daemon --daemonize --unlock --compone
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
-fail() {
-    echo "e2e: FAILED: $*"
-    import -window root "$artifacts/e2e-failure.png" 2>/dev/null || true
-    echo "0 passed, 1 failed"
-    exit 1
-}
+fail() { fail_e2e e2e "$@"; }
 
 # How many top-level windows of any program have exactly this title.
 windows_titled() {

@@ -16,12 +16,7 @@ kerbo_pid= other_pid=
 trap 'kill -9 $kerbo_pid $other_pid 2>/dev/null || true; stop_private_session; rm -rf "$work"' EXIT
 start_private_session "$work" || { echo "e2e: Xvfb did not start"; exit 1; }
 
-fail() {
-    echo "e2e: FAILED: $*"
-    import -window root "$artifacts/second-start-failure.png" 2>/dev/null || true
-    echo "0 passed, 1 failed"
-    exit 1
-}
+fail() { fail_e2e second-start "$@"; }
 
 # The main window of $kerbo_pid, visible or not: its title starts with "Kerbo - ".
 main_window() {

@@ -13,7 +13,7 @@ start_private_session() {
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
     # Xvfb writes its display number when it is ready.
-    Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$work/display" 2>/dev/null &
+    Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_for 10 test -s "$work/display" || return 1
     export DISPLAY=:$(head -n1 "$work/display")
@@ -35,6 +35,18 @@ start_e2e_world() {
     # shellcheck disable=SC1091
     source "$work/dovecot/ports"
     export KERBO_EXTRA_CA_FILE=$work/dovecot/ca.crt
+}
+
+# Ends the run as failed: the reason, what the X server said, and a picture of the screen in
+# $artifacts/NAME-failure.png.
+fail_e2e() {
+    local picture=$1
+    shift
+    echo "e2e: FAILED: $*"
+    [[ -s ${work:-}/xvfb.log ]] && sed 's/^/Xvfb: /' "$work/xvfb.log"
+    import -window root "$artifacts/$picture-failure.png" 2>/dev/null || true
+    echo "0 passed, 1 failed"
+    exit 1
 }
 
 stop_private_session() {
