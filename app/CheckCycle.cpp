@@ -75,9 +75,7 @@ QCoro::Task<> CNotifierDlg::CheckEachMailbox() {
         co_await CheckSlot(i);
     ShowMailState();
     ShowSelectedStatus();
-    // Recorded once the result is shown: each write of the store costs milliseconds.
-    for (int i = 0; i < m_nConfigCount; ++i)
-        m_slots[i]->RecordUidValues();
+    RecordUidValuesSoon(std::bitset<MaxSlots>().set());
 }
 
 QCoro::Task<> CNotifierDlg::CheckSingleMailbox(int slot) {
@@ -86,7 +84,23 @@ QCoro::Task<> CNotifierDlg::CheckSingleMailbox(int slot) {
     co_await CheckSlot(slot);
     ShowMailState();
     ShowSelectedStatus();
-    m_slots[slot]->RecordUidValues();
+    RecordUidValuesSoon(std::bitset<MaxSlots>().set(size_t(slot)));
+}
+
+void CNotifierDlg::RecordUidValuesSoon(std::bitset<MaxSlots> checked) {
+    const bool queued = m_uidValuesToRecord.any();
+    m_uidValuesToRecord |= checked;
+    if (!queued)
+        QMetaObject::invokeMethod(this, &CNotifierDlg::RecordPendingUidValues,
+                                  Qt::QueuedConnection);
+}
+
+void CNotifierDlg::RecordPendingUidValues() {
+    const std::bitset<MaxSlots> checked = std::exchange(m_uidValuesToRecord, {});
+    for (int i = 0; i < m_nConfigCount; ++i) {
+        if (checked.test(size_t(i)))
+            m_slots[i]->RecordUidValues();
+    }
 }
 
 QCoro::Task<> CNotifierDlg::CheckSlot(int i) {

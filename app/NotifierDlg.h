@@ -149,6 +149,11 @@ private:
     QCoro::Task<> CheckEachMailbox();
     QCoro::Task<> CheckSingleMailbox(int slot);
     QCoro::Task<> CheckSlot(int slot);
+    // Writes the UID values the checks of these slots left, in a later pass of the event
+    // loop: each write of the store takes milliseconds, and what the check set on the window
+    // and the tray reaches the display only when the loop runs again.
+    void RecordUidValuesSoon(std::bitset<MaxSlots> checked);
+    void RecordPendingUidValues();
     // Connects the slot as the poll cycle does, telling the user of a failure.
     QCoro::Task<bool> ConnectSlot(int slot);
     // Asks, without waiting for the answer, to sign in again where the slot's OAuth 2.0
@@ -243,9 +248,10 @@ private:
     bool m_bChecking = false;
     bool m_bCheckPending = false;
     std::optional<int> m_endResult;
-    std::bitset<MaxSlots> m_pendingSlots;    // single checks asked for while a check ran
-    std::bitset<MaxSlots> m_unreachableTold; // told of an outage that has not ended yet
-    std::bitset<MaxSlots> m_signInAsked;     // a sign-in box is open or its sign-in runs
+    std::bitset<MaxSlots> m_pendingSlots;      // single checks asked for while a check ran
+    std::bitset<MaxSlots> m_unreachableTold;   // told of an outage that has not ended yet
+    std::bitset<MaxSlots> m_signInAsked;       // a sign-in box is open or its sign-in runs
+    std::bitset<MaxSlots> m_uidValuesToRecord; // checked, their UID values not yet written
     bool m_bClosing = false;
     bool m_bToldNoTray = false; // the user knows that minimising cannot hide to a tray
 };

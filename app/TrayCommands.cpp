@@ -81,6 +81,7 @@ void CNotifierDlg::OnDestroy() {
         return;
     KillTimer(TimerId::Poll);
     KillTimer(TimerId::Flash);
+    RecordPendingUidValues(); // while the sessions still tell them
     for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
         slot->Close();
     m_tray.Delete();

@@ -70,7 +70,8 @@ private slots:
         QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
         m_dovecot = std::make_unique<DovecotFixture>(
             QList<DovecotFixture::User>{{QStringLiteral("idle"), QStringLiteral("secret")},
-                                        {QStringLiteral("recent"), QStringLiteral("secret")}});
+                                        {QStringLiteral("recent"), QStringLiteral("secret")},
+                                        {QStringLiteral("record"), QStringLiteral("secret")}});
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
     }
@@ -96,6 +97,27 @@ private slots:
         QCOMPARE(dlg.Status(0).GetTotal(), 1);
         QCOMPARE(polls.size(), 0);
         QTRY_COMPARE(idling.size(), 2);
+    }
+
+    // The UID values of an announcement go to the store in a later pass of the event loop
+    // than the check, so that the title it set reaches the display first.
+    void uidValuesStoredAfterTheCheck() {
+        k->AddConfig(Account(QStringLiteral("record"), 1));
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy idling(&dlg, &CNotifierDlg::idling);
+        QVERIFY(idling.wait());
+        const QString section = CSettingsStore::ConfigurationsPrefix + QStringLiteral("record");
+        const auto uidNext = [&] {
+            return k->store->GetProfileString(section, QStringLiteral("UidNext"));
+        };
+        QTRY_COMPARE(uidNext(), QStringLiteral("1"));
+        QString storedAtCheckEnd;
+        connect(&dlg, &CNotifierDlg::checkIdle, this, [&] { storedAtCheckEnd = uidNext(); });
+
+        QVERIFY(m_dovecot->Deliver(QStringLiteral("record"), DovecotFixture::Message("kept")));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"), 10000);
+        QTRY_COMPARE(uidNext(), QStringLiteral("2"));
+        QCOMPARE(storedAtCheckEnd, QStringLiteral("1"));
     }
 
     // The other client sees the message first and takes \Recent; Kerbo announces it once all
