@@ -44,6 +44,17 @@ ImapCommand CountSearch(bool esearch, QByteArrayView plainCriterion, QByteArrayV
     return search;
 }
 
+// The deleted and unseen counts. Neither depends on a reply, but a server may answer two
+// searches at once: only ESEARCH responses, which name their search, let both go out together;
+// otherwise the unseen one follows the deleted one's reply.
+QList<ImapCommand> CountSearches(bool esearch) {
+    QList<ImapCommand> counts;
+    counts.append(CountSearch(esearch, "Deleted", "DELETED"));
+    if (esearch)
+        counts.append(CountSearch(esearch, "UNSEEN", "UNSEEN"));
+    return counts;
+}
+
 } // namespace
 
 QCoro::Task<CheckResult> CImapSession::CheckMailbox(QString mailbox) {
@@ -55,6 +66,10 @@ QCoro::Task<CheckResult> CImapSession::CheckMailbox(QString mailbox) {
         co_return LostCheck();
     }
     const bool sameMailbox = d->selected && d->selectedMailbox == mailbox;
+    // The IDLE that reported a change is still to be ended, and the searches will run whatever
+    // the NOOP brings: they go out with its DONE and the NOOP.
+    if (sameMailbox && !d->idleToEnd.isEmpty() && !CanSkipSearches())
+        co_return co_await UpdateMailboxState(true);
     bool stillConnected = false;
     if (sameMailbox)
         stillConnected = co_await Noop();
@@ -62,7 +77,7 @@ QCoro::Task<CheckResult> CImapSession::CheckMailbox(QString mailbox) {
         stillConnected = co_await Select(mailbox);
     if (!stillConnected)
         co_return LostCheck();
-    co_return co_await UpdateMailboxState();
+    co_return co_await UpdateMailboxState(false);
 }
 
 QCoro::Task<bool> CImapSession::Select(QString mailbox) {
@@ -131,9 +146,9 @@ bool CImapSession::CanSkipSearches() const {
     return d->selected && d->UsesCondstore() && d->highestModSeq && !d->mailboxChanged;
 }
 
-QCoro::Task<CheckResult> CImapSession::UpdateMailboxState() {
+QCoro::Task<CheckResult> CImapSession::UpdateMailboxState(bool withNoop) {
     CheckResult result;
-    if (CanSkipSearches()) {
+    if (!withNoop && CanSkipSearches()) {
         result.NewCount = d->newMessages.CountMembers();
         result.DeletedCount = d->lastDeletedCount;
         result.UnseenCount = d->lastUnseenCount;
@@ -142,24 +157,69 @@ QCoro::Task<CheckResult> CImapSession::UpdateMailboxState() {
     }
     // What the server reports from here on is news for the next check.
     d->mailboxChanged = false;
-    const std::optional<bool> arrived = co_await SearchNewMessages();
-    if (!arrived)
-        co_return LostCheck();
-    result.NewMail = *arrived ? 1 : 0;
-    result.NewCount = d->newMessages.CountMembers();
-
-    // Neither count depends on a reply, but a server may answer two searches at once: only
-    // ESEARCH responses, which name their search, let both go out together.
     const bool esearch = d->UsesEsearch();
-    QList<ImapCommand> counts;
-    counts.append(CountSearch(esearch, "Deleted", "DELETED"));
-    if (esearch)
-        counts.append(CountSearch(esearch, "UNSEEN", "UNSEEN"));
-    const QList<QByteArray> tags = SendTogether(counts);
+    // The searches name no message numbers, so no reply to the NOOP can change them.
+    const bool countsAhead = withNoop && esearch;
+    QList<ImapCommand> commands;
+    if (withNoop)
+        commands.append(ImapCommand("NOOP"));
+    commands.append(NewMailSearch(d->uidBaseline));
+    if (countsAhead)
+        commands += CountSearches(esearch);
+    const QList<QByteArray> tags = SendTogether(commands);
     if (tags.isEmpty()) {
         NoteLoss();
         co_return LostCheck();
     }
+    bool replied = true;
+    if (withNoop) {
+        // What the IDLE reported up to its completion, the searches see.
+        replied = co_await FinishEndedIdle();
+        d->mailboxChanged = false;
+        if (replied)
+            replied = co_await AwaitReply(tags.first());
+    }
+    if (replied)
+        replied = co_await AwaitReply(tags[withNoop ? 1 : 0]);
+    // Dovecot may run a search sent with a NOOP ahead of the NOOP's sync: what that sync
+    // reported, the search may have missed.
+    const bool missed = withNoop && d->mailboxChanged;
+    // Read before the replies that follow, which may renumber the messages.
+    const QList<unsigned> found = d->SearchResults(d->replyLines);
+    std::optional<MailboxCounts> counts;
+    if (replied && countsAhead) {
+        counts = co_await ReadCounts(tags.mid(2), esearch);
+        replied = counts.has_value();
+    }
+    if (!replied) {
+        NoteLoss();
+        co_return LostCheck();
+    }
+    if (missed)
+        co_return co_await UpdateMailboxState(false);
+
+    const std::optional<bool> arrived = co_await TakeNewMessages(found);
+    if (!arrived)
+        co_return LostCheck();
+    result.NewMail = *arrived ? 1 : 0;
+    result.NewCount = d->newMessages.CountMembers();
+    if (!countsAhead) {
+        const QList<QByteArray> countTags = SendTogether(CountSearches(esearch));
+        if (countTags.isEmpty())
+            NoteLoss();
+        else
+            counts = co_await ReadCounts(countTags, esearch);
+        if (!counts)
+            co_return LostCheck();
+    }
+    result.DeletedCount = d->lastDeletedCount = counts->deleted;
+    result.UnseenCount = d->lastUnseenCount = counts->unseen;
+    result.TotalCount = std::exchange(d->reportedTotal, -1);
+    co_return result;
+}
+
+QCoro::Task<std::optional<CImapSession::MailboxCounts>>
+CImapSession::ReadCounts(QList<QByteArray> tags, bool esearch) {
     bool replied = co_await AwaitReply(tags[0]);
     const int deleted = CountIn(tags[0], esearch);
     if (replied && esearch)
@@ -167,17 +227,12 @@ QCoro::Task<CheckResult> CImapSession::UpdateMailboxState() {
     else if (replied)
         replied = co_await SendCommand(CountSearch(esearch, "UNSEEN", "UNSEEN"));
     if (!replied)
-        co_return LostCheck();
-    result.DeletedCount = d->lastDeletedCount = deleted;
-    result.UnseenCount = d->lastUnseenCount = CountIn(d->LastTag(), esearch);
-    result.TotalCount = std::exchange(d->reportedTotal, -1);
-    co_return result;
+        co_return std::nullopt;
+    co_return MailboxCounts{deleted, CountIn(d->LastTag(), esearch)};
 }
 
-QCoro::Task<std::optional<bool>> CImapSession::SearchNewMessages() {
-    if (!co_await SendCommand(NewMailSearch(d->uidBaseline)))
-        co_return std::nullopt;
-    const auto numbers = co_await VerifiedNewNumbers(d->SearchResults(d->replyLines));
+QCoro::Task<std::optional<bool>> CImapSession::TakeNewMessages(QList<unsigned> found) {
+    const auto numbers = co_await VerifiedNewNumbers(std::move(found));
     if (!numbers)
         co_return std::nullopt;
     if (numbers->isEmpty()) {

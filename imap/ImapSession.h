@@ -201,8 +201,19 @@ private:
     QCoro::Task<bool> Select(QString mailbox);
     QCoro::Task<bool> FixUidBaseline();
     QCoro::Task<bool> Noop();
-    QCoro::Task<CheckResult> UpdateMailboxState();
-    QCoro::Task<std::optional<bool>> SearchNewMessages();
+    // The searches of a check, sent with a NOOP (and the DONE of the IDLE that reported the
+    // change) or after the NOOP or SELECT.
+    QCoro::Task<CheckResult> UpdateMailboxState(bool withNoop);
+    struct MailboxCounts {
+        int deleted = 0;
+        int unseen = 0;
+    };
+    // The replies to the count searches sent under these tags (with plain searches only the
+    // deleted one; the unseen one is sent once it is in).
+    QCoro::Task<std::optional<MailboxCounts>> ReadCounts(QList<QByteArray> tags, bool esearch);
+    // Takes the numbers the search for new mail found, once verified, into the new messages;
+    // whether any arrived.
+    QCoro::Task<std::optional<bool>> TakeNewMessages(QList<unsigned> found);
     QCoro::Task<std::optional<QList<unsigned>>> VerifiedNewNumbers(QList<unsigned> numbers);
     // Drops the numbers known to be below the baseline and returns those in doubt.
     QList<unsigned> InDoubt(QList<unsigned>& numbers) const;

@@ -737,22 +737,53 @@ private slots:
         QCOMPARE(server.Received().last(), QByteArray(done ? "DONE" : "a6 IDLE"));
     }
 
-    // After an IDLE wake the DONE goes out with the check's NOOP, before any reply: the script
-    // answers only once it has both.
-    void checkAfterWakeSendsDoneWithItsNoop() {
+    // After an IDLE wake DONE, the NOOP and the search for new mail go out in one write, with
+    // ESEARCH the two counts too: the script answers only once it has them all. The FETCH of
+    // the last UID, which names a message number, waits for the NOOP's reply.
+    void checkAfterWakeSendsItsSearchesWithDone_data() {
+        QTest::addColumn<QByteArray>("capabilities");
+        QTest::newRow("plain searches") << QByteArray("IMAP4rev1 IDLE");
+        QTest::newRow("ESEARCH") << QByteArray("IMAP4rev1 IDLE ESEARCH");
+    }
+    void checkAfterWakeSendsItsSearchesWithDone() {
+        QFETCH(QByteArray, capabilities);
+        const bool esearch = capabilities.contains("ESEARCH");
         ScriptedImapServer server;
-        SelectedWithIdle(server);
+        GreetAndLogIn(server, capabilities);
+        server.Expect("^a2 SELECT ");
+        Answer(server, uidCodes + "* 3 EXISTS\r\n");
+        server.Expect("^a3 SEARCH UNSEEN UID 1:\\*$");
+        Answer(server, "* SEARCH 2 3\r\n");
+        if (esearch) {
+            server.Expect("^a4 SEARCH RETURN \\(COUNT\\) DELETED$")
+                .Expect("^a5 SEARCH RETURN \\(COUNT\\) UNSEEN$")
+                .Send("* ESEARCH (TAG \"a4\") COUNT 0\r\na4 OK SEARCH completed.\r\n"
+                      "* ESEARCH (TAG \"a5\") COUNT 2\r\na5 OK SEARCH completed.\r\n");
+        } else {
+            server.Expect("^a4 SEARCH Deleted$");
+            Answer(server, "* SEARCH\r\n");
+            server.Expect("^a5 SEARCH UNSEEN$");
+            Answer(server, "* SEARCH 2 3\r\n");
+        }
         server.Expect("^a6 IDLE$").Send("+ idling\r\n* 4 EXISTS\r\n");
-        server.Expect("^DONE$").Expect("^a7 NOOP$");
-        server.Send("a6 OK Idle completed.\r\na7 OK NOOP completed.\r\n");
-        server.Expect("^a8 SEARCH UNSEEN UID 1:\\*$");
-        Answer(server, "* SEARCH 2 3 4\r\n");
-        server.Expect("^a9 FETCH 4 \\(UID\\)$");
+        server.Expect("^DONE$").Expect("^a7 NOOP$").Expect("^a8 SEARCH UNSEEN UID 1:\\*$");
+        QByteArray replies = "a6 OK Idle completed.\r\na7 OK NOOP completed.\r\n"
+                             "* SEARCH 2 3 4\r\na8 OK SEARCH completed.\r\n";
+        if (esearch) {
+            server.Expect("^a9 SEARCH RETURN \\(COUNT\\) DELETED$")
+                .Expect("^a10 SEARCH RETURN \\(COUNT\\) UNSEEN$");
+            replies += "* ESEARCH (TAG \"a9\") COUNT 1\r\na9 OK SEARCH completed.\r\n"
+                       "* ESEARCH (TAG \"a10\") COUNT 3\r\na10 OK SEARCH completed.\r\n";
+        }
+        server.Send(replies);
+        server.Expect(esearch ? "^a11 FETCH 4 \\(UID\\)$" : "^a9 FETCH 4 \\(UID\\)$");
         Answer(server, "* 4 FETCH (UID 4)\r\n");
-        server.Expect("^a10 SEARCH Deleted$");
-        Answer(server, "* SEARCH 1\r\n");
-        server.Expect("^a11 SEARCH UNSEEN$");
-        Answer(server, "* SEARCH 2 3 4\r\n");
+        if (!esearch) {
+            server.Expect("^a10 SEARCH Deleted$");
+            Answer(server, "* SEARCH 1\r\n");
+            server.Expect("^a11 SEARCH UNSEEN$");
+            Answer(server, "* SEARCH 2 3 4\r\n");
+        }
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
@@ -762,6 +793,37 @@ private slots:
         QCOMPARE(Describe(Check(session)),
                  QStringLiteral("new mail 1, deleted 1, total 4, new 3, unseen 3"));
         QCOMPARE(session.UidNext(), 5u);
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+    }
+
+    // A change the NOOP sent with the search reports may have come after the server ran the
+    // search: the search goes again once the NOOP's reply is in. What the IDLE reported up to
+    // its completion needs no second search ("EXPUNGE, then EXISTS before DONE" above).
+    void newsInTheReplyToTheNoopSearchesAgain() {
+        ScriptedImapServer server;
+        SelectedWithIdle(server);
+        server.Expect("^a6 IDLE$").Send("+ idling\r\n* 4 EXISTS\r\n");
+        server.Expect("^DONE$").Expect("^a7 NOOP$").Expect("^a8 SEARCH UNSEEN UID 1:\\*$");
+        server.Send("a6 OK Idle completed.\r\n* 5 EXISTS\r\na7 OK NOOP completed.\r\n"
+                    "* SEARCH 2 3 4\r\na8 OK SEARCH completed.\r\n");
+        server.Expect("^a9 SEARCH UNSEEN UID 1:\\*$");
+        Answer(server, "* SEARCH 2 3 4 5\r\n");
+        server.Expect("^a10 FETCH 5 \\(UID\\)$");
+        Answer(server, "* 5 FETCH (UID 5)\r\n");
+        server.Expect("^a11 SEARCH Deleted$");
+        Answer(server, "* SEARCH\r\n");
+        server.Expect("^a12 SEARCH UNSEEN$");
+        Answer(server, "* SEARCH 2 3 4 5\r\n");
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QVERIFY(!Check(session).Disconnected);
+        QCOMPARE(QCoro::waitFor(session.Idle(10s)), IdleOutcome::MailboxChanged);
+        QCOMPARE(Describe(Check(session)),
+                 QStringLiteral("new mail 1, deleted 0, total 5, new 4, unseen 4"));
+        QCOMPARE(Elements(session.GetNewMessages()), QStringLiteral("0 0 1 1 1 1"));
+        QCOMPARE(session.UidNext(), 6u);
         QCOMPARE(server.Failure(), QString());
         QVERIFY(server.Finished());
     }
@@ -789,8 +851,8 @@ private slots:
         QVERIFY(server.Finished());
     }
 
-    // A fault in the replies to DONE and the NOOP sent together ends the check as it ended
-    // when they went one by one.
+    // A fault in the replies to DONE, the NOOP and the search sent together ends the check as
+    // it ended when they went one by one.
     void faultAfterDoneAndNoop_data() {
         QTest::addColumn<QByteArray>("replies"); // once DONE and the NOOP are in
         QTest::addColumn<SessionError>("error");
@@ -809,7 +871,7 @@ private slots:
         ScriptedImapServer server;
         SelectedWithIdle(server);
         server.Expect("^a6 IDLE$").Send("+ idling\r\n* 3 FETCH (FLAGS (\\Seen))\r\n");
-        server.Expect("^DONE$").Expect("^a7 NOOP$");
+        server.Expect("^DONE$").Expect("^a7 NOOP$").Expect("^a8 SEARCH UNSEEN UID 1:\\*$");
         server.Send(replies);
         CImapSession session;
         QSignalSpy lost(&session, &CImapSession::disconnected);
@@ -826,7 +888,7 @@ private slots:
         QTRY_COMPARE(lost.count(), 1);
         QCOMPARE(server.Failure(), QString());
         QVERIFY(server.Finished());
-        QCOMPARE(server.Received().last(), QByteArray("a7 NOOP"));
+        QCOMPARE(server.Received().last(), QByteArray("a8 SEARCH UNSEEN UID 1:*"));
     }
 
     void idleNotPossible() {

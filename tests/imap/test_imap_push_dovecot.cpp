@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -26,7 +27,7 @@ private slots:
     void initTestCase() {
         QList<DovecotFixture::User> users;
         for (const char* name : {"recent", "trap", "earlier1", "earlier2", "earlier3", "idle",
-                                 "renew", "expunge", "paths"})
+                                 "renew", "expunge", "paths", "woken"})
             users.append(DovecotFixture::User{name, "secret"});
         m_dovecot = std::make_unique<DovecotFixture>(users);
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
@@ -168,6 +169,46 @@ private slots:
                  QStringLiteral("new mail 0, deleted 0, total 2, new 2, unseen 2"));
         QCOMPARE(Elements(session->GetNewMessages()), QStringLiteral("0 1 1"));
         QVERIFY(session->GetNewMessages().IsEqual(session->GetAcknowledgedMessages()));
+    }
+
+    // The checks after IDLE wakes, whose searches go out with the NOOP, with ESEARCH and
+    // CONDSTORE and without them, find what a check of a session that only polls finds.
+    void checksAfterWakesAgreeWithPolls() {
+        auto esearch = DovecotSession(*m_dovecot, "woken");
+        auto plain = DovecotSession(*m_dovecot, "woken");
+        auto polled = DovecotSession(*m_dovecot, "woken");
+        QVERIFY(esearch && plain && polled);
+        QVERIFY(esearch->Capabilities().contains("ESEARCH"));
+        plain->SetUseExtensions(false);
+        polled->SetUseExtensions(false);
+        const QList<CImapSession*> woken{esearch.get(), plain.get()};
+        for (CImapSession* session : {esearch.get(), plain.get(), polled.get()})
+            QCOMPARE(Check(*session).TotalCount, 0);
+
+        const QList<std::pair<const char*, std::function<bool()>>> changes{
+            {"arrivals", [this] { return Deliver("woken", "1") && Deliver("woken", "2"); }},
+            {"seen", [this] { return m_dovecot->AddFlags("woken", "INBOX", "\\Seen", "1"); }},
+            {"deleted", [this] { return m_dovecot->AddFlags("woken", "INBOX", "\\Deleted", "2"); }},
+            {"expunge", [this] { return m_dovecot->Expunge("woken", "INBOX", "2"); }},
+            {"arrival", [this] { return Deliver("woken", "3"); }},
+        };
+        for (const auto& [change, make] : changes) {
+            std::vector<QCoro::Task<IdleOutcome>> idles;
+            for (CImapSession* session : woken) {
+                QSignalSpy started(session, &CImapSession::idleStarted);
+                idles.push_back(session->Idle(30s));
+                QVERIFY(started.wait(5000));
+            }
+            QVERIFY2(make(), qPrintable(m_dovecot->Error()));
+            const QString expected = Describe(Check(*polled));
+            for (qsizetype i = 0; i < woken.size(); ++i) {
+                QCOMPARE(QCoro::waitFor(idles[size_t(i)]), IdleOutcome::MailboxChanged);
+                const QString result = Describe(Check(*woken[i]));
+                QVERIFY2(result == expected,
+                         qPrintable(QStringLiteral("%1: %2 / %3").arg(change, result, expected)));
+                QCOMPARE(Elements(woken[i]->GetNewMessages()), Elements(polled->GetNewMessages()));
+            }
+        }
     }
 
     // A session with ESEARCH and CONDSTORE and one without them see the same mailbox alike
