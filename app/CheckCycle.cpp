@@ -81,10 +81,17 @@ QCoro::Task<> CNotifierDlg::CheckEachMailbox() {
 QCoro::Task<> CNotifierDlg::CheckSingleMailbox(int slot) {
     if (slot >= m_nConfigCount)
         co_return;
-    co_await CheckSlot(slot);
+    // With one configuration asked, what it found is shown before its announcements, which
+    // hold the check for as long as a beep or a flash lasts.
+    const CMailboxSlot::CheckOutcome outcome = co_await m_slots[slot]->Check();
+    const bool arrived = outcome == CMailboxSlot::CheckOutcome::NewMail;
+    if (arrived)
+        m_nLastArrivalSlot = slot;
     ShowMailState();
     ShowSelectedStatus();
     RecordUidValuesSoon(std::bitset<MaxSlots>().set(size_t(slot)));
+    if (arrived)
+        co_await NotifyNewMail(slot);
 }
 
 void CNotifierDlg::RecordUidValuesSoon(std::bitset<MaxSlots> checked) {

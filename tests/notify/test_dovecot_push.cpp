@@ -80,7 +80,8 @@ private slots:
     void cleanupTestCase() { m_dovecot.reset(); }
 
     // Delivered while the session waits in IDLE: announced once, without a poll and without
-    // the provisional no-mail title, and the session goes back to IDLE.
+    // the provisional no-mail title, and the session goes back to IDLE. The title comes
+    // before the beep.
     void deliveryInIdleIsAnnounced() {
         k->AddConfig(Account(QStringLiteral("idle"), 1));
         CNotifierDlg& dlg = k->Open();
@@ -89,10 +90,14 @@ private slots:
         QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
         k->titles.clear();
         k->desktop->Take();
+        QStringList announcedAtTitle{"none yet"};
+        connect(&dlg, &QWidget::windowTitleChanged, this,
+                [&] { announcedAtTitle = k->desktop->Events; });
 
         QVERIFY(m_dovecot->Deliver(QStringLiteral("idle"), DovecotFixture::Message("pushed")));
         QTRY_COMPARE_WITH_TIMEOUT(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"), 10000);
         QCOMPARE(k->titles, QStringList{"Kerbo - NEW Mail"});
+        QCOMPARE(announcedAtTitle, QStringList());
         QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
         QCOMPARE(dlg.Status(0).GetTotal(), 1);
         QCOMPARE(polls.size(), 0);
