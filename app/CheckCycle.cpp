@@ -70,9 +70,16 @@ QCoro::Task<> CNotifierDlg::RunChecks() {
 
 QCoro::Task<> CNotifierDlg::CheckEachMailbox() {
     ShowProvisionalState();
+    // Every configuration sends its check at once; the loop takes what each read in slot
+    // order, so the boxes and notifications come as if they had checked one after the other.
+    for (int i = 0; i < m_nConfigCount; ++i)
+        m_slots[i]->StartCheck();
     // The count is read afresh for every slot: the options may reload the table meanwhile.
     for (int i = 0; i < m_nConfigCount; ++i)
         co_await CheckSlot(i);
+    // A slot that left the table meanwhile keeps no reading for a later check.
+    for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
+        slot->DropAheadCheck();
     ShowMailState();
     ShowSelectedStatus();
     RecordUidValuesSoon(std::bitset<MaxSlots>().set());

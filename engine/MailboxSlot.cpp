@@ -86,6 +86,7 @@ QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::AttemptConnect() {
         opening->config = config;
         co_await Open(opening.get(), false);
     }
+    m_aheadCheck.reset(); // read on the session that goes
     m_pSession = std::move(opening->session);
     CImapSession* session = m_pSession.get();
     connect(session, &CImapSession::disconnected, this,
@@ -162,28 +163,49 @@ QCoro::Task<bool> CMailboxSlot::Login() {
     co_return accepted;
 }
 
+void CMailboxSlot::StartCheck() {
+    if (!IsLoggedIn() || m_bChecking || m_aheadCheck)
+        return;
+    m_aheadCheck = ReadMailbox(m_pSession.get(), m_config.MailBoxName, m_bShowMailHeaders);
+}
+
+QCoro::Task<CMailboxSlot::Reading> CMailboxSlot::ReadMailbox(CImapSession* session, QString mailbox,
+                                                             bool headers) {
+    session->StopIdle(); // the check takes the connection from a waiting IDLE
+    m_bChecking = true;
+    Reading reading{co_await session->CheckMailbox(mailbox), std::nullopt};
+    // Still within the check, so that the session stays while the headers come.
+    if (!reading.result.Disconnected && headers && reading.result.NewMail)
+        reading.headers = co_await session->FetchNewestHeaders(MaxNewestMessages);
+    m_bChecking = false;
+    emit checkEnded();
+    co_return reading;
+}
+
 QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     // Only sessions that have logged in are asked; a failed login is never checked.
     if (!IsLoggedIn())
         co_return CheckOutcome::NotChecked;
     CImapSession* session = m_pSession.get();
     m_status.SetName(m_config.Name());
-    session->StopIdle(); // the check takes the connection from a waiting IDLE
-    m_bChecking = true;
-    const CheckResult result = co_await session->CheckMailbox(m_config.MailBoxName);
+    std::optional<QCoro::Task<Reading>> ahead = std::exchange(m_aheadCheck, std::nullopt);
+    if (!ahead)
+        ahead = ReadMailbox(session, m_config.MailBoxName, m_bShowMailHeaders);
+    const Reading reading = co_await std::move(*ahead);
+    const CheckResult& result = reading.result;
     const bool pending = !session->GetAcknowledgedMessages().IsEqual(session->GetNewMessages()) &&
                          result.NewCount != 0;
-    // Still within the check, so that the session stays while the headers come.
-    if (!result.Disconnected && m_bShowMailHeaders && result.NewMail)
-        co_await FetchNewestMessages();
-    else if (!result.Disconnected && !pending)
-        ForgetNewestMessages();
-    m_bChecking = false;
-    emit checkEnded();
     if (result.Disconnected) {
         // The counts are stale: keep the last ones until the connection is back.
         MarkNotConnected(session);
         co_return CheckOutcome::NotChecked;
+    }
+    // Headers turned off since the check went out are not kept.
+    if (reading.headers && m_bShowMailHeaders) {
+        m_newest = reading.headers->messages;
+        m_nMoreNew = reading.headers->moreCount;
+    } else if (!pending) {
+        ForgetNewestMessages();
     }
     m_status.SetNewMail(pending);
     m_status.SetUnread(result.UnseenCount);
@@ -233,12 +255,6 @@ void CMailboxSlot::SetShowMailHeaders(bool show) {
     m_bShowMailHeaders = show;
     if (!show)
         ForgetNewestMessages();
-}
-
-QCoro::Task<> CMailboxSlot::FetchNewestMessages() {
-    const NewestHeaders headers = co_await m_pSession->FetchNewestHeaders(MaxNewestMessages);
-    m_newest = headers.messages;
-    m_nMoreNew = headers.moreCount;
 }
 
 void CMailboxSlot::ForgetNewestMessages() {
@@ -302,17 +318,20 @@ void CMailboxSlot::Close() {
     m_reconnectTimer.stop();
     m_bReconnectArmed = false;
     const auto opening = [this] { return m_pOpening && !m_pOpening->run->isReady(); };
-    if (m_bIdling)
+    if (m_bIdling || m_bChecking)
         m_pSession->Disconnect();
     if (opening())
         m_pOpening->session->Disconnect();
-    // A session must outlive its calls: let the waiting IDLE or opening see its connection end
-    // and return before the session goes. The wake-ups are queued calls, delivered here.
-    for (int round = 0; (m_bIdling || opening()) && round < 100; ++round)
+    // A session must outlive its calls: let the waiting IDLE, check or opening see its
+    // connection end and return before the session goes. The wake-ups are queued calls,
+    // delivered here.
+    for (int round = 0; (m_bIdling || m_bChecking || opening()) && round < 100; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     // Connections close without a LOGOUT.
-    if (!m_bIdling)
+    if (!m_bIdling && !m_bChecking) {
+        m_aheadCheck.reset();
         m_pSession.reset();
+    }
     if (!opening())
         m_pOpening.reset();
     m_bConnected = false;

@@ -2,7 +2,7 @@
 
 #include "config/MailConfig.h"
 #include "engine/MailboxStatus.h"
-#include "imap/MailHeaders.h"
+#include "imap/ImapSession.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class CImapSession;
 class CSettingsStore;
 
 // The work of one configuration: its IMAP session, connecting and logging in, the checks and
@@ -75,6 +74,11 @@ public:
     void StartOpening();
     // Checks the mailbox of a logged-in session and keeps what the check found.
     QCoro::Task<CheckOutcome> Check();
+    // Sends the check now, without a word, where the session has logged in and checks
+    // nothing: so many slots read their mailboxes at once. The next Check takes what it read,
+    // as if it had read it then; DropAheadCheck forgets a reading no Check took.
+    void StartCheck();
+    void DropAheadCheck() { m_aheadCheck.reset(); }
     // Writes the mailbox's UID values as the last check left them, where they changed, so that
     // mail that arrives while Kerbo is away is new at the next start.
     void RecordUidValues();
@@ -141,6 +145,13 @@ private:
     static QCoro::Task<> Open(Opening* opening, bool logIn);
     QCoro::Task<std::unique_ptr<Opening>> TakeOpening(const CMailConfig& config);
 
+    // What a check read from the server: the counts, and the newest headers where asked.
+    struct Reading {
+        CheckResult result;
+        std::optional<NewestHeaders> headers;
+    };
+    QCoro::Task<Reading> ReadMailbox(CImapSession* session, QString mailbox, bool headers);
+
     QCoro::Task<ConnectResult> AttemptConnect();
     // The configuration's way of signing in (TokenLogin.cpp).
     QCoro::Task<bool> SendCredentials(CImapSession* session, CMailConfig config);
@@ -151,7 +162,6 @@ private:
     QCoro::Task<std::optional<QString>> OAuthAccessToken(CMailConfig config, bool renew);
     void ForgetAccessTokenUnlessSameClient(const CMailConfig& config);
     QCoro::Task<> RequestCheck();
-    QCoro::Task<> FetchNewestMessages();
     void ForgetNewestMessages();
     QCoro::Task<> EndIdle();
     bool ReloadConfig();
@@ -175,6 +185,8 @@ private:
     bool m_bSignInNeeded = false;
     std::unique_ptr<Opening> m_pOpening;
     std::optional<bool> m_aheadLogin; // the answer to the LOGIN the opening sent
+    // The reading StartCheck began on m_pSession; it goes with the session.
+    std::optional<QCoro::Task<Reading>> m_aheadCheck;
     ConnectionSettings m_connectedWith;
     CMailboxStatus m_status;
     bool m_bConnected = false;

@@ -56,6 +56,30 @@ class TestCheckCycle : public QObject {
         k->SetApp(QStringLiteral("MailClientWorkingDirectory"), QStringLiteral("/srv/mail"));
     }
 
+    // The server's commands after its login go to the recorded desktop events, with the prefix.
+    void RecordChecks(ScriptedImapServer& server, const QString& prefix) {
+        connect(&server, &ScriptedImapServer::commandReceived, this, [this, &server, prefix] {
+            const QByteArray command = server.Received().last();
+            if (command.contains(" CAPABILITY") || command.contains(" LOGIN "))
+                return;
+            k->desktop->Events << prefix +
+                                      QString::fromLatin1(command.mid(command.indexOf(' ') + 1));
+        });
+    }
+
+    static QStringList Recorded(const QStringList& events, const QString& prefix) {
+        QStringList recorded = events;
+        recorded.removeIf([&prefix](const QString& e) { return !e.startsWith(prefix); });
+        return recorded;
+    }
+
+    // The events that are no server's commands.
+    static QStringList Announced(const QStringList& events) {
+        QStringList announced = events;
+        announced.removeIf([](const QString& e) { return e.contains(QLatin1String(": ")); });
+        return announced;
+    }
+
     static QStringList Announcements(const QString& name) {
         return {QStringLiteral("beep 400 400"),
                 QStringLiteral("flash on"),
@@ -279,8 +303,8 @@ private slots:
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), interval);
     }
 
-    // Slot 0's announcements are all made before slot 1's mailbox is asked; both run
-    // the mail client; only the first opens the message window.
+    // Slot 0's announcements are all made before slot 1's, whose check went out together with
+    // slot 0's; both run the mail client; only the first opens the message window.
     void notificationsBeforeTheNextSlot() {
         ScriptedImapServer first, second;
         Dialogue::Session(first, {1, "1", "", "1"});
@@ -290,23 +314,57 @@ private slots:
         work.mailbox = QStringLiteral("Work");
         k->AddConfig(work);
         UseMailClient();
-        connect(&second, &ScriptedImapServer::commandReceived, this, [&] {
-            const QByteArray command = second.Received().last();
-            k->desktop->Events << QStringLiteral("second server: ") +
-                                      QString::fromLatin1(command.mid(command.indexOf(' ') + 1));
-        });
+        RecordChecks(second, QStringLiteral("second server: "));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
         VERIFY_SCRIPT(second);
 
-        QStringList events = k->desktop->Take();
-        events.removeIf([](const QString& e) {
-            return e.contains(QLatin1String("CAPABILITY")) || e.contains(QLatin1String("LOGIN"));
-        });
+        const QStringList events = k->desktop->Take();
         const QStringList secondCheck = {
             "second server: SELECT \"Work\"", "second server: SEARCH UNSEEN UID 1:*",
             "second server: SEARCH Deleted", "second server: SEARCH UNSEEN"};
-        QCOMPARE(events, Announcements("A") + secondCheck + Announcements("B"));
+        QCOMPARE(Recorded(events, QStringLiteral("second server: ")), secondCheck);
+        QCOMPARE(Announced(events), Announcements("A") + Announcements("B"));
+        QVERIFY(events.indexOf(secondCheck.first()) < events.indexOf(Announcements("A").first()));
+        QCOMPARE(dlg.NewMailWindows().size(), 1);
+        QCOMPARE(dlg.NewMailWindows().first()->ShownMessage(),
+                 QStringLiteral("New Mail on \nSERVER: 127.0.0.1\nMAILBOX: INBOX"));
+    }
+
+    // Checks that end out of order are told in slot order: the first server answers its check
+    // last, yet its configuration is checked first, announced first and opens the message
+    // window.
+    void announcementsInSlotOrderWhenChecksEndOutOfOrder() {
+        ScriptedImapServer slow, fast;
+        Dialogue::Greet(slow);
+        Dialogue::Login(slow);
+        Dialogue::Check(slow, true, {1, "1", "", "1"}, 300ms);
+        Dialogue::Session(fast, {2, "1 2", "", "1 2"});
+        k->AddConfig(Announcing(QStringLiteral("A"), slow.Port()));
+        TestConfig work = Announcing(QStringLiteral("B"), fast.Port());
+        work.mailbox = QStringLiteral("Work");
+        k->AddConfig(work);
+        UseMailClient();
+        RecordChecks(slow, QStringLiteral("A: "));
+        RecordChecks(fast, QStringLiteral("B: "));
+        CNotifierDlg& dlg = k->Open();
+        QSignalSpy checked(&dlg, &CNotifierDlg::mailboxChecked);
+        QVERIFY(k->WaitForPoll());
+        VERIFY_SCRIPT(slow);
+        VERIFY_SCRIPT(fast);
+
+        const QStringList events = k->desktop->Take();
+        // The second server has answered all of its check before the first answered its own.
+        QVERIFY(events.lastIndexOf(QRegularExpression(QStringLiteral("B: .*"))) <
+                events.indexOf(QRegularExpression(QStringLiteral("A: SEARCH .*"))));
+        QCOMPARE(Announced(events), Announcements("A") + Announcements("B"));
+        QCOMPARE(checked.size(), 2);
+        QCOMPARE(checked.at(0).at(0).toInt(), 0);
+        QCOMPARE(checked.at(1).at(0).toInt(), 1);
+        QCOMPARE(k->titles.mid(k->titles.size() - 2),
+                 (QStringList{"Kerbo - No New Mail", "Kerbo - NEW Mail"}));
+        QCOMPARE(dlg.Status(0).GetTotal(), 1);
+        QCOMPARE(dlg.Status(1).GetTotal(), 2);
         QCOMPARE(dlg.NewMailWindows().size(), 1);
         QCOMPARE(dlg.NewMailWindows().first()->ShownMessage(),
                  QStringLiteral("New Mail on \nSERVER: 127.0.0.1\nMAILBOX: INBOX"));

@@ -178,8 +178,10 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("B"), plainBefore.Port()));
         CNotifierDlg& dlg = k->Open();
         QSignalSpy idling(&dlg, &CNotifierDlg::idling);
+        QSignalSpy polled(&dlg, &CNotifierDlg::pollFinished);
+        // The poll may end before or after the server accepts IDLE.
         QVERIFY(idling.wait());
-        QVERIFY(k->WaitForPoll());
+        QVERIFY(!polled.isEmpty() || polled.wait());
 
         k->SetPort(QStringLiteral("A"), after.Port());
         k->SetPort(QStringLiteral("B"), plainAfter.Port());
