@@ -12,21 +12,25 @@
 #include <QPushButton>
 
 void CNotifierDlg::LoadConfigurations() {
-    const std::optional<QStringList> names = m_store.EnumConfigurations();
-    if (!names)
-        return;
-    int i = 0;
-    for (; i < names->size() && i < MaxSlots; ++i) {
-        CMailConfig config;
-        config.Section = CSettingsStore::ConfigurationsPrefix + names->at(i);
-        ReadMailConfig(m_store, config);
-        m_slots[i]->SetConfig(config);
+    CAppSettings app;
+    {
+        // Every value comes from one version of the file, looked at once.
+        const CSettingsStore::Snapshot snapshot(m_store);
+        const std::optional<QStringList> names = m_store.EnumConfigurations();
+        if (!names)
+            return;
+        int i = 0;
+        for (; i < names->size() && i < MaxSlots; ++i) {
+            CMailConfig config;
+            config.Section = CSettingsStore::ConfigurationsPrefix + names->at(i);
+            ReadMailConfig(m_store, config);
+            m_slots[i]->SetConfig(config);
+        }
+        m_nConfigCount = i;
+        for (; i < MaxSlots; ++i)
+            m_slots[i]->Release();
+        app = ReadAppSettings(m_store);
     }
-    m_nConfigCount = i;
-    for (; i < MaxSlots; ++i)
-        m_slots[i]->Release();
-
-    const CAppSettings app = ReadAppSettings(m_store);
     m_nQueryTime = app.QueryTime;
     m_strMailClient = app.MailClient;
     m_strMailClientWindowName = app.MailClientWindowName;

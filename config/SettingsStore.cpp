@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QThread>
+#include <utility>
 
 #include <algorithm>
 #include <functional>
@@ -311,15 +312,19 @@ struct CSettingsStore::Impl {
     QString fileName;
     bool registry = false; // the user's own store on Windows, in place of the file
     bool loaded = false;
-    FileStamp stamp;  // the version of the file that bytes came from
-    QByteArray bytes; // the file as read
-    KeyNode root;     // bytes parsed; empty when damaged
+    FileStamp stamp;               // the version of the file that bytes came from
+    int snapshots = 0;             // Snapshot objects alive
+    bool lookedInSnapshot = false; // the file was looked at since the first of them
+    QByteArray bytes;              // the file as read
+    KeyNode root;                  // bytes parsed; empty when damaged
     bool damaged = false;
 
     // The changes to make to the contents in root; nullopt when there is nothing to write.
     using Plan = std::function<std::optional<QList<Change>>()>;
 
+    // Looks at the file and loads it where it changed, once while a snapshot lives.
     void Refresh();
+    void LookAtFile();
     void Load();
     std::optional<QStringList> ConfigurationKeys();
     void RemoveLeftovers();
@@ -329,6 +334,12 @@ struct CSettingsStore::Impl {
 };
 
 void CSettingsStore::Impl::Refresh() {
+    if (snapshots > 0 && std::exchange(lookedInSnapshot, true))
+        return;
+    LookAtFile();
+}
+
+void CSettingsStore::Impl::LookAtFile() {
     if (registry)
         return;
     if (!loaded) {
@@ -454,7 +465,7 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
     if (!TakeLock(lock, fileName + QStringLiteral(".lock"), LockWaitMs))
         return false;
     RemoveLeftoverCopies(fileName);
-    Refresh();
+    LookAtFile();
     if (damaged)
         return false;
     const std::optional<QList<Change>> changes = plan();
@@ -526,6 +537,15 @@ CSettingsStore::CSettingsStore(const QString& fileName) : d(new Impl) {
 
 CSettingsStore::~CSettingsStore() {
     delete d;
+}
+
+CSettingsStore::Snapshot::Snapshot(const CSettingsStore& store) : m_store(store) {
+    ++m_store.d->snapshots;
+}
+
+CSettingsStore::Snapshot::~Snapshot() {
+    if (--m_store.d->snapshots == 0)
+        m_store.d->lookedInSnapshot = false;
 }
 
 QString CSettingsStore::GetProfileString(const QString& section, const QString& name,

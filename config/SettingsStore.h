@@ -77,6 +77,19 @@ public:
     // neither "\" nor "/".
     static bool IsValidConfigurationName(const QString& name);
 
+    // While a snapshot lives, reads take the file as the first of them found it: many values
+    // cost one look at the file and come from one version of it. Writes always look afresh.
+    class Snapshot {
+    public:
+        explicit Snapshot(const CSettingsStore& store);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        const CSettingsStore& m_store;
+    };
+
     // The file could not be read completely and faithfully (damaged, unreadable, or text that
     // the INI reader would take in part only). Such a store reads as empty and is never
     // written, so the damaged file is kept for the user to look at.

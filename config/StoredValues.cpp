@@ -147,11 +147,13 @@ std::span<const CStoredValue<CAppSettings>> AppSettingsValues() {
 }
 
 void ReadMailConfig(const CSettingsStore& store, CMailConfig& config) {
+    const CSettingsStore::Snapshot snapshot(store);
     for (const MailValue& value : MailValues)
         Read(store, config.Section, value, config);
 }
 
 CAppSettings ReadAppSettings(const CSettingsStore& store) {
+    const CSettingsStore::Snapshot snapshot(store);
     CAppSettings settings;
     for (const AppValue& value : AppValues)
         Read(store, QString(), value, settings);

@@ -62,6 +62,7 @@ private slots:
     void refusesSectionsTheFileCannotHold();
     void deleteRemovesExactlyThatConfiguration();
     void readsWhatOtherProgramsWrote();
+    void snapshotReadsOneVersionAndWritesLookAfresh();
     void fileIsPrivateToTheUser();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
@@ -292,6 +293,34 @@ void SettingsStoreTest::readsWhatOtherProgramsWrote() {
     QVERIFY(QFile::remove(StorePath()));
     QVERIFY(!store.EnumConfigurations().has_value());
     QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 0);
+}
+
+// Within a snapshot another program's change is seen only once the snapshot has ended; a write
+// made meanwhile keeps that change and is read back at once.
+void SettingsStoreTest::snapshotReadsOneVersionAndWritesLookAfresh() {
+    CSettingsStore store(StorePath());
+    QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Port"), 143));
+    const auto otherProgramWrites = [this](const QString& key, int value) {
+        QSettings other(StorePath(), QSettings::IniFormat);
+        other.setValue(key, value);
+    };
+    {
+        const CSettingsStore::Snapshot snapshot(store);
+        QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 143);
+        otherProgramWrites(QStringLiteral("Configurations/Laptop/Port"), 144);
+        QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 143);
+        {
+            const CSettingsStore::Snapshot inner(store);
+            QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 143);
+        }
+        QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 143);
+        QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Use IDLE"), 0));
+        QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Use IDLE"), 1), 0);
+        QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 144);
+        otherProgramWrites(QStringLiteral("Configurations/Laptop/Port"), 145);
+        QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 144);
+    }
+    QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 145);
 }
 
 void SettingsStoreTest::fileIsPrivateToTheUser() {
