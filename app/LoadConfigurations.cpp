@@ -12,32 +12,12 @@
 #include <QPushButton>
 
 void CNotifierDlg::LoadConfigurations() {
-    CAppSettings app;
-    {
-        // Every value comes from one version of the file, looked at once.
-        const CSettingsStore::Snapshot snapshot(m_store);
-        const std::optional<QStringList> names = m_store.EnumConfigurations();
-        if (!names)
-            return;
-        int i = 0;
-        for (; i < names->size() && i < MaxSlots; ++i) {
-            CMailConfig config;
-            config.Section = CSettingsStore::ConfigurationsPrefix + names->at(i);
-            ReadMailConfig(m_store, config);
-            m_slots[i]->SetConfig(config);
-        }
-        m_nConfigCount = i;
-        for (; i < MaxSlots; ++i)
-            m_slots[i]->Release();
-        app = ReadAppSettings(m_store);
-    }
-    m_nQueryTime = app.QueryTime;
-    m_strMailClient = app.MailClient;
-    m_strMailClientWindowName = app.MailClientWindowName;
-    m_strMailClientWorkingDirectory = app.MailClientWorkingDirectory;
-    m_bMailClientForeground = app.MailClientForeground;
-    m_strDefaultConfiguration = app.DefaultConfiguration;
-    m_bShowMailHeaders = app.ShowMailHeaders != 0;
+    // What the table holds stands until the file changes.
+    const quint64 version = m_store.Version();
+    if (std::exchange(m_loadedVersion, version) != version)
+        m_bTableFound = ReadTable();
+    if (!m_bTableFound)
+        return;
     m_notifier.SetMailClient(m_strMailClient, m_strMailClientWindowName,
                              m_strMailClientWorkingDirectory, m_bMailClientForeground);
     for (const std::unique_ptr<CMailboxSlot>& slot : m_slots) {
@@ -48,6 +28,34 @@ void CNotifierDlg::LoadConfigurations() {
         DropTipDetail();
     UpdateRunMailClientAvailability();
     ReportKeyFile();
+}
+
+bool CNotifierDlg::ReadTable() {
+    // Every value comes from one version of the file, looked at once.
+    const CSettingsStore::Snapshot snapshot(m_store);
+    const std::optional<QStringList> names = m_store.EnumConfigurations();
+    if (!names)
+        return false;
+    int i = 0;
+    for (; i < names->size() && i < MaxSlots; ++i) {
+        CMailConfig config;
+        config.Section = CSettingsStore::ConfigurationsPrefix + names->at(i);
+        ReadMailConfig(m_store, config);
+        m_slots[i]->SetConfig(config);
+    }
+    m_nConfigCount = i;
+    for (; i < MaxSlots; ++i)
+        m_slots[i]->Release();
+
+    const CAppSettings app = ReadAppSettings(m_store);
+    m_nQueryTime = app.QueryTime;
+    m_strMailClient = app.MailClient;
+    m_strMailClientWindowName = app.MailClientWindowName;
+    m_strMailClientWorkingDirectory = app.MailClientWorkingDirectory;
+    m_bMailClientForeground = app.MailClientForeground;
+    m_strDefaultConfiguration = app.DefaultConfiguration;
+    m_bShowMailHeaders = app.ShowMailHeaders != 0;
+    return true;
 }
 
 void CNotifierDlg::ReportKeyFile() {

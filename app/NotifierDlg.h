@@ -195,6 +195,9 @@ private:
     void ConnectCommands();
     void ChooseTrayIcons();
     void FillConfigCombo();
+    // Reads the configurations and the program's values into the table; false when the store
+    // has no Configurations key.
+    bool ReadTable();
     void ReportDamagedSettings();
     // Tells once where the password key is kept when the keyring did not take it.
     void ReportKeyFile();
@@ -219,6 +222,8 @@ private:
     bool m_bFlashOn = false;
     QString m_strDefaultConfiguration;
     int m_nConfigCount = 0;
+    std::optional<quint64> m_loadedVersion; // the store's version the table was read from
+    bool m_bTableFound = false;             // that version had a Configurations key
     bool m_bMailClientForeground = false;
     bool m_bShowMailHeaders = true;
     int m_nLastArrivalSlot = -1; // the slot whose check found mail arriving last

@@ -313,6 +313,7 @@ struct CSettingsStore::Impl {
     bool registry = false; // the user's own store on Windows, in place of the file
     bool loaded = false;
     FileStamp stamp;               // the version of the file that bytes came from
+    quint64 version = 0;           // counts the loads and writes
     int snapshots = 0;             // Snapshot objects alive
     bool lookedInSnapshot = false; // the file was looked at since the first of them
     QByteArray bytes;              // the file as read
@@ -360,6 +361,7 @@ void CSettingsStore::Impl::RemoveLeftovers() {
 
 void CSettingsStore::Impl::Load() {
     loaded = true;
+    ++version;
     stamp = StampOfPath(fileName);
     bytes.clear();
     root = {};
@@ -516,6 +518,7 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
 #endif
     bytes = writtenBytes;
     root = std::move(*contents);
+    ++version;
     return true;
 }
 
@@ -632,6 +635,14 @@ bool CSettingsStore::CreateKey(const QString& section) {
 bool CSettingsStore::IsValidConfigurationName(const QString& name) {
     return !name.isEmpty() && name.size() <= MaxNameLength && !name.contains(QLatin1Char('\\')) &&
            !name.contains(QLatin1Char('/'));
+}
+
+quint64 CSettingsStore::Version() const {
+    // The registry tells of no changes: every look counts as one.
+    if (d->registry)
+        return ++d->version;
+    d->Refresh();
+    return d->version;
 }
 
 bool CSettingsStore::IsDamaged() const {

@@ -77,6 +77,10 @@ public:
     // neither "\" nor "/".
     static bool IsValidConfigurationName(const QString& name);
 
+    // A number that changes whenever the store may hold other values than before: when the file
+    // was read again after a change by anyone, or written; on every call for the registry.
+    quint64 Version() const;
+
     // While a snapshot lives, reads take the file as the first of them found it: many values
     // cost one look at the file and come from one version of it. Writes always look afresh.
     class Snapshot {

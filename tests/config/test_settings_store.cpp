@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,7 @@ private slots:
     void deleteRemovesExactlyThatConfiguration();
     void readsWhatOtherProgramsWrote();
     void snapshotReadsOneVersionAndWritesLookAfresh();
+    void versionChangesWithTheFile();
     void fileIsPrivateToTheUser();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
@@ -321,6 +323,30 @@ void SettingsStoreTest::snapshotReadsOneVersionAndWritesLookAfresh() {
         QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 144);
     }
     QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 145);
+}
+
+// The version stays while nobody changes the file, and moves with a write of this store, a
+// change by another program and the file's removal.
+void SettingsStoreTest::versionChangesWithTheFile() {
+    CSettingsStore store(StorePath());
+    QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Port"), 143));
+    quint64 version = store.Version();
+    QCOMPARE(store.GetProfileInt(Laptop, QStringLiteral("Port"), 0), 143);
+    QCOMPARE(store.Version(), version);
+    const QList<std::function<void()>> changes = {
+        [&] { QVERIFY(store.WriteProfileInt(Laptop, QStringLiteral("Port"), 144)); },
+        [&] {
+            QSettings other(StorePath(), QSettings::IniFormat);
+            other.setValue(QStringLiteral("Configurations/Laptop/Port"), 145);
+        },
+        [&] { QVERIFY(QFile::remove(StorePath())); },
+    };
+    for (const std::function<void()>& change : changes) {
+        change();
+        QVERIFY(store.Version() != version);
+        version = store.Version();
+        QCOMPARE(store.Version(), version);
+    }
 }
 
 void SettingsStoreTest::fileIsPrivateToTheUser() {
