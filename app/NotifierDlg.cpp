@@ -216,6 +216,12 @@ void CNotifierDlg::OnInitDialog() {
                                  : m_cbConfig->FindStringPrefix(m_strDefaultConfiguration);
     m_cbConfig->setCurrentIndex(defaultEntry >= 0 ? defaultEntry : 0);
     SetTimer(TimerId::Poll, 100);
+    // Once the window is up, the connections and logins of the first poll begin without a
+    // word; the poll takes what they found when its time comes.
+    QTimer::singleShot(0, this, [this] {
+        for (int i = 0; i < m_nConfigCount; ++i)
+            m_slots[i]->StartOpening();
+    });
 }
 
 void CNotifierDlg::ReportDamagedSettings() {

@@ -475,6 +475,27 @@ private slots:
         VERIFY_SCRIPT(refusing);
     }
 
+    // Once the window shows, the configurations connect and log in without waiting for the
+    // first poll, which then takes those logins as its own: LOGIN is sent once, and the titles
+    // are those of a poll that connects and logs in.
+    void loginsBeginBeforeTheFirstPoll() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {1, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A"), server.Port()));
+        CNotifierDlg& dlg = k->Open();
+        dlg.KillTimer(TimerId::Poll);
+        QTRY_COMPARE(server.Received().size(), 2); // CAPABILITY, LOGIN
+        QVERIFY(server.Received().last().contains(" LOGIN "));
+        QVERIFY(k->titles.isEmpty());
+        QVERIFY(k->Poll());
+        VERIFY_SCRIPT(server);
+        QCOMPARE(k->titles, (QStringList{"Kerbo - Default - Connecting...", "Kerbo - Connected",
+                                         "Kerbo - Connected - Default- Logging In ",
+                                         "Kerbo - Connected - Logged In ", "Kerbo - No New Mail",
+                                         "Kerbo - NO NEW Mail"}));
+        QCOMPARE(dlg.Status(0).GetTotal(), 1);
+    }
+
     // The configurations connect and log in at once: the second server is asked to log in
     // while the first one's LOGIN is still unanswered. The titles and checks then come in
     // slot order.
