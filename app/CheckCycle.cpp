@@ -1,5 +1,6 @@
 #include "app/NotifierDlg.h"
 
+#include "config/SettingsStore.h"
 #include "res/Strings.h"
 
 #include <QCoroSignal>
@@ -109,11 +110,17 @@ void CNotifierDlg::RecordUidValuesSoon(std::bitset<MaxSlots> checked) {
                                   Qt::QueuedConnection);
 }
 
+// In one write of the store: each write costs milliseconds.
 void CNotifierDlg::RecordPendingUidValues() {
     const std::bitset<MaxSlots> checked = std::exchange(m_uidValuesToRecord, {});
+    CSettingsBatch batch;
+    bool any = false;
+    for (int i = 0; i < m_nConfigCount; ++i)
+        any = (checked.test(size_t(i)) && m_slots[i]->AddUidValues(batch)) || any;
+    const bool stored = any && m_store.Commit(batch);
     for (int i = 0; i < m_nConfigCount; ++i) {
         if (checked.test(size_t(i)))
-            m_slots[i]->RecordUidValues();
+            m_slots[i]->UidValuesStored(stored);
     }
 }
 

@@ -179,6 +179,12 @@ void WriteAppSettings(CSettingsBatch& batch, const CAppSettings& settings) {
 
 bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 validity,
                     quint32 next) {
+    CSettingsBatch batch;
+    return AddUidValues(store, batch, configName, validity, next) && store.Commit(batch);
+}
+
+bool AddUidValues(const CSettingsStore& store, CSettingsBatch& batch, const QString& configName,
+                  quint32 validity, quint32 next) {
     const std::optional<CMailConfig> stored = RecordedValues(store, configName);
     if (!stored)
         return false;
@@ -186,13 +192,12 @@ bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 va
     recorded.UidValidity = validity;
     recorded.UidNext = next;
     // Only what changed is written.
-    CSettingsBatch batch;
     for (const MailValue& value : MailValues) {
         if (value.kind == MailValue::Kind::Recorded &&
             StoredForm(value, recorded) != StoredForm(value, *stored))
             Write(batch, recorded.Section, value, recorded);
     }
-    return store.Commit(batch);
+    return true;
 }
 
 namespace {

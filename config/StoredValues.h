@@ -67,6 +67,10 @@ void WriteAppSettings(CSettingsBatch& batch, const CAppSettings& settings);
 // false when the name cannot be stored or the write failed.
 bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 validity,
                     quint32 next);
+// Adds to batch the writes of those of the two values that differ from the stored ones; false
+// when the store holds no configuration of that name.
+bool AddUidValues(const CSettingsStore& store, CSettingsBatch& batch, const QString& configName,
+                  quint32 validity, quint32 next);
 // Stores the fingerprint as the configuration's "TrustedCertificate"; false when the name
 // cannot be stored or the write failed.
 bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,

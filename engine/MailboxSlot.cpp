@@ -226,19 +226,33 @@ QCoro::Task<> CMailboxSlot::RequestCheck() {
         co_await Check();
 }
 
-// Each write of the store costs milliseconds, so only changed values are written.
 void CMailboxSlot::RecordUidValues() {
+    CSettingsBatch batch;
+    if (AddUidValues(batch))
+        UidValuesStored(m_store.Commit(batch));
+}
+
+// Each write of the store costs milliseconds, so only changed values are written.
+bool CMailboxSlot::AddUidValues(CSettingsBatch& batch) {
+    m_uidsToRecord.reset();
     if (!m_pSession || !IsLoggedIn())
+        return false;
+    const UidValues values{m_pSession->UidValidity(), m_pSession->UidNext()};
+    if (values.validity == 0 || values.next == 0 ||
+        (values.validity == m_config.UidValidity && values.next == m_config.UidNext))
+        return false;
+    if (!::AddUidValues(m_store, batch, m_config.Name(), values.validity, values.next))
+        return false;
+    m_uidsToRecord = values;
+    return true;
+}
+
+void CMailboxSlot::UidValuesStored(bool stored) {
+    const std::optional<UidValues> values = std::exchange(m_uidsToRecord, std::nullopt);
+    if (!stored || !values)
         return;
-    const quint32 validity = m_pSession->UidValidity();
-    const quint32 next = m_pSession->UidNext();
-    if (validity == 0 || next == 0 ||
-        (validity == m_config.UidValidity && next == m_config.UidNext))
-        return;
-    if (StoreUidValues(m_store, m_config.Name(), validity, next)) {
-        m_config.UidValidity = validity;
-        m_config.UidNext = next;
-    }
+    m_config.UidValidity = values->validity;
+    m_config.UidNext = values->next;
 }
 
 void CMailboxSlot::AcknowledgeNewMail() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class CSettingsBatch;
 class CSettingsStore;
 
 // The work of one configuration: its IMAP session, connecting and logging in, the checks and
@@ -82,6 +83,10 @@ public:
     // Writes the mailbox's UID values as the last check left them, where they changed, so that
     // mail that arrives while Kerbo is away is new at the next start.
     void RecordUidValues();
+    // The same for many slots in one write: adds the writes to batch (true where there are
+    // any); UidValuesStored then tells the slot whether the batch was stored.
+    bool AddUidValues(CSettingsBatch& batch);
+    void UidValuesStored(bool stored);
     // Every message the session counts as new is acknowledged: no mail is pending.
     void AcknowledgeNewMail();
 
@@ -185,6 +190,11 @@ private:
     bool m_bSignInNeeded = false;
     std::unique_ptr<Opening> m_pOpening;
     std::optional<bool> m_aheadLogin; // the answer to the LOGIN the opening sent
+    struct UidValues {
+        quint32 validity = 0;
+        quint32 next = 0;
+    };
+    std::optional<UidValues> m_uidsToRecord; // added to a batch not stored yet
     // The reading StartCheck began on m_pSession; it goes with the session.
     std::optional<QCoro::Task<Reading>> m_aheadCheck;
     ConnectionSettings m_connectedWith;
