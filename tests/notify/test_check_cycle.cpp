@@ -486,6 +486,9 @@ private slots:
         CNotifierDlg& dlg = k->Open();
         const quint64 before = k->store->Version();
         QVERIFY(k->WaitForPoll());
+        // Written in the event loop's next pass, once the title is out.
+        QTRY_COMPARE(k->store->Version(), before + 1);
+        QCoreApplication::processEvents();
         QCOMPARE(k->store->Version(), before + 1);
         for (int i = 0; i < 2; ++i) {
             const CMailConfig& config = dlg.Config(i);
