@@ -24,6 +24,34 @@ else
     fail "the server does not start with a user's PATH: $(tail -n 3 "$work/found.log")"
 fi
 
+# A server whose owner ends without stopping it stops by itself, also on a busy machine, where
+# Dovecot's pid file comes late (two busy loops share the one core with the start).
+mkdir "$work/owned"
+sleep 600 &
+owner=$!
+busy=()
+for _ in 1 2; do
+    taskset -c 0 sh -c 'while :; do :; done' &
+    busy+=($!)
+done
+started=0
+KERBO_FIXTURE_OWNER=$owner taskset -c 0 bash "$fixture" start "$work/owned" 2>"$work/owned.log" &&
+    started=1
+kill "$owner" "${busy[@]}"
+owned_server_runs() { pgrep -f "dovecot -c $work/owned/dovecot.conf" >/dev/null; }
+if ((started == 0)); then
+    fail "the owned server did not start: $(tail -n 3 "$work/owned.log")"
+else
+    for ((tries = 0; tries < 100; tries++)); do
+        owned_server_runs || break
+        sleep 0.1
+    done
+    if owned_server_runs; then
+        fail "the server outlived its owner by 10 s"
+        bash "$fixture" stop "$work/owned"
+    fi
+fi
+
 # Each program is hidden behind a file that is not executable, in a mount namespace of this
 # check only.
 hide_and_start() {

@@ -264,8 +264,13 @@ stop() {
 # Stops the instance once the process that started it has gone without stopping it, so
 # that a test killed by a time limit leaves no server behind.
 watch_owner() {
-    local dir=$1 owner=$2 pid
-    pid=$(master_pid "$dir") || return 0
+    local dir=$1 owner=$2 pid tries
+    # Dovecot writes its pid file after the command that started it has returned.
+    for ((tries = 0; tries < 100; tries++)); do
+        pid=$(master_pid "$dir") && break
+        sleep 0.1
+    done
+    [[ -n $pid ]] || return 0
     while running "$owner" && running "$pid"; do
         sleep 0.5
     done
