@@ -3,7 +3,8 @@
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
 #include "config/StoredValues.h"
-#include "imap/ImapSession.h"
+#include "imap/ConnectionSecurity.h"
+#include "imap/ImapTls.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -131,8 +132,6 @@ bool CDemo::Start() {
     const quint16 port = m_bRunning ? StartTlsPort(m_strServerDir) : 0;
     if (port == 0)
         return Fail(StartFailure(m_strServerDir));
-    CImapSession::AddTrustedCa(
-        QSslCertificate::fromPath(m_strServerDir + QStringLiteral("/ca.crt")));
     if (!WriteSettings(port, password))
         return Fail(QStringLiteral("the demo settings could not be written"));
     QuitOnTerminationSignals();
@@ -177,6 +176,13 @@ bool CDemo::WriteSettings(quint16 port, const QString& password) {
     config.Encryption = int(Encryption::StartTls);
     config.Username = DemoUser;
     config.MailBoxName = QStringLiteral("INBOX");
+    // Its certificate is trusted as a user trusts one they accepted: a CA of its own would
+    // make every connection load the system's whole CA store beside it.
+    const QList<QSslCertificate> certificate =
+        QSslCertificate::fromPath(m_strServerDir + QStringLiteral("/server.crt"));
+    if (certificate.size() != 1)
+        return false;
+    config.TrustedCertificate = CertificateFingerprint(certificate.constFirst());
     config.FlashWindow = 1;
     config.DisplayMBox = 1;
     CAppSettings app;

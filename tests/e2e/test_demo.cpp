@@ -1,6 +1,7 @@
 // The demo: its private server answers the main window with the demo's own settings, a
 // first message is announced by the first poll, and ending the demo leaves nothing behind.
 #include "app/Demo.h"
+#include "imap/ImapTls.h"
 #include "tests/support/window/KerboFixture.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ private slots:
             CNotifierDlg& dlg = k.Open();
             QVERIFY(k.WaitForPoll(15000));
             QVERIFY(dlg.Status(0).IsLoggedIn());
+            QVERIFY(ExtraCaCertificates().isEmpty()); // its certificate is trusted as it is
             QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
             QCOMPARE(dlg.Status(0).GetTotal(), 1);
             QCOMPARE(dlg.TimerInterval(TimerId::Poll), 60000);
