@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: first under AddressSanitizer and
 # UndefinedBehaviorSanitizer (with leak detection), then the normal build with clang-tidy over
-# it, a bounded run of the fuzz targets (scripts/fuzz.sh, about two minutes on two cores), the
+# it, a bounded run of the fuzz targets (scripts/fuzz.sh, as many at once as there are cores), the
 # Debian package built and checked (tests/install/check-package.sh), and the Windows build with
 # its tests under Wine (scripts/windows.sh, which builds the cross toolchain first where its
 # cache is missing), ending with CTest's summary of the normal build.
@@ -19,7 +19,7 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKERBO_SANITIZE=ON -D
 
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 bash scripts/tidy.sh build
-bash scripts/fuzz.sh
+FUZZ_JOBS=$jobs bash scripts/fuzz.sh
 deb=$(bash scripts/package.sh | tail -n 1)
 bash tests/install/check-package.sh "$deb"
 KERBO_WINDOWS_JOBS=$jobs bash scripts/windows.sh
