@@ -14,9 +14,6 @@ Q_DECLARE_METATYPE(SessionError)
 namespace {
 
 const QString token = QStringLiteral("ya29.tok-en_~+/A==");
-// Under Wine the scripted server cannot take the TLS server's part: Schannel loads no
-// certificate chain from the EC key, and with an RSA key the handshake never starts.
-const char* const noTlsServerUnderWine = "Wine's Schannel cannot be the server end of TLS";
 
 QByteArray Base64(const QByteArray& bytes) {
     return bytes.toBase64();
@@ -83,7 +80,7 @@ private slots:
     // the message follows the server's continuation on a line of its own.
     void wireForms() {
         if (RunningUnderWine())
-            QSKIP(noTlsServerUnderWine);
+            QSKIP(NoTlsServerUnderWine);
         QFETCH(QByteArray, capabilities);
         QFETCH(TokenMechanism, mechanism);
         QFETCH(QString, user);
@@ -119,7 +116,7 @@ private slots:
     }
     void errorChallengeAnsweredAndReported() {
         if (RunningUnderWine())
-            QSKIP(noTlsServerUnderWine);
+            QSKIP(NoTlsServerUnderWine);
         QFETCH(QByteArray, capabilities);
         QFETCH(QByteArray, answer);
         ScriptedImapServer server;
@@ -161,7 +158,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(SessionError, error);
         if (tls && RunningUnderWine())
-            QSKIP(noTlsServerUnderWine);
+            QSKIP(NoTlsServerUnderWine);
         ScriptedImapServer server;
         CImapSession session;
         if (tls) {

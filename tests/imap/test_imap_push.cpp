@@ -4,6 +4,7 @@
 #include "imap/ImapSession.h"
 #include "tests/imap/SessionScript.h"
 #include "tests/support/TestTlsIdentity.h"
+#include "tests/support/Wine.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -635,6 +636,8 @@ private slots:
             << QList<QByteArray>{"* OK St", "ill here\r\n", keepAlive + "* 4 EXISTS\r\n"};
     }
     void idleOverTlsReadsEveryArrival() {
+        if (RunningUnderWine())
+            QSKIP(NoTlsServerUnderWine);
         QFETCH(QList<QByteArray>, pieces);
         const TestTlsIdentity identity = TestTlsIdentity::Make();
         ScriptedImapServer server;
