@@ -4,6 +4,8 @@
 #   scripts/windows.sh [--no-test]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# ccache, where it is installed, may reuse objects compiled in another checkout of the tree.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=$root/build-win
 jobs=${KERBO_WINDOWS_JOBS:-8}
 
