@@ -8,13 +8,18 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString PhysicalMemoryText(quint64 bytes) {
-    // The format's "%lu" takes the number as text, so no width of unsigned long limits it.
+QString PhysicalMemoryText(quint64 bytes, const QLocale& locale) {
+    // The format's "%lu" takes the number as text, so no width of unsigned long limits it;
+    // the digits are grouped as the locale groups them, and not at all under C.
+    QLocale digits = locale;
+    if (locale.language() == QLocale::C)
+        digits.setNumberOptions(QLocale::OmitGroupSeparator);
     return Strings::Load(Ids::MemoryFormat)
-        .replace(QStringLiteral("%lu"), QString::number(bytes / 1024));
+        .replace(QStringLiteral("%lu"), digits.toString(bytes / 1024));
 }
 
 namespace {
@@ -27,28 +32,29 @@ QLabel* Named(const QString& objectName, const QString& text, QWidget* parent) {
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent, quint64 physicalMemory) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Kerbo"));
+    setWindowTitle(tr("About Kerbo"));
 
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/icons/postbox.svg")).pixmap(48, 48));
-    auto* version = Named(QStringLiteral("version"), QStringLiteral("Kerbo Version 1.2.0"), this);
+    auto* version = Named(QStringLiteral("version"),
+                          tr("Kerbo Version %1").arg(QStringLiteral(KERBO_VERSION)), this);
     version->setAlignment(Qt::AlignCenter);
     version->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* writtenBy = new QLabel(QStringLiteral("Written by:"), this);
+    auto* writtenBy = new QLabel(tr("Written by:"), this);
     auto* author = Named(QStringLiteral("author"), Strings::Load(Ids::Author), this);
     auto* maker = Named(QStringLiteral("maker"), Strings::Load(Ids::Maker), this);
     auto* contact = Named(QStringLiteral("contact"), Strings::Load(Ids::Contact), this);
     auto* legal = Named(QStringLiteral("legal"),
-                        QStringLiteral("Copyright \u00a9 2026 Orvane. All rights reserved.\n"
-                                       "Kerbo comes with no warranty of any kind."),
+                        tr("Copyright © 2026 Orvane. All rights reserved.\n"
+                           "Kerbo comes with no warranty of any kind."),
                         this);
     auto* web = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(WebAddress), this);
     web->setObjectName(QStringLiteral("web"));
     web->setOpenExternalLinks(true);
 
-    auto* stats = new QGroupBox(QStringLiteral("System Stats"), this);
+    auto* stats = new QGroupBox(tr("System Stats"), this);
     auto* statsGrid = new QGridLayout(stats);
-    statsGrid->addWidget(new QLabel(QStringLiteral("Physical Memory:"), stats), 0, 0);
+    statsGrid->addWidget(new QLabel(tr("Physical Memory:"), stats), 0, 0);
     statsGrid->addWidget(Named(QStringLiteral("memory"), PhysicalMemoryText(physicalMemory), stats),
                          0, 1, Qt::AlignRight);
 

@@ -58,17 +58,20 @@ bool HtmlViewerAvailable() {
 QString OpenUserManual() {
     const QUrl url = UserManualUrl();
     if (url.isEmpty()) {
-        return QStringLiteral("The user manual could not be opened. It is installed with Kerbo "
-                              "as index.html in its documentation folder.");
+        return QCoreApplication::translate(
+            "UserManual", "The user manual could not be opened. It is installed with Kerbo "
+                          "as index.html in its documentation folder.");
     }
     if (!HtmlViewerAvailable()) {
-        return QStringLiteral("The user manual could not be opened: no program to show web "
-                              "pages is set up. Open this file in a web browser:\n%1")
+        return QCoreApplication::translate(
+                   "UserManual", "The user manual could not be opened: no program to show web "
+                                 "pages is set up. Open this file in a web browser:\n%1")
             .arg(url.toLocalFile());
     }
     if (!QDesktopServices::openUrl(url)) {
-        return QStringLiteral("The user manual could not be opened. Open this file in a web "
-                              "browser:\n%1")
+        return QCoreApplication::translate(
+                   "UserManual", "The user manual could not be opened. Open this file in a web "
+                                 "browser:\n%1")
             .arg(url.toLocalFile());
     }
     return {};

@@ -5,8 +5,10 @@
 #include "app/InstanceChannel.h"
 #include "app/NotifierDlg.h"
 #include "config/SettingsStore.h"
+#include "platform/Accessibility.h"
 #include "platform/MessageBox.h"
 #include "res/Strings.h"
+#include "res/Translations.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +29,10 @@ int CNotifierApp::InitInstance() {
     setApplicationName(QStringLiteral("Kerbo"));
     setApplicationVersion(QStringLiteral(KERBO_VERSION));
     setQuitOnLastWindowClosed(false); // the window hides to the tray
+    // Texts in the system locale's language, where Kerbo has it; controls that screen readers
+    // name by their labels.
+    InstallTranslations();
+    InstallAccessibility();
 
     CInstanceChannel channel;
     switch (channel.Take()) {

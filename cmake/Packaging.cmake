@@ -37,7 +37,9 @@ verified. A demo on a private Dovecot server shows Kerbo at work.")
 # SVG plugins draw its icons, libsecret reaches the Secret Service for the password key.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libsecret-1-0")
-# xdg-utils opens the manual and asks for the desktop's web browser; the demo runs Dovecot.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# xdg-utils opens the manual and asks for the desktop's web browser; Kerbo runs on Wayland with
+# Qt's Wayland plugin (on X11 without it) and speaks Qt's own texts in other languages with its
+# translations; the demo runs Dovecot.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dovecot-imapd, openssl")
 include(CPack)

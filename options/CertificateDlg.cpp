@@ -1,5 +1,6 @@
 #include "options/CertificateDlg.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -22,7 +23,8 @@ QString Names(const QSslCertificate& certificate, bool subject) {
         if (!part.isEmpty())
             parts << part;
     }
-    return parts.isEmpty() ? QStringLiteral("(none)") : parts.join(QStringLiteral(", "));
+    return parts.isEmpty() ? QCoreApplication::translate("CCertificateDlg", "(none)")
+                           : parts.join(QStringLiteral(", "));
 }
 
 QLabel* Selectable(const QString& text) {
@@ -36,7 +38,8 @@ QString IssuedFor(const QSslCertificate& certificate) {
     QStringList names = certificate.subjectAlternativeNames().values(QSsl::DnsEntry);
     if (names.isEmpty())
         names = certificate.subjectInfo(QSslCertificate::CommonName);
-    return names.isEmpty() ? QStringLiteral("no host name") : names.join(QStringLiteral(", "));
+    return names.isEmpty() ? QCoreApplication::translate("CCertificateDlg", "no host name")
+                           : names.join(QStringLiteral(", "));
 }
 
 QString Problem(const QSslError& error, const QSslCertificate& shown, const QLocale& locale) {
@@ -46,24 +49,28 @@ QString Problem(const QSslError& error, const QSslCertificate& shown, const QLoc
     case QSslError::UnableToGetLocalIssuerCertificate:
     case QSslError::UnableToVerifyFirstCertificate:
     case QSslError::CertificateUntrusted:
-        return QStringLiteral("It was issued by an authority this computer does not know.");
+        return QCoreApplication::translate(
+            "CCertificateDlg", "It was issued by an authority this computer does not know.");
     case QSslError::SelfSignedCertificate:
     case QSslError::SelfSignedCertificateInChain:
-        return QStringLiteral("It is self-signed: no authority this computer knows vouches "
-                              "for it.");
+        return QCoreApplication::translate(
+            "CCertificateDlg", "It is self-signed: no authority this computer knows vouches "
+                               "for it.");
     case QSslError::HostNameMismatch:
-        return QStringLiteral("It was issued for another host name: %1.")
+        return QCoreApplication::translate("CCertificateDlg",
+                                           "It was issued for another host name: %1.")
             .arg(IssuedFor(certificate));
     case QSslError::CertificateExpired:
-        return QStringLiteral("It expired on %1.")
+        return QCoreApplication::translate("CCertificateDlg", "It expired on %1.")
             .arg(locale.toString(certificate.expiryDate(), QLocale::LongFormat));
     case QSslError::CertificateNotYetValid:
-        return QStringLiteral("It is not valid before %1.")
+        return QCoreApplication::translate("CCertificateDlg", "It is not valid before %1.")
             .arg(locale.toString(certificate.effectiveDate(), QLocale::LongFormat));
     case QSslError::CertificateRevoked:
-        return QStringLiteral("Its issuer has revoked it.");
+        return QCoreApplication::translate("CCertificateDlg", "Its issuer has revoked it.");
     default:
-        return QStringLiteral("It failed a check named in the details below.");
+        return QCoreApplication::translate("CCertificateDlg",
+                                           "It failed a check named in the details below.");
     }
 }
 
@@ -78,29 +85,29 @@ QLabel* Paragraph(const QString& text) {
 CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QString& configName,
                                  QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Kerbo - Certificate"));
+    setWindowTitle(tr("Kerbo - Certificate"));
     const QSslCertificate& certificate = failure.certificate;
     const QLocale locale;
 
-    auto* intro = Paragraph(
-        QStringLiteral("The certificate of the server for configuration \"%1\" could not be "
-                       "verified.")
-            .arg(configName));
+    auto* intro =
+        Paragraph(tr("The certificate of the server for configuration \"%1\" could not be "
+                     "verified.")
+                      .arg(configName));
     auto* problems = Paragraph(CertificateProblems(failure).join(QLatin1Char('\n')));
     problems->setObjectName(QStringLiteral("problems"));
     problems->setHidden(problems->text().isEmpty());
-    auto* details = Paragraph(QStringLiteral("Details: %1").arg(failure.reason));
+    auto* details = Paragraph(tr("Details: %1").arg(failure.reason));
     details->setObjectName(QStringLiteral("details"));
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont smaller = details->font();
     smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
     details->setFont(smaller);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Subject:"), Selectable(Names(certificate, true)));
-    form->addRow(QStringLiteral("Issuer:"), Selectable(Names(certificate, false)));
-    form->addRow(QStringLiteral("Valid from:"),
+    form->addRow(tr("Subject:"), Selectable(Names(certificate, true)));
+    form->addRow(tr("Issuer:"), Selectable(Names(certificate, false)));
+    form->addRow(tr("Valid from:"),
                  Selectable(locale.toString(certificate.effectiveDate(), QLocale::LongFormat)));
-    form->addRow(QStringLiteral("Valid until:"),
+    form->addRow(tr("Valid until:"),
                  Selectable(locale.toString(certificate.expiryDate(), QLocale::LongFormat)));
     // Two rows of sixteen byte pairs.
     QString pairs = FormatFingerprint(failure.fingerprint);
@@ -109,14 +116,14 @@ CCertificateDlg::CCertificateDlg(const CertificateFailure& failure, const QStrin
     auto* digest = Selectable(pairs);
     digest->setObjectName(QStringLiteral("fingerprint"));
     digest->setFont(QFont(QStringLiteral("monospace")));
-    form->addRow(QStringLiteral("SHA-256 fingerprint:"), digest);
-    auto* question = Paragraph(QStringLiteral(
-        "Trust this certificate only if the fingerprint is the one your mail provider gives. "
-        "Kerbo then accepts it for this configuration until you forget it on the Server "
-        "Information page of the options."));
+    form->addRow(tr("SHA-256 fingerprint:"), digest);
+    auto* question = Paragraph(
+        tr("Trust this certificate only if the fingerprint is the one your mail provider gives. "
+           "Kerbo then accepts it for this configuration until you forget it on the Server "
+           "Information page of the options."));
 
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("&Trust"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("&Trust"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QDialogButtonBox::Cancel)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

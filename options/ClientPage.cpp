@@ -7,17 +7,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MyPropertyPage3::MyPropertyPage3() : CPropertyPage(QStringLiteral("E-Mail Client")) {
+MyPropertyPage3::MyPropertyPage3() : CPropertyPage(tr("E-Mail Client")) {
     // Created in tab order: the three edits, then Browse.
-    auto* clientLabel = new QLabel(QStringLiteral("E-Mail Client Filename:"), this);
+    auto* clientLabel = new QLabel(tr("E-Mail Client Filename:"), this);
     m_editMailClient = Named("mailClient", new QLineEdit(this));
-    auto* directoryLabel = new QLabel(QStringLiteral("E-Mail Client Working Directory:"), this);
+    auto* directoryLabel = new QLabel(tr("E-Mail Client Working Directory:"), this);
     m_editWorkingDirectory = Named("workingDirectory", new QLineEdit(this));
-    auto* windowLabel = new QLabel(QStringLiteral("E-Mail Window Name:"), this);
+    auto* windowLabel = new QLabel(tr("E-Mail Window Name:"), this);
     m_editWindowName = Named("windowName", new QLineEdit(this));
-    m_btnBrowseClient = Named("browseClient", new QPushButton(QStringLiteral("&Browse..."), this));
-    auto* note =
-        new QLabel(QStringLiteral("All options on this page apply to all configurations."), this);
+    m_btnBrowseClient = Named("browseClient", new QPushButton(tr("&Browse..."), this));
+    auto* note = new QLabel(tr("All options on this page apply to all configurations."), this);
     clientLabel->setBuddy(m_editMailClient);
     directoryLabel->setBuddy(m_editWorkingDirectory);
     windowLabel->setBuddy(m_editWindowName);
@@ -52,10 +51,8 @@ void MyPropertyPage3::OnChangeOption() {
 }
 
 void MyPropertyPage3::OnBrowseMailClient() {
-    BrowseInto(
-        m_strMailClient, QStringLiteral("E-Mail Client Filename"),
-        {QStringLiteral("Program Files (*.exe *.bat *.com)"), QStringLiteral("All files (*)")},
-        true);
+    BrowseInto(m_strMailClient, tr("E-Mail Client Filename"),
+               {tr("Program Files (*.exe *.bat *.com)"), tr("All files (*)")}, true);
 }
 
 void MyPropertyPage3::Fill(const CMailConfig&, const CAppSettings& settings) {

@@ -1,5 +1,6 @@
 #include "options/ConfigPage.h"
 
+#include "platform/Accessibility.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/MessageBox.h"
 
@@ -20,16 +21,16 @@ CDropDownComboBox* MakeNameBox(QWidget* parent) {
 } // namespace
 
 CMyConfigPropertyPage::CMyConfigPropertyPage(CSettingsStore& store)
-    : CPropertyPage(QStringLiteral("Configuration")), m_store(store) {
+    : CPropertyPage(tr("Configuration")), m_store(store) {
     // Created in tab order.
     m_cbConfiguration = Named("configuration", MakeNameBox(this));
-    auto* nameLabel = new QLabel(QStringLiteral("Configuration:"), this);
-    nameLabel->setBuddy(m_cbConfiguration);
-    m_btnSave = Named("save", new QPushButton(QStringLiteral("&Save"), this));
-    m_btnDelete = Named("delete", new QPushButton(QStringLiteral("&Delete"), this));
-    auto* defaultLabel = new QLabel(QStringLiteral("Default Configuration at Start:"), this);
+    auto* nameLabel = new QLabel(tr("Configuration:"), this);
+    SetLabel(nameLabel, m_cbConfiguration);
+    m_btnSave = Named("save", new QPushButton(tr("&Save"), this));
+    m_btnDelete = Named("delete", new QPushButton(tr("&Delete"), this));
+    auto* defaultLabel = new QLabel(tr("Default Configuration at Start:"), this);
     m_cbDefaultConfiguration = Named("defaultConfiguration", MakeNameBox(this));
-    defaultLabel->setBuddy(m_cbDefaultConfiguration);
+    SetLabel(defaultLabel, m_cbDefaultConfiguration);
 
     auto* grid = new QGridLayout;
     grid->addWidget(nameLabel, 0, 0);
@@ -61,10 +62,10 @@ QString CMyConfigPropertyPage::NameBoxText() const {
 
 QString CMyConfigPropertyPage::NameRuleBroken(const QString& name) {
     if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')))
-        return QStringLiteral("A configuration name cannot contain \"\\\" or \"/\".");
+        return tr("A configuration name cannot contain \"\\\" or \"/\".");
     if (name.size() > CSettingsStore::MaxNameLength) {
-        return QStringLiteral("A configuration name can have at most %1 characters; this one has "
-                              "%2.")
+        return tr("A configuration name can have at most %L1 characters; this one "
+                  "has %L2.")
             .arg(CSettingsStore::MaxNameLength)
             .arg(name.size());
     }
@@ -81,7 +82,7 @@ bool CMyConfigPropertyPage::RefuseBrokenName(const QString& name, const QString&
 
 bool CMyConfigPropertyPage::CheckNameBox() {
     const QString name = NameBoxText();
-    return name.isEmpty() || RefuseBrokenName(name, QStringLiteral("Nothing was stored."));
+    return name.isEmpty() || RefuseBrokenName(name, tr("Nothing was stored."));
 }
 
 void CMyConfigPropertyPage::OnInitDialog() {
@@ -158,8 +159,7 @@ int CMyConfigPropertyPage::NumConfigsChangedBy(int by) const {
 
 void CMyConfigPropertyPage::OnSave() {
     const QString name = NameBoxText();
-    if (name.isEmpty() ||
-        !RefuseBrokenName(name, QStringLiteral("The configuration was not saved.")))
+    if (name.isEmpty() || !RefuseBrokenName(name, tr("The configuration was not saved.")))
         return;
     m_cbDefaultConfiguration->AddSorted(name);
     CSettingsBatch batch;
@@ -171,7 +171,7 @@ void CMyConfigPropertyPage::OnSave() {
 
 void CMyConfigPropertyPage::OnDelete() {
     const QString name = NameBoxText();
-    if (name.isEmpty() || !RefuseBrokenName(name, QStringLiteral("No configuration was deleted.")))
+    if (name.isEmpty() || !RefuseBrokenName(name, tr("No configuration was deleted.")))
         return;
     // Only the entry of exactly this name leaves the default box, not one it is a prefix of.
     const int entry = m_cbDefaultConfiguration->findText(name, Qt::MatchFixedString);

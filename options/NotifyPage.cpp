@@ -2,6 +2,7 @@
 
 #include "config/StoredValues.h"
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,43 +12,46 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList IconFilters = {QStringLiteral("Icon Files (*.ico)"),
-                                 QStringLiteral("All Files (*)")};
+QStringList IconFilters() {
+    return {QCoreApplication::translate("CMyPropertyPage2", "Icon Files (*.ico)"),
+            QCoreApplication::translate("CMyPropertyPage2", "All Files (*)")};
+}
 } // namespace
 
-CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notification Options")) {
+CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options")) {
     // Created in tab order; the labels and the group box take no focus.
-    auto* every = new QLabel(QStringLiteral("Check for new mail every"), this);
+    auto* every = new QLabel(tr("Check for new mail every"), this);
     m_editQueryTime = Named("queryTime", new QLineEdit(this));
     m_editQueryTime->setMaximumWidth(60);
-    auto* minutes = new QLabel(QStringLiteral("Minute(s). (Same for all Configurations)"), this);
-    auto* group = new QGroupBox(QStringLiteral("Notification Options"), this);
-    m_chkBeep = Named("beep", new QCheckBox(QStringLiteral("Beep"), group));
-    m_chkFlashWindow = Named("flashWindow", new QCheckBox(QStringLiteral("Flash Window"), group));
-    m_chkPlaySound = Named("playSound", new QCheckBox(QStringLiteral("Play sound:"), group));
+    auto* minutes = new QLabel(tr("Minute(s). (Same for all Configurations)"), this);
+    auto* group = new QGroupBox(tr("Notification Options"), this);
+    m_chkBeep = Named("beep", new QCheckBox(tr("Beep"), group));
+    m_chkFlashWindow = Named("flashWindow", new QCheckBox(tr("Flash Window"), group));
+    m_chkPlaySound = Named("playSound", new QCheckBox(tr("Play sound:"), group));
     m_editSoundFilename = Named("soundFile", new QLineEdit(group));
-    m_chkRunMailClient =
-        Named("runMailClient", new QCheckBox(QStringLiteral("Run Mail Client"), group));
+    m_chkRunMailClient = Named("runMailClient", new QCheckBox(tr("Run Mail Client"), group));
     m_chkMailClientForeground =
         Named("mailClientForeground",
-              new QCheckBox(QStringLiteral("Bring Mail Client to Foreground if Running"), group));
-    m_chkDisplayMBox =
-        Named("displayMBox", new QCheckBox(QStringLiteral("Display Message Box"), group));
+              new QCheckBox(tr("Bring Mail Client to Foreground if Running"), group));
+    m_chkDisplayMBox = Named("displayMBox", new QCheckBox(tr("Display Message Box"), group));
     m_chkDesktopNotification =
-        Named("desktopNotification", new QCheckBox(QStringLiteral("Desktop notification"), group));
-    m_btnBrowseSound = Named("browseSound", new QPushButton(QStringLiteral("&Browse..."), group));
+        Named("desktopNotification", new QCheckBox(tr("Desktop notification"), group));
+    m_btnBrowseSound = Named("browseSound", new QPushButton(tr("&Browse...", "sound file"), group));
     m_chkShowMailHeaders =
-        Named("showMailHeaders", new QCheckBox(QStringLiteral("Show sender and subject"), group));
+        Named("showMailHeaders", new QCheckBox(tr("Show sender and subject"), group));
     m_editNewMailIcon = Named("newMailIcon", new QLineEdit(this));
-    auto* newMailLabel = new QLabel(QStringLiteral("New Mail Icon:"), this);
-    auto* noMailLabel = new QLabel(QStringLiteral("No Mail Icon:"), this);
+    auto* newMailLabel = new QLabel(tr("New Mail Icon:"), this);
+    auto* noMailLabel = new QLabel(tr("No Mail Icon:"), this);
     m_editNoMailIcon = Named("noMailIcon", new QLineEdit(this));
     m_btnBrowseNewMailIcon =
-        Named("browseNewMailIcon", new QPushButton(QStringLiteral("&Browse..."), this));
+        Named("browseNewMailIcon", new QPushButton(tr("&Browse...", "new mail icon"), this));
     m_btnBrowseNoMailIcon =
-        Named("browseNoMailIcon", new QPushButton(QStringLiteral("&Browse..."), this));
-    m_chkAutostart =
-        Named("startAtLogin", new QCheckBox(QStringLiteral("Start Kerbo when I log in"), this));
+        Named("browseNoMailIcon", new QPushButton(tr("&Browse...", "no mail icon"), this));
+    m_chkAutostart = Named("startAtLogin", new QCheckBox(tr("Start Kerbo when I log in"), this));
+    every->setBuddy(m_editQueryTime);
+    m_editQueryTime->setAccessibleDescription(minutes->text());
+    // The check box beside it is its only label on screen.
+    m_editSoundFilename->setAccessibleName(tr("Sound file"));
     newMailLabel->setBuddy(m_editNewMailIcon);
     noMailLabel->setBuddy(m_editNoMailIcon);
 
@@ -102,7 +106,7 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(QStringLiteral("Notificatio
 
 void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
     dx.Check(m_chkBeep, m_bBeep);
-    dx.Integer(m_editQueryTime, m_nQueryTime, QStringLiteral("The check interval"));
+    dx.Integer(m_editQueryTime, m_nQueryTime, tr("The check interval"));
     dx.Check(m_chkFlashWindow, m_bFlashWindow);
     dx.Check(m_chkPlaySound, m_bPlaySound);
     dx.Text(m_editSoundFilename, m_strSoundFilename);
@@ -121,17 +125,16 @@ void CMyPropertyPage2::OnChangeOption() {
 }
 
 void CMyPropertyPage2::OnBrowseSound() {
-    BrowseInto(m_strSoundFilename, QStringLiteral("New Mail Notification Sound"),
-               {QStringLiteral("Sound Files (*.wav *.mid)"), QStringLiteral("All Files (*)")},
-               true);
+    BrowseInto(m_strSoundFilename, tr("New Mail Notification Sound"),
+               {tr("Sound Files (*.wav *.mid)"), tr("All Files (*)")}, true);
 }
 
 void CMyPropertyPage2::OnBrowseNewMailIcon() {
-    BrowseInto(m_strNewMailIconFilename, QStringLiteral("New Mail Icon File"), IconFilters, false);
+    BrowseInto(m_strNewMailIconFilename, tr("New Mail Icon File"), IconFilters(), false);
 }
 
 void CMyPropertyPage2::OnBrowseNoMailIcon() {
-    BrowseInto(m_strNoMailIconFilename, QStringLiteral("No Mail Icon File"), IconFilters, false);
+    BrowseInto(m_strNoMailIconFilename, tr("No Mail Icon File"), IconFilters(), false);
 }
 
 void CMyPropertyPage2::Fill(const CMailConfig& config, const CAppSettings& settings) {

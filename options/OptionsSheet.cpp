@@ -101,7 +101,7 @@ void CMyPropertySheet::OnInitDialog() {
     m_tabs->setCurrentIndex(0);
     GetActivePage()->OnSetActive();
     setFixedSize(sizeHint());
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     if (const QScreen* screen = this->screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
@@ -148,8 +148,8 @@ bool CMyPropertySheet::ReportStoreFailure() {
         return true;
     m_bStoreFailed = false;
     ShowMessageBox(this,
-                   QStringLiteral("Kerbo could not store the settings in %1.\nYour changes "
-                                  "are not saved.")
+                   tr("Kerbo could not store the settings in %1.\nYour changes "
+                      "are not saved.")
                        .arg(m_store.FileName()),
                    QMessageBox::Warning);
     return false;

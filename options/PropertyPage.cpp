@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,8 +69,10 @@ void CDataExchange::Integer(QLineEdit* edit, int& value, const QString& fieldNam
     m_bFailed = true;
     edit->setFocus();
     edit->selectAll();
-    ShowMessageBox(m_page, QStringLiteral("%1 must be a whole number.").arg(fieldName),
-                   QMessageBox::Warning);
+    ShowMessageBox(
+        m_page,
+        QCoreApplication::translate("CPropertyPage", "%1 must be a whole number.").arg(fieldName),
+        QMessageBox::Warning);
 }
 
 CPropertyPage::CPropertyPage(const QString& title) {

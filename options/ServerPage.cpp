@@ -9,12 +9,13 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Information")) {
+CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(tr("Server Information")) {
     // Created in tab order.
     m_editUsername = Named("username", new QLineEdit(this));
     m_editPassword = Named("password", new QLineEdit(this));
@@ -25,30 +26,30 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Info
     m_editMailBox = Named("mailbox", new QLineEdit(this));
     // The entries in the order of the Encryption values: the index is the stored value.
     m_cbEncryption = Named("encryption", new QComboBox(this));
-    m_cbEncryption->addItems({QStringLiteral("Automatic"), QStringLiteral("SSL/TLS"),
-                              QStringLiteral("STARTTLS"), QStringLiteral("None")});
-    m_cbEncryption->setToolTip(
-        QStringLiteral("Automatic: SSL/TLS on port 993, STARTTLS on every other port.\n"
-                       "None sends your password across the network unencrypted."));
+    m_cbEncryption->addItems({tr("Automatic"), tr("SSL/TLS"), tr("STARTTLS"), tr("None")});
+    m_cbEncryption->setToolTip(tr("Automatic: SSL/TLS on port 993, STARTTLS on every other port.\n"
+                                  "None sends your password across the network unencrypted."));
     m_editCertificate = Named("certificate", new QLineEdit(this));
     m_editCertificate->setReadOnly(true);
-    m_editCertificate->setPlaceholderText(QStringLiteral("None"));
-    m_btnForget = Named("forget", new QPushButton(QStringLiteral("&Forget"), this));
-    m_chkUseIdle = Named("useIdle", new QCheckBox(QStringLiteral("Use IDLE"), this));
+    m_editCertificate->setPlaceholderText(tr("None"));
+    m_btnForget = Named("forget", new QPushButton(tr("&Forget"), this));
+    m_chkUseIdle = Named("useIdle", new QCheckBox(tr("Use IDLE"), this));
     m_chkUseIdle->setToolTip(
-        QStringLiteral("Let the server announce new mail at once where it can, between polls."));
+        tr("Let the server announce new mail at once where it can, between polls."));
 
     auto* certificate = new QHBoxLayout;
     certificate->addWidget(m_editCertificate, 1);
     certificate->addWidget(m_btnForget);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Username:"), m_editUsername);
-    form->addRow(QStringLiteral("Password:"), m_editPassword);
-    form->addRow(QStringLiteral("IMAP Server:"), m_editServer);
-    form->addRow(QStringLiteral("Port:"), m_editPort);
-    form->addRow(QStringLiteral("Mail Box:"), m_editMailBox);
-    form->addRow(QStringLiteral("Encryption:"), m_cbEncryption);
-    form->addRow(QStringLiteral("Trusted certificate:"), certificate);
+    form->addRow(tr("Username:"), m_editUsername);
+    form->addRow(tr("Password:"), m_editPassword);
+    form->addRow(tr("IMAP Server:"), m_editServer);
+    form->addRow(tr("Port:"), m_editPort);
+    form->addRow(tr("Mail Box:"), m_editMailBox);
+    form->addRow(tr("Encryption:"), m_cbEncryption);
+    auto* certificateLabel = new QLabel(tr("Trusted certificate:"), this);
+    certificateLabel->setBuddy(m_editCertificate);
+    form->addRow(certificateLabel, certificate);
     form->addRow(QString(), m_chkUseIdle);
     BuildSignInControls(form);
     auto* page = new QVBoxLayout(this);
@@ -65,7 +66,7 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(QStringLiteral("Server Info
 
 void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
     dx.Text(m_editPassword, m_strPassword);
-    dx.Integer(m_editPort, m_nPort, QStringLiteral("Port"));
+    dx.Integer(m_editPort, m_nPort, tr("Port"));
     dx.Text(m_editServer, m_strServer);
     dx.Text(m_editUsername, m_strUsername);
     dx.Text(m_editMailBox, m_strMailBoxName);
@@ -90,8 +91,8 @@ QCoro::Task<> CMyPropertyPage1::OnEncryptionChosen(int index) {
         QPointer<CMyPropertyPage1> self(this);
         const QMessageBox::StandardButton answer = co_await ShowMessageBox(
             this,
-            QStringLiteral("Without encryption your password crosses the network unencrypted, "
-                           "where others can read it.\nConnect without encryption?"),
+            tr("Without encryption your password crosses the network unencrypted, "
+               "where others can read it.\nConnect without encryption?"),
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
         if (!self)
             co_return;

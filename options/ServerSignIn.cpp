@@ -27,46 +27,44 @@ constexpr auto signInTimeLimit = 10min;
 void CMyPropertyPage1::BuildSignInControls(QFormLayout* form) {
     // The entries in the order of the SignInMethod values.
     m_cbAuthentication = Named("authentication", new QComboBox(this));
-    m_cbAuthentication->addItems(
-        {QStringLiteral("Password"), QStringLiteral("OAuth 2.0"), QStringLiteral("Token command")});
-    form->addRow(QStringLiteral("Sign in with:"), m_cbAuthentication);
+    m_cbAuthentication->addItems({tr("Password"), tr("OAuth 2.0"), tr("Token command")});
+    form->addRow(tr("Sign in with:"), m_cbAuthentication);
 
-    m_grpOAuth = Named("oauth", new QGroupBox(QStringLiteral("OAuth 2.0"), this));
+    m_grpOAuth = Named("oauth", new QGroupBox(tr("OAuth 2.0"), this));
     m_cbProvider = Named("provider", new QComboBox(m_grpOAuth));
     for (const OAuthProviderPreset& preset : OAuthProviderPresets())
         m_cbProvider->addItem(preset.name);
-    m_cbProvider->addItem(QStringLiteral("Custom"));
+    m_cbProvider->addItem(tr("Custom"));
     m_editAuthorizationUrl = Named("authorizationUrl", new QLineEdit(m_grpOAuth));
     m_editTokenUrl = Named("tokenUrl", new QLineEdit(m_grpOAuth));
     m_editScopes = Named("scopes", new QLineEdit(m_grpOAuth));
     m_editClientId = Named("clientId", new QLineEdit(m_grpOAuth));
     m_editClientSecret = Named("clientSecret", new QLineEdit(m_grpOAuth));
     m_editClientSecret->setEchoMode(QLineEdit::Password);
-    m_editClientSecret->setPlaceholderText(QStringLiteral("only where the provider asks one"));
-    m_btnSignIn = Named("signIn", new QPushButton(QStringLiteral("Sign &in..."), m_grpOAuth));
+    m_editClientSecret->setPlaceholderText(tr("only where the provider asks one"));
+    m_btnSignIn = Named("signIn", new QPushButton(tr("Sign &in..."), m_grpOAuth));
     m_lblSignIn = Named("signInState", new QLabel(m_grpOAuth));
     m_lblSignIn->setWordWrap(true);
     auto* signIn = new QHBoxLayout;
     signIn->addWidget(m_btnSignIn);
     signIn->addWidget(m_lblSignIn, 1);
     auto* oauth = new QFormLayout(m_grpOAuth);
-    oauth->addRow(QStringLiteral("Provider:"), m_cbProvider);
-    oauth->addRow(QStringLiteral("Authorization URL:"), m_editAuthorizationUrl);
-    oauth->addRow(QStringLiteral("Token URL:"), m_editTokenUrl);
-    oauth->addRow(QStringLiteral("Scopes:"), m_editScopes);
-    oauth->addRow(QStringLiteral("Client ID:"), m_editClientId);
-    oauth->addRow(QStringLiteral("Client secret:"), m_editClientSecret);
+    oauth->addRow(tr("Provider:"), m_cbProvider);
+    oauth->addRow(tr("Authorization URL:"), m_editAuthorizationUrl);
+    oauth->addRow(tr("Token URL:"), m_editTokenUrl);
+    oauth->addRow(tr("Scopes:"), m_editScopes);
+    oauth->addRow(tr("Client ID:"), m_editClientId);
+    oauth->addRow(tr("Client secret:"), m_editClientSecret);
     oauth->addRow(signIn);
     form->addRow(m_grpOAuth);
 
-    m_grpTokenCommand =
-        Named("tokenCommandGroup", new QGroupBox(QStringLiteral("Token command"), this));
+    m_grpTokenCommand = Named("tokenCommandGroup", new QGroupBox(tr("Token command"), this));
     m_editTokenCommand = Named("tokenCommand", new QLineEdit(m_grpTokenCommand));
-    m_editTokenCommand->setToolTip(QStringLiteral(
-        "A program and its arguments, run without a shell; its first line of output is the "
-        "access token.\nQuote arguments with spaces in '...' or \"...\"."));
+    m_editTokenCommand->setToolTip(
+        tr("A program and its arguments, run without a shell; its first line of output is the "
+           "access token.\nQuote arguments with spaces in '...' or \"...\"."));
     auto* command = new QFormLayout(m_grpTokenCommand);
-    command->addRow(QStringLiteral("Command:"), m_editTokenCommand);
+    command->addRow(tr("Command:"), m_editTokenCommand);
     form->addRow(m_grpTokenCommand);
 
     for (QLineEdit* edit : {m_editAuthorizationUrl, m_editTokenUrl, m_editScopes, m_editClientId,
@@ -89,8 +87,7 @@ void CMyPropertyPage1::ExchangeSignIn(CDataExchange& dx) {
     dx.Text(m_editTokenCommand, m_strTokenCommand);
     if (!dx.IsSaving()) {
         m_nShownAuthentication = m_cbAuthentication->currentIndex();
-        m_lblSignIn->setText(m_bSignedIn ? QStringLiteral("Signed in.")
-                                         : QStringLiteral("Not signed in."));
+        m_lblSignIn->setText(m_bSignedIn ? tr("Signed in.") : tr("Not signed in."));
         ShowSignInFields();
     }
 }
@@ -130,20 +127,19 @@ QCoro::Task<> CMyPropertyPage1::OnSignIn() {
                                        m_editClientSecret->text()};
     QPointer<CMyPropertyPage1> self(this);
     m_btnSignIn->setEnabled(false);
-    m_lblSignIn->setText(QStringLiteral("Waiting for the browser..."));
+    m_lblSignIn->setText(tr("Waiting for the browser..."));
     const OAuthGrant grant = co_await SignInWithBrowser(
         settings, [](const QUrl& url) { Desktop().OpenUrl(url); }, signInTimeLimit);
     if (!self)
         co_return;
     m_btnSignIn->setEnabled(true);
     if (!grant.Succeeded() || grant.refreshToken.isEmpty()) {
-        m_lblSignIn->setText(grant.Succeeded()
-                                 ? QStringLiteral("The provider gave no refresh token.")
-                                 : grant.error);
+        m_lblSignIn->setText(grant.Succeeded() ? tr("The provider gave no refresh token.")
+                                               : grant.error);
         co_return;
     }
     m_strOAuthRefreshToken = grant.refreshToken;
     m_bSignedIn = true;
-    m_lblSignIn->setText(QStringLiteral("Signed in."));
+    m_lblSignIn->setText(tr("Signed in."));
     OnChangeServerInfo();
 }

@@ -1,5 +1,6 @@
 #include "platform/Autostart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,9 +35,11 @@ bool IsOurs(const QString& path) {
 }
 
 QString WriteEntry(const QString& path) {
-    const QString failure = QStringLiteral("Kerbo could not write %1: %2");
+    const QString failure =
+        QCoreApplication::translate("Autostart", "Kerbo could not write %1: %2");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return failure.arg(path, QStringLiteral("its folder cannot be made"));
+        return failure.arg(path,
+                           QCoreApplication::translate("Autostart", "its folder cannot be made"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(Entry) != Entry.size() || !file.commit())
         return failure.arg(path, file.errorString());
@@ -46,7 +49,8 @@ QString WriteEntry(const QString& path) {
 QString RemoveEntry(const QString& path) {
     QFile file(path);
     if (!file.remove())
-        return QStringLiteral("Kerbo could not remove %1: %2").arg(path, file.errorString());
+        return QCoreApplication::translate("Autostart", "Kerbo could not remove %1: %2")
+            .arg(path, file.errorString());
     return {};
 }
 

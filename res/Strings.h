@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The string table.
+// The string table. Its texts come in the language of the translation installed (the English
+// ones where none is); the names of the program, its maker and the contact address never change.
 namespace Strings {
 QString Load(int id);
 } // namespace Strings

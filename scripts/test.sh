@@ -12,6 +12,7 @@ bash scripts/setup.sh
 jobs=$(nproc)
 bash scripts/format.sh --check
 python3 scripts/check-layers.py
+python3 scripts/check-translations.py
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKERBO_SANITIZE=ON -DKERBO_BUILD_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

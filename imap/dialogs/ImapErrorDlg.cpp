@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 CImapErrorDlg::CImapErrorDlg(QWidget* parent) : QDialog(parent), m_text(new QLabel(this)) {
-    setWindowTitle(QStringLiteral("IMAP4 Error"));
+    setWindowTitle(tr("IMAP4 Error"));
     setWindowModality(Qt::ApplicationModal);
     m_text->setObjectName(QStringLiteral("Text"));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -18,7 +18,7 @@ CImapErrorDlg::CImapErrorDlg(QWidget* parent) : QDialog(parent), m_text(new QLab
     m_text->setMinimumSize(237, 60);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 

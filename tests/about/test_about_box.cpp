@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -23,21 +24,40 @@ QString LabelText(const QDialog& dialog, const char* name) {
 class TestAboutBox : public QObject {
     Q_OBJECT
 private slots:
+    // The box shows what it shows under the C locale, whatever the machine's.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     // Whole kilobytes in 64 bits: more than 4 GiB shows its real size, and a remainder below
-    // a kilobyte does not show.
+    // a kilobyte does not show. The digits are grouped as the locale groups them, and not at
+    // all under C.
     void memoryText_data() {
         QTest::addColumn<quint64>("bytes");
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("64 MiB") << 64 * KiB * KiB << "65536 KB";
-        QTest::newRow("64 GiB") << 64 * GiB << "67108864 KB";
-        QTest::newRow("4 GiB and 1023 bytes") << 4 * GiB + 1023 << "4194304 KB";
-        QTest::newRow("one byte short of 1 KiB") << KiB - 1 << "0 KB";
-        QTest::newRow("nothing known") << quint64(0) << "0 KB";
+        QTest::newRow("64 MiB") << 64 * KiB * KiB << "C"
+                                << "65536 KB";
+        QTest::newRow("64 GiB") << 64 * GiB << "C"
+                                << "67108864 KB";
+        QTest::newRow("4 GiB and 1023 bytes") << 4 * GiB + 1023 << "C"
+                                              << "4194304 KB";
+        QTest::newRow("one byte short of 1 KiB") << KiB - 1 << "C"
+                                                 << "0 KB";
+        QTest::newRow("nothing known") << quint64(0) << "C"
+                                       << "0 KB";
+        QTest::newRow("English grouping") << 24678068 * KiB << "en_US"
+                                          << "24,678,068 KB";
+        QTest::newRow("German grouping") << 24678068 * KiB << "de_DE"
+                                         << "24.678.068 KB";
+        QTest::newRow("French grouping")
+            << 24678068 * KiB << "fr_FR" << QString("24\u202f678\u202f068 KB");
+        QTest::newRow("below a thousand") << 999 * KiB << "en_US"
+                                          << "999 KB";
     }
     void memoryText() {
         QFETCH(quint64, bytes);
+        QFETCH(QString, locale);
         QFETCH(QString, text);
-        QCOMPARE(PhysicalMemoryText(bytes), text);
+        QCOMPARE(PhysicalMemoryText(bytes, QLocale(locale)), text);
     }
 
     // The total is the installed memory the kernel reports, not the free memory.
@@ -57,7 +77,8 @@ private slots:
         CAboutDlg about(nullptr, 64 * GiB);
         about.show();
         QCOMPARE(about.windowTitle(), "About Kerbo");
-        QCOMPARE(LabelText(about, "version"), "Kerbo Version 1.2.0");
+        // The version is the project's, as --version and the package say.
+        QCOMPARE(LabelText(about, "version"), "Kerbo Version " KERBO_VERSION);
         QCOMPARE(LabelText(about, "author"), Strings::Load(Ids::Author));
         QCOMPARE(LabelText(about, "maker"), "Orvane");
         QCOMPARE(LabelText(about, "contact"), Strings::Load(Ids::Contact));

@@ -30,6 +30,7 @@ while IFS= read -r file; do
     share/icons/hicolor/*/apps/kerbo.png | share/icons/hicolor/scalable/apps/kerbo.svg) ;;
     share/doc/kerbo/*.html | share/doc/kerbo/*.png | share/doc/kerbo/style.css) ;;
     share/doc/kerbo/copyright | share/doc/kerbo/changelog.gz) ;;
+    share/kerbo/translations/kerbo_*.qm) ;;
     *) fail "unexpected file installed: ${file#"$prefix"/}" ;;
     esac
 done < <(find "$prefix" -type f -o -type l)
@@ -38,10 +39,14 @@ kerbo=$prefix/bin/kerbo
 version=$("$kerbo" --version) || fail "the installed kerbo does not run"
 [[ $version =~ ^Kerbo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "kerbo --version printed '$version'"
 # What the program opens beside itself: the manual from Help, the demo's server script, the
-# sound plugin.
+# sound plugin, its translations.
 [[ -f $prefix/share/doc/kerbo/index.html ]] || fail "the user manual is missing"
 [[ -f $prefix/libexec/kerbo/kerbo_sound.so ]] || fail "the sound plugin is missing"
 [[ -x $prefix/libexec/kerbo/dovecot-fixture.sh ]] || fail "the demo's server script is missing"
+for language in de fr; do
+    [[ -s $prefix/share/kerbo/translations/kerbo_$language.qm ]] ||
+        fail "the translation kerbo_$language.qm is missing"
+done
 
 desktop=$prefix/share/applications/kerbo.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects kerbo.desktop"

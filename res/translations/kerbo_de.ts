@@ -1,0 +1,553 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>Autostart</name>
+    <message>
+        <source>Kerbo could not write %1: %2</source>
+        <translation>Kerbo konnte %1 nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>Der Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Kerbo could not remove %1: %2</source>
+        <translation>Kerbo konnte %1 nicht entfernen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Kerbo</source>
+        <translation>Über Kerbo</translation>
+    </message>
+    <message>
+        <source>Kerbo Version %1</source>
+        <translation>Kerbo Version %1</translation>
+    </message>
+    <message>
+        <source>Written by:</source>
+        <translation>Geschrieben von:</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026 Orvane. All rights reserved.
+Kerbo comes with no warranty of any kind.</source>
+        <translation>Copyright © 2026 Orvane. Alle Rechte vorbehalten.
+Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
+    </message>
+    <message>
+        <source>System Stats</source>
+        <translation>Systeminformationen</translation>
+    </message>
+    <message>
+        <source>Physical Memory:</source>
+        <translation>Arbeitsspeicher:</translation>
+    </message>
+</context>
+<context>
+    <name>CCertificateDlg</name>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>no host name</source>
+        <translation>kein Rechnername</translation>
+    </message>
+    <message>
+        <source>It was issued by an authority this computer does not know.</source>
+        <translation>Es wurde von einer Zertifizierungsstelle ausgestellt, die dieser Rechner nicht kennt.</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no authority this computer knows vouches for it.</source>
+        <translation>Es ist selbst signiert: Keine Zertifizierungsstelle, die dieser Rechner kennt, bürgt dafür.</translation>
+    </message>
+    <message>
+        <source>It was issued for another host name: %1.</source>
+        <translation>Es wurde für einen anderen Rechnernamen ausgestellt: %1.</translation>
+    </message>
+    <message>
+        <source>It expired on %1.</source>
+        <translation>Es ist am %1 abgelaufen.</translation>
+    </message>
+    <message>
+        <source>It is not valid before %1.</source>
+        <translation>Es ist erst ab %1 gültig.</translation>
+    </message>
+    <message>
+        <source>Its issuer has revoked it.</source>
+        <translation>Der Aussteller hat es widerrufen.</translation>
+    </message>
+    <message>
+        <source>It failed a check named in the details below.</source>
+        <translation>Es hat eine Prüfung nicht bestanden, die unten in den Details genannt ist.</translation>
+    </message>
+    <message>
+        <source>Kerbo - Certificate</source>
+        <translation>Kerbo - Zertifikat</translation>
+    </message>
+    <message>
+        <source>The certificate of the server for configuration &quot;%1&quot; could not be verified.</source>
+        <translation>Das Zertifikat des Servers der Konfiguration „%1“ konnte nicht überprüft werden.</translation>
+    </message>
+    <message>
+        <source>Details: %1</source>
+        <translation>Details: %1</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Inhaber:</translation>
+    </message>
+    <message>
+        <source>Issuer:</source>
+        <translation>Aussteller:</translation>
+    </message>
+    <message>
+        <source>Valid from:</source>
+        <translation>Gültig ab:</translation>
+    </message>
+    <message>
+        <source>Valid until:</source>
+        <translation>Gültig bis:</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint:</source>
+        <translation>SHA-256-Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>&amp;Trust</source>
+        <translation>&amp;Vertrauen</translation>
+    </message>
+    <message>
+        <source>Trust this certificate only if the fingerprint is the one your mail provider gives. Kerbo then accepts it for this configuration until you forget it on the Server Information page of the options.</source>
+        <translation>Vertrauen Sie diesem Zertifikat nur, wenn der Fingerabdruck mit dem Ihres E-Mail-Anbieters übereinstimmt. Kerbo akzeptiert es dann für diese Konfiguration, bis Sie es auf der Seite „Serverinformationen“ der Einstellungen vergessen.</translation>
+    </message>
+</context>
+<context>
+    <name>CImapErrorDlg</name>
+    <message>
+        <source>IMAP4 Error</source>
+        <translation>IMAP4-Fehler</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>CMyConfigPropertyPage</name>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Configuration:</source>
+        <translation>Konfiguration:</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Default Configuration at Start:</source>
+        <translation>Konfiguration beim Start:</translation>
+    </message>
+    <message>
+        <source>A configuration name cannot contain &quot;\&quot; or &quot;/&quot;.</source>
+        <translation>Ein Konfigurationsname darf weder „\“ noch „/“ enthalten.</translation>
+    </message>
+    <message>
+        <source>A configuration name can have at most %L1 characters; this one has %L2.</source>
+        <translation>Ein Konfigurationsname darf höchstens %L1 Zeichen lang sein; dieser hat %L2.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored.</source>
+        <translation>Es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>The configuration was not saved.</source>
+        <translation>Die Konfiguration wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>No configuration was deleted.</source>
+        <translation>Es wurde keine Konfiguration gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>CMyPropertyPage1</name>
+    <message>
+        <source>Server Information</source>
+        <translation>Serverinformationen</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>SSL/TLS</source>
+        <translation>SSL/TLS</translation>
+    </message>
+    <message>
+        <source>STARTTLS</source>
+        <translation>STARTTLS</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Automatic: SSL/TLS on port 993, STARTTLS on every other port.
+None sends your password across the network unencrypted.</source>
+        <translation>Automatisch: SSL/TLS auf Port 993, STARTTLS auf allen anderen Ports.
+Mit „Keine“ wird Ihr Passwort unverschlüsselt über das Netzwerk gesendet.</translation>
+    </message>
+    <message>
+        <source>&amp;Forget</source>
+        <translation>&amp;Vergessen</translation>
+    </message>
+    <message>
+        <source>Use IDLE</source>
+        <translation>IDLE verwenden</translation>
+    </message>
+    <message>
+        <source>Let the server announce new mail at once where it can, between polls.</source>
+        <translation>Der Server meldet neue E-Mails zwischen den Abfragen sofort, wo er es kann.</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>IMAP Server:</source>
+        <translation>IMAP-Server:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Mail Box:</source>
+        <translation>Postfach:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Verschlüsselung:</translation>
+    </message>
+    <message>
+        <source>Trusted certificate:</source>
+        <translation>Vertrauenswürdiges Zertifikat:</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Der Port</translation>
+    </message>
+    <message>
+        <source>Without encryption your password crosses the network unencrypted, where others can read it.
+Connect without encryption?</source>
+        <translation>Ohne Verschlüsselung wird Ihr Passwort unverschlüsselt über das Netzwerk gesendet, wo andere es lesen können.
+Ohne Verschlüsselung verbinden?</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>OAuth 2.0</source>
+        <translation>OAuth 2.0</translation>
+    </message>
+    <message>
+        <source>Token command</source>
+        <translation>Token-Befehl</translation>
+    </message>
+    <message>
+        <source>Sign in with:</source>
+        <translation>Anmelden mit:</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>only where the provider asks one</source>
+        <translation>nur wenn der Anbieter eines verlangt</translation>
+    </message>
+    <message>
+        <source>Sign &amp;in...</source>
+        <translation>A&amp;nmelden...</translation>
+    </message>
+    <message>
+        <source>Provider:</source>
+        <translation>Anbieter:</translation>
+    </message>
+    <message>
+        <source>Authorization URL:</source>
+        <translation>Autorisierungs-URL:</translation>
+    </message>
+    <message>
+        <source>Token URL:</source>
+        <translation>Token-URL:</translation>
+    </message>
+    <message>
+        <source>Scopes:</source>
+        <translation>Bereiche:</translation>
+    </message>
+    <message>
+        <source>Client ID:</source>
+        <translation>Client-ID:</translation>
+    </message>
+    <message>
+        <source>Client secret:</source>
+        <translation>Client-Geheimnis:</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Befehl:</translation>
+    </message>
+    <message>
+        <source>Signed in.</source>
+        <translation>Angemeldet.</translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation>Nicht angemeldet.</translation>
+    </message>
+    <message>
+        <source>Waiting for the browser...</source>
+        <translation>Warten auf den Browser...</translation>
+    </message>
+    <message>
+        <source>The provider gave no refresh token.</source>
+        <translation>Der Anbieter hat kein Aktualisierungstoken geliefert.</translation>
+    </message>
+    <message>
+        <source>A program and its arguments, run without a shell; its first line of output is the access token.
+Quote arguments with spaces in &apos;...&apos; or &quot;...&quot;.</source>
+        <translation>Ein Programm mit seinen Argumenten, ohne Shell ausgeführt; seine erste Ausgabezeile ist das Zugriffstoken.
+Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</translation>
+    </message>
+</context>
+<context>
+    <name>CMyPropertyPage2</name>
+    <message>
+        <source>Icon Files (*.ico)</source>
+        <translation>Symboldateien (*.ico)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Notification Options</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Check for new mail every</source>
+        <translation>Auf neue E-Mails prüfen alle</translation>
+    </message>
+    <message>
+        <source>Minute(s). (Same for all Configurations)</source>
+        <translation>Minute(n). (Gilt für alle Konfigurationen)</translation>
+    </message>
+    <message>
+        <source>Beep</source>
+        <translation>Signalton</translation>
+    </message>
+    <message>
+        <source>Flash Window</source>
+        <translation>Fenster blinken lassen</translation>
+    </message>
+    <message>
+        <source>Play sound:</source>
+        <translation>Klang abspielen:</translation>
+    </message>
+    <message>
+        <source>Run Mail Client</source>
+        <translation>E-Mail-Programm starten</translation>
+    </message>
+    <message>
+        <source>Bring Mail Client to Foreground if Running</source>
+        <translation>Laufendes E-Mail-Programm in den Vordergrund holen</translation>
+    </message>
+    <message>
+        <source>Display Message Box</source>
+        <translation>Meldungsfenster anzeigen</translation>
+    </message>
+    <message>
+        <source>Desktop notification</source>
+        <translation>Desktop-Benachrichtigung</translation>
+    </message>
+    <message>
+        <source>Show sender and subject</source>
+        <translation>Absender und Betreff anzeigen</translation>
+    </message>
+    <message>
+        <source>New Mail Icon:</source>
+        <translation>Symbol für neue E-Mails:</translation>
+    </message>
+    <message>
+        <source>No Mail Icon:</source>
+        <translation>Symbol ohne neue E-Mails:</translation>
+    </message>
+    <message>
+        <source>Start Kerbo when I log in</source>
+        <translation>Kerbo bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>The check interval</source>
+        <translation>Das Prüfintervall</translation>
+    </message>
+    <message>
+        <source>New Mail Notification Sound</source>
+        <translation>Klang für neue E-Mails</translation>
+    </message>
+    <message>
+        <source>Sound Files (*.wav *.mid)</source>
+        <translation>Klangdateien (*.wav *.mid)</translation>
+    </message>
+    <message>
+        <source>New Mail Icon File</source>
+        <translation>Symboldatei für neue E-Mails</translation>
+    </message>
+    <message>
+        <source>No Mail Icon File</source>
+        <translation>Symboldatei ohne neue E-Mails</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <comment>sound file</comment>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <comment>new mail icon</comment>
+        <translation>D&amp;urchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <comment>no mail icon</comment>
+        <translation>Du&amp;rchsuchen...</translation>
+    </message>
+    <message>
+        <source>Sound file</source>
+        <translation>Klangdatei</translation>
+    </message>
+</context>
+<context>
+    <name>CMyPropertySheet</name>
+    <message>
+        <source>Options</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Kerbo could not store the settings in %1.
+Your changes are not saved.</source>
+        <translation>Kerbo konnte die Einstellungen nicht in %1 speichern.
+Ihre Änderungen sind nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>CPropertyPage</name>
+    <message>
+        <source>%1 must be a whole number.</source>
+        <translation>%1 muss eine ganze Zahl sein.</translation>
+    </message>
+</context>
+<context>
+    <name>MyPropertyPage3</name>
+    <message>
+        <source>E-Mail Client</source>
+        <translation>E-Mail-Programm</translation>
+    </message>
+    <message>
+        <source>E-Mail Client Filename:</source>
+        <translation>Programmdatei des E-Mail-Programms:</translation>
+    </message>
+    <message>
+        <source>E-Mail Client Working Directory:</source>
+        <translation>Arbeitsordner des E-Mail-Programms:</translation>
+    </message>
+    <message>
+        <source>E-Mail Window Name:</source>
+        <translation>Fenstertitel des E-Mail-Programms:</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>All options on this page apply to all configurations.</source>
+        <translation>Alle Einstellungen auf dieser Seite gelten für alle Konfigurationen.</translation>
+    </message>
+    <message>
+        <source>E-Mail Client Filename</source>
+        <translation>Programmdatei des E-Mail-Programms</translation>
+    </message>
+    <message>
+        <source>Program Files (*.exe *.bat *.com)</source>
+        <translation>Programmdateien (*.exe *.bat *.com)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>Strings</name>
+    <message>
+        <source>&amp;About Kerbo...</source>
+        <translation>Ü&amp;ber Kerbo...</translation>
+    </message>
+    <message>
+        <source>Windows sockets initialization failed.</source>
+        <translation>Die Initialisierung von Windows Sockets ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>%lu KB</source>
+        <translation>%lu KB</translation>
+    </message>
+    <message>
+        <source>The Kerbo developers</source>
+        <translation>Die Kerbo-Entwickler</translation>
+    </message>
+    <message>
+        <source>About Kerbo</source>
+        <translation>Über Kerbo</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Reset Counters for ALL Configurations</source>
+        <translation>Zähler für ALLE Konfigurationen zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>UserManual</name>
+    <message>
+        <source>The user manual could not be opened. It is installed with Kerbo as index.html in its documentation folder.</source>
+        <translation>Das Handbuch konnte nicht geöffnet werden. Es wird mit Kerbo als index.html in dessen Dokumentationsordner installiert.</translation>
+    </message>
+    <message>
+        <source>The user manual could not be opened: no program to show web pages is set up. Open this file in a web browser:
+%1</source>
+        <translation>Das Handbuch konnte nicht geöffnet werden: Es ist kein Programm zum Anzeigen von Webseiten eingerichtet. Öffnen Sie diese Datei in einem Webbrowser:
+%1</translation>
+    </message>
+    <message>
+        <source>The user manual could not be opened. Open this file in a web browser:
+%1</source>
+        <translation>Das Handbuch konnte nicht geöffnet werden. Öffnen Sie diese Datei in einem Webbrowser:
+%1</translation>
+    </message>
+</context>
+</TS>

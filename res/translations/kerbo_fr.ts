@@ -1,0 +1,553 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>Autostart</name>
+    <message>
+        <source>Kerbo could not write %1: %2</source>
+        <translation>Kerbo n’a pas pu écrire %1 : %2</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>son dossier ne peut pas être créé</translation>
+    </message>
+    <message>
+        <source>Kerbo could not remove %1: %2</source>
+        <translation>Kerbo n’a pas pu supprimer %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Kerbo</source>
+        <translation>À propos de Kerbo</translation>
+    </message>
+    <message>
+        <source>Kerbo Version %1</source>
+        <translation>Kerbo version %1</translation>
+    </message>
+    <message>
+        <source>Written by:</source>
+        <translation>Écrit par :</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026 Orvane. All rights reserved.
+Kerbo comes with no warranty of any kind.</source>
+        <translation>Copyright © 2026 Orvane. Tous droits réservés.
+Kerbo est fourni sans aucune garantie.</translation>
+    </message>
+    <message>
+        <source>System Stats</source>
+        <translation>Informations système</translation>
+    </message>
+    <message>
+        <source>Physical Memory:</source>
+        <translation>Mémoire physique :</translation>
+    </message>
+</context>
+<context>
+    <name>CCertificateDlg</name>
+    <message>
+        <source>(none)</source>
+        <translation>(aucun)</translation>
+    </message>
+    <message>
+        <source>no host name</source>
+        <translation>aucun nom d’hôte</translation>
+    </message>
+    <message>
+        <source>It was issued by an authority this computer does not know.</source>
+        <translation>Il a été émis par une autorité que cet ordinateur ne connaît pas.</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no authority this computer knows vouches for it.</source>
+        <translation>Il est auto-signé : aucune autorité connue de cet ordinateur ne le garantit.</translation>
+    </message>
+    <message>
+        <source>It was issued for another host name: %1.</source>
+        <translation>Il a été émis pour un autre nom d’hôte : %1.</translation>
+    </message>
+    <message>
+        <source>It expired on %1.</source>
+        <translation>Il a expiré le %1.</translation>
+    </message>
+    <message>
+        <source>It is not valid before %1.</source>
+        <translation>Il n’est pas valide avant le %1.</translation>
+    </message>
+    <message>
+        <source>Its issuer has revoked it.</source>
+        <translation>Son émetteur l’a révoqué.</translation>
+    </message>
+    <message>
+        <source>It failed a check named in the details below.</source>
+        <translation>Il a échoué à une vérification indiquée dans les détails ci-dessous.</translation>
+    </message>
+    <message>
+        <source>Kerbo - Certificate</source>
+        <translation>Kerbo - Certificat</translation>
+    </message>
+    <message>
+        <source>The certificate of the server for configuration &quot;%1&quot; could not be verified.</source>
+        <translation>Le certificat du serveur de la configuration « %1 » n’a pas pu être vérifié.</translation>
+    </message>
+    <message>
+        <source>Details: %1</source>
+        <translation>Détails : %1</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Sujet :</translation>
+    </message>
+    <message>
+        <source>Issuer:</source>
+        <translation>Émetteur :</translation>
+    </message>
+    <message>
+        <source>Valid from:</source>
+        <translation>Valide à partir du :</translation>
+    </message>
+    <message>
+        <source>Valid until:</source>
+        <translation>Valide jusqu’au :</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint:</source>
+        <translation>Empreinte SHA-256 :</translation>
+    </message>
+    <message>
+        <source>&amp;Trust</source>
+        <translation>&amp;Faire confiance</translation>
+    </message>
+    <message>
+        <source>Trust this certificate only if the fingerprint is the one your mail provider gives. Kerbo then accepts it for this configuration until you forget it on the Server Information page of the options.</source>
+        <translation>Ne faites confiance à ce certificat que si l’empreinte est celle que donne votre fournisseur de messagerie. Kerbo l’accepte alors pour cette configuration jusqu’à ce que vous l’oubliiez dans la page « Informations sur le serveur » des options.</translation>
+    </message>
+</context>
+<context>
+    <name>CImapErrorDlg</name>
+    <message>
+        <source>IMAP4 Error</source>
+        <translation>Erreur IMAP4</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>CMyConfigPropertyPage</name>
+    <message>
+        <source>Configuration</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Configuration:</source>
+        <translation>Configuration :</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>Default Configuration at Start:</source>
+        <translation>Configuration au démarrage :</translation>
+    </message>
+    <message>
+        <source>A configuration name cannot contain &quot;\&quot; or &quot;/&quot;.</source>
+        <translation>Un nom de configuration ne peut pas contenir « \ » ni « / ».</translation>
+    </message>
+    <message>
+        <source>A configuration name can have at most %L1 characters; this one has %L2.</source>
+        <translation>Un nom de configuration peut compter au plus %L1 caractères ; celui-ci en a %L2.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored.</source>
+        <translation>Rien n’a été enregistré.</translation>
+    </message>
+    <message>
+        <source>The configuration was not saved.</source>
+        <translation>La configuration n’a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>No configuration was deleted.</source>
+        <translation>Aucune configuration n’a été supprimée.</translation>
+    </message>
+</context>
+<context>
+    <name>CMyPropertyPage1</name>
+    <message>
+        <source>Server Information</source>
+        <translation>Informations sur le serveur</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>SSL/TLS</source>
+        <translation>SSL/TLS</translation>
+    </message>
+    <message>
+        <source>STARTTLS</source>
+        <translation>STARTTLS</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>Automatic: SSL/TLS on port 993, STARTTLS on every other port.
+None sends your password across the network unencrypted.</source>
+        <translation>Automatique : SSL/TLS sur le port 993, STARTTLS sur tous les autres ports.
+Avec « Aucun », votre mot de passe traverse le réseau sans chiffrement.</translation>
+    </message>
+    <message>
+        <source>&amp;Forget</source>
+        <translation>O&amp;ublier</translation>
+    </message>
+    <message>
+        <source>Use IDLE</source>
+        <translation>Utiliser IDLE</translation>
+    </message>
+    <message>
+        <source>Let the server announce new mail at once where it can, between polls.</source>
+        <translation>Le serveur signale les nouveaux messages aussitôt entre deux vérifications, s’il le peut.</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nom d’utilisateur :</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>IMAP Server:</source>
+        <translation>Serveur IMAP :</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port :</translation>
+    </message>
+    <message>
+        <source>Mail Box:</source>
+        <translation>Boîte aux lettres :</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Chiffrement :</translation>
+    </message>
+    <message>
+        <source>Trusted certificate:</source>
+        <translation>Certificat de confiance :</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Le port</translation>
+    </message>
+    <message>
+        <source>Without encryption your password crosses the network unencrypted, where others can read it.
+Connect without encryption?</source>
+        <translation>Sans chiffrement, votre mot de passe traverse le réseau en clair et d’autres peuvent le lire.
+Se connecter sans chiffrement ?</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>OAuth 2.0</source>
+        <translation>OAuth 2.0</translation>
+    </message>
+    <message>
+        <source>Token command</source>
+        <translation>Commande de jeton</translation>
+    </message>
+    <message>
+        <source>Sign in with:</source>
+        <translation>Se connecter avec :</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <source>only where the provider asks one</source>
+        <translation>seulement si le fournisseur en demande un</translation>
+    </message>
+    <message>
+        <source>Sign &amp;in...</source>
+        <translation>Se &amp;connecter...</translation>
+    </message>
+    <message>
+        <source>Provider:</source>
+        <translation>Fournisseur :</translation>
+    </message>
+    <message>
+        <source>Authorization URL:</source>
+        <translation>URL d’autorisation :</translation>
+    </message>
+    <message>
+        <source>Token URL:</source>
+        <translation>URL du jeton :</translation>
+    </message>
+    <message>
+        <source>Scopes:</source>
+        <translation>Portées :</translation>
+    </message>
+    <message>
+        <source>Client ID:</source>
+        <translation>ID client :</translation>
+    </message>
+    <message>
+        <source>Client secret:</source>
+        <translation>Secret client :</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Commande :</translation>
+    </message>
+    <message>
+        <source>Signed in.</source>
+        <translation>Connecté.</translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation>Non connecté.</translation>
+    </message>
+    <message>
+        <source>Waiting for the browser...</source>
+        <translation>En attente du navigateur...</translation>
+    </message>
+    <message>
+        <source>The provider gave no refresh token.</source>
+        <translation>Le fournisseur n’a fourni aucun jeton d’actualisation.</translation>
+    </message>
+    <message>
+        <source>A program and its arguments, run without a shell; its first line of output is the access token.
+Quote arguments with spaces in &apos;...&apos; or &quot;...&quot;.</source>
+        <translation>Un programme et ses arguments, lancé sans shell ; sa première ligne de sortie est le jeton d’accès.
+Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>CMyPropertyPage2</name>
+    <message>
+        <source>Icon Files (*.ico)</source>
+        <translation>Fichiers d’icône (*.ico)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Notification Options</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Check for new mail every</source>
+        <translation>Vérifier les nouveaux messages toutes les</translation>
+    </message>
+    <message>
+        <source>Minute(s). (Same for all Configurations)</source>
+        <translation>minute(s). (Identique pour toutes les configurations)</translation>
+    </message>
+    <message>
+        <source>Beep</source>
+        <translation>Bip</translation>
+    </message>
+    <message>
+        <source>Flash Window</source>
+        <translation>Faire clignoter la fenêtre</translation>
+    </message>
+    <message>
+        <source>Play sound:</source>
+        <translation>Jouer un son :</translation>
+    </message>
+    <message>
+        <source>Run Mail Client</source>
+        <translation>Lancer le client de messagerie</translation>
+    </message>
+    <message>
+        <source>Bring Mail Client to Foreground if Running</source>
+        <translation>Mettre le client de messagerie au premier plan s’il est lancé</translation>
+    </message>
+    <message>
+        <source>Display Message Box</source>
+        <translation>Afficher une fenêtre de message</translation>
+    </message>
+    <message>
+        <source>Desktop notification</source>
+        <translation>Notification du bureau</translation>
+    </message>
+    <message>
+        <source>Show sender and subject</source>
+        <translation>Afficher l’expéditeur et l’objet</translation>
+    </message>
+    <message>
+        <source>New Mail Icon:</source>
+        <translation>Icône de nouveau message :</translation>
+    </message>
+    <message>
+        <source>No Mail Icon:</source>
+        <translation>Icône sans nouveau message :</translation>
+    </message>
+    <message>
+        <source>Start Kerbo when I log in</source>
+        <translation>Lancer Kerbo à l’ouverture de session</translation>
+    </message>
+    <message>
+        <source>The check interval</source>
+        <translation>L’intervalle de vérification</translation>
+    </message>
+    <message>
+        <source>New Mail Notification Sound</source>
+        <translation>Son de notification des nouveaux messages</translation>
+    </message>
+    <message>
+        <source>Sound Files (*.wav *.mid)</source>
+        <translation>Fichiers audio (*.wav *.mid)</translation>
+    </message>
+    <message>
+        <source>New Mail Icon File</source>
+        <translation>Fichier d’icône de nouveau message</translation>
+    </message>
+    <message>
+        <source>No Mail Icon File</source>
+        <translation>Fichier d’icône sans nouveau message</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <comment>sound file</comment>
+        <translation>&amp;Parcourir...</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <comment>new mail icon</comment>
+        <translation>Pa&amp;rcourir...</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <comment>no mail icon</comment>
+        <translation>Par&amp;courir...</translation>
+    </message>
+    <message>
+        <source>Sound file</source>
+        <translation>Fichier audio</translation>
+    </message>
+</context>
+<context>
+    <name>CMyPropertySheet</name>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Kerbo could not store the settings in %1.
+Your changes are not saved.</source>
+        <translation>Kerbo n’a pas pu enregistrer les paramètres dans %1.
+Vos modifications ne sont pas enregistrées.</translation>
+    </message>
+</context>
+<context>
+    <name>CPropertyPage</name>
+    <message>
+        <source>%1 must be a whole number.</source>
+        <translation>%1 doit être un nombre entier.</translation>
+    </message>
+</context>
+<context>
+    <name>MyPropertyPage3</name>
+    <message>
+        <source>E-Mail Client</source>
+        <translation>Client de messagerie</translation>
+    </message>
+    <message>
+        <source>E-Mail Client Filename:</source>
+        <translation>Fichier du client de messagerie :</translation>
+    </message>
+    <message>
+        <source>E-Mail Client Working Directory:</source>
+        <translation>Dossier de travail du client de messagerie :</translation>
+    </message>
+    <message>
+        <source>E-Mail Window Name:</source>
+        <translation>Titre de la fenêtre du client de messagerie :</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Parcourir...</translation>
+    </message>
+    <message>
+        <source>All options on this page apply to all configurations.</source>
+        <translation>Toutes les options de cette page s’appliquent à toutes les configurations.</translation>
+    </message>
+    <message>
+        <source>E-Mail Client Filename</source>
+        <translation>Fichier du client de messagerie</translation>
+    </message>
+    <message>
+        <source>Program Files (*.exe *.bat *.com)</source>
+        <translation>Fichiers programme (*.exe *.bat *.com)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+</context>
+<context>
+    <name>Strings</name>
+    <message>
+        <source>&amp;About Kerbo...</source>
+        <translation>À &amp;propos de Kerbo...</translation>
+    </message>
+    <message>
+        <source>Windows sockets initialization failed.</source>
+        <translation>L’initialisation des sockets Windows a échoué.</translation>
+    </message>
+    <message>
+        <source>%lu KB</source>
+        <translation>%lu Ko</translation>
+    </message>
+    <message>
+        <source>The Kerbo developers</source>
+        <translation>Les développeurs de Kerbo</translation>
+    </message>
+    <message>
+        <source>About Kerbo</source>
+        <translation>À propos de Kerbo</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Reset Counters for ALL Configurations</source>
+        <translation>Réinitialiser les compteurs de TOUTES les configurations</translation>
+    </message>
+</context>
+<context>
+    <name>UserManual</name>
+    <message>
+        <source>The user manual could not be opened. It is installed with Kerbo as index.html in its documentation folder.</source>
+        <translation>Le manuel n’a pas pu être ouvert. Il est installé avec Kerbo sous le nom index.html dans son dossier de documentation.</translation>
+    </message>
+    <message>
+        <source>The user manual could not be opened: no program to show web pages is set up. Open this file in a web browser:
+%1</source>
+        <translation>Le manuel n’a pas pu être ouvert : aucun programme d’affichage de pages web n’est configuré. Ouvrez ce fichier dans un navigateur web :
+%1</translation>
+    </message>
+    <message>
+        <source>The user manual could not be opened. Open this file in a web browser:
+%1</source>
+        <translation>Le manuel n’a pas pu être ouvert. Ouvrez ce fichier dans un navigateur web :
+%1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,212 @@
+// The windows in German and French, Qt's own texts too; English exactly as written under C and
+// en_US; and no text on any window that escapes translation.
+
+#include "Scenes.h"
+#include "res/Translations.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTranslator>
+
+namespace {
+QString TabTexts(QWidget* sheet) {
+    QStringList texts;
+    QTabBar* bar = sheet->findChild<QTabWidget*>()->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        texts << bar->tabText(i);
+    return texts.join('|');
+}
+
+QString ButtonTexts(QWidget* window) {
+    QStringList texts;
+    for (QAbstractButton* button : window->findChild<QDialogButtonBox*>()->buttons())
+        texts << button->text();
+    texts.sort();
+    return texts.join('|');
+}
+
+QString LabelText(QWidget* window, const char* name) {
+    const auto* label = window->findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("(no label %1)").arg(name);
+}
+
+// Gives every text it is asked for back between markers, so a text that shows without them
+// never went through a translation.
+class MarkingTranslator : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QStringLiteral("\u27e6%1\u27e7").arg(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+};
+
+bool Marked(const QString& text) {
+    return text.isEmpty() || (text.contains(u'\u27e6') && text.contains(u'\u27e7'));
+}
+
+// The texts of the window that a user reads, each with where it is shown. Values the user
+// typed or chose and the names that never change (the program's, the maker, the contact and
+// web addresses, the OAuth providers' names) are left out.
+QStringList ReadableTexts(QWidget* window) {
+    static const QStringList names = {"maker", "contact", "web"};
+    QStringList texts;
+    const auto add = [&](QWidget* widget, const QString& what, const QString& text) {
+        texts << QStringLiteral("%1 %2: %3").arg(widget->objectName(), what, text);
+    };
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        if (names.contains(widget->objectName()))
+            continue;
+        if (widget->isWindow() && widget->windowTitle() != "Kerbo")
+            add(widget, "title", widget->windowTitle());
+        add(widget, "tip", widget->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy() != nullptr)
+            add(widget, "label", label->text());
+        else if (label && label->textInteractionFlags() == Qt::NoTextInteraction)
+            add(widget, "text", label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget);
+            button && !button->text().isEmpty())
+            add(widget, "button", button->text());
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            add(widget, "group", group->title());
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            add(widget, "placeholder", edit->placeholderText());
+        if (auto* bar = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < bar->count(); ++i)
+                add(widget, "tab", bar->tabText(i));
+        }
+        if (auto* box = qobject_cast<QComboBox*>(widget); box && !box->isEditable()) {
+            for (int i = 0; i < box->count(); ++i) {
+                if (widget->objectName() != "provider" || i == box->count() - 1)
+                    add(widget, "entry", box->itemText(i));
+            }
+        }
+    }
+    return texts;
+}
+} // namespace
+
+class TestTranslations : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { InstallTranslations(QLocale::c()); }
+
+    // The options sheet, a question with Qt's own buttons and the about box speak the
+    // locale's language; the memory figure is grouped as the locale groups digits.
+    void otherLanguages_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<QString>("sheetButtons");
+        QTest::addColumn<QString>("questionButtons");
+        QTest::addColumn<QString>("about");
+        QTest::addColumn<QString>("memory");
+        QTest::newRow("German")
+            << "de_DE"
+            << "Einstellungen"
+            << "Konfiguration|Serverinformationen|Benachrichtigungen|E-Mail-Programm"
+            << "Abbrechen|Anwenden|OK"
+            << "&Ja|&Nein"
+            << "Über Kerbo"
+            << "67.108.864 KB";
+        QTest::newRow("French")
+            << "fr_FR"
+            << "Options"
+            << "Configuration|Informations sur le serveur|Notifications|Client de messagerie"
+            << "Annuler|Appliquer|OK"
+            << "&Non|&Oui"
+            << "À propos de Kerbo" << QString("67\u202f108\u202f864 Ko");
+    }
+    void otherLanguages() {
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        QFETCH(QString, tabs);
+        QFETCH(QString, sheetButtons);
+        QFETCH(QString, questionButtons);
+        QFETCH(QString, about);
+        QFETCH(QString, memory);
+        InstallTranslations(QLocale(locale));
+        Scenes::Stage stage;
+
+        QWidget* sheet = stage.Open("options: Configuration");
+        QCOMPARE(sheet->windowTitle(), title);
+        QCOMPARE(TabTexts(sheet), tabs);
+        QCOMPARE(ButtonTexts(sheet), sheetButtons);
+
+        auto* box = static_cast<QMessageBox*>(stage.Open("message box"));
+        QStringList answers;
+        for (QAbstractButton* button : box->buttons())
+            answers << button->text();
+        answers.sort();
+        QCOMPARE(answers.join('|'), questionButtons);
+        box->reject();
+
+        QWidget* aboutBox = stage.Open("about");
+        QCOMPARE(aboutBox->windowTitle(), about);
+        QCOMPARE(LabelText(aboutBox, "memory"), memory);
+    }
+
+    // A refused field tells the user in the sheet's language, naming the field in it.
+    void refusalInGerman() {
+        InstallTranslations(QLocale("de_DE"));
+        Scenes::Stage stage;
+        auto* sheet = static_cast<CMyPropertySheet*>(stage.Open("options: Server Information"));
+        auto* port = sheet->findChild<QLineEdit*>("port");
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClicks(port, "x");
+        sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply)->click();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = sheet->findChild<QMessageBox*>()) != nullptr && box->isVisible());
+        QCOMPARE(box->text(), "Der Port muss eine ganze Zahl sein.");
+        QCOMPARE(box->button(QMessageBox::Ok)->text(), "OK");
+        box->accept();
+    }
+
+    // Under C and English every text is the one written in the sources.
+    void englishAsWritten_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("en_GB") << "en_GB";
+    }
+    void englishAsWritten() {
+        QFETCH(QString, locale);
+        InstallTranslations(QLocale(locale));
+        Scenes::Stage stage;
+        QWidget* sheet = stage.Open("options: Configuration");
+        QCOMPARE(sheet->windowTitle(), "Options");
+        QCOMPARE(TabTexts(sheet),
+                 "Configuration|Server Information|Notification Options|E-Mail Client");
+        QWidget* about = stage.Open("about");
+        QCOMPARE(about->windowTitle(), "About Kerbo");
+        QCOMPARE(LabelText(about, "version"), "Kerbo Version " KERBO_VERSION);
+        QCOMPARE(LabelText(about, "memory"), locale == "C" ? "67108864 KB" : "67,108,864 KB");
+    }
+
+    // Every text a window shows went through a translation.
+    void noTextEscapesTranslation_data() { Scenes::AddSceneRows(); }
+    void noTextEscapesTranslation() {
+        QFETCH(QString, scene);
+        MarkingTranslator marking;
+        QCoreApplication::installTranslator(&marking);
+        Scenes::Stage stage;
+        QStringList unmarked;
+        for (const QString& text : ReadableTexts(stage.Open(scene))) {
+            if (!Marked(text.section(": ", 1)))
+                unmarked << text;
+        }
+        QCoreApplication::removeTranslator(&marking);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestTranslations)
+#include "test_translations.moc"
