@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,9 @@ CMyConfigPropertyPage::CMyConfigPropertyPage(CSettingsStore& store)
     page->addLayout(grid);
     page->addStretch();
 
+    // A name typed is a change like any other: OK and Apply store the pages under it.
+    connect(m_cbConfiguration->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { SetModified(true); });
     connect(m_btnSave, &QPushButton::clicked, this, &CMyConfigPropertyPage::OnSave);
     connect(m_btnDelete, &QPushButton::clicked, this, &CMyConfigPropertyPage::OnDelete);
     connect(m_cbConfiguration, &CDropDownComboBox::dropDown, this,

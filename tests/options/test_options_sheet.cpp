@@ -97,6 +97,23 @@ private slots:
         QCOMPARE(m_f->Store().GetProfileString({}, "MailClient"), "/usr/bin/thunderbird");
     }
 
+    // Typing a configuration's name is a change: Apply becomes available and stores the pages
+    // under the name typed. Choosing a stored configuration from the list is none.
+    void typingANameEnablesApply() {
+        CMyPropertySheet& sheet = ShowWork();
+        QPushButton* apply = SheetButton(sheet, QDialogButtonBox::Apply);
+        auto* name = Control<CDropDownComboBox>(&sheet.m_pageConfig, "configuration");
+        Choose(name, "Work");
+        QVERIFY(!apply->isEnabled());
+        TypeName(name, "Laptop");
+        QVERIFY(apply->isEnabled());
+        Click(apply);
+        QVERIFY(!apply->isEnabled());
+        QCOMPARE(m_f->Store().EnumConfigurations().value_or(QStringList()),
+                 (QStringList{"Laptop", "Work"}));
+        QCOMPARE(Value("Laptop", "Server"), Value("Work", "Server"));
+    }
+
     // Cancel stores nothing, but what Save stored before stays.
     void cancelAfterSaveKeepsTheSave() {
         CMyPropertySheet& sheet = ShowWork();
