@@ -10,8 +10,10 @@ struct CMailConfig {
     QString Section; // "Configurations\" followed by the configuration's name
     QString NoMailIconFilename;
     QString NewMailIconFilename;
-    int DisplayMBox = 0;
-    int DesktopNotification = 0; // through the desktop's notification service
+    // A new configuration announces new mail by the message window and the desktop's
+    // notification; the other announcements wait until the user asks for them.
+    int DisplayMBox = 1;
+    int DesktopNotification = 1; // through the desktop's notification service
     QString MailBoxName;
     int RunMailClient = 0;
     QString SoundFilename;

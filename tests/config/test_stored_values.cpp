@@ -83,7 +83,11 @@ private slots:
         QCOMPARE(config.Port, 143);
         QCOMPARE(config.MailBoxName, "INBOX");
         QCOMPARE(config.UseIdle, 1);
-        QCOMPARE(config.DesktopNotification, 0);
+        // A configuration announces by the message window and the desktop's notification
+        // until the user chooses otherwise; by nothing else.
+        QCOMPARE(config.DisplayMBox, 1);
+        QCOMPARE(config.DesktopNotification, 1);
+        QCOMPARE(config.Beep + config.FlashWindow + config.PlaySound + config.RunMailClient, 0);
         QCOMPARE(config.Password, QString());
         QCOMPARE(config.UidValidity, 0u);
         const CAppSettings settings = ReadAppSettings(*m_store);

@@ -420,20 +420,29 @@ private slots:
         QVERIFY(!Control<QCheckBox>(&again.m_pageServer, "useIdle")->isChecked());
     }
 
-    // "Desktop notification" is off where nothing is stored; ticked, OK stores 1 and the next
-    // sheet shows it ticked.
-    void desktopNotificationCheckBox() {
+    // A configuration announces new mail by the message window and the desktop notification
+    // where nothing is stored, and by nothing else; cleared, OK stores 0 and the next sheet
+    // shows them off.
+    void newConfigurationAnnouncesByWindowAndNotification() {
         CMyPropertySheet& sheet = ShowWork();
         ClickTab(sheet, 2);
-        auto* box = Control<QCheckBox>(&sheet.m_pageNotify, "desktopNotification");
-        QVERIFY(!box->isChecked());
-        Click(box);
+        QStringList ticked;
+        for (QCheckBox* box : sheet.m_pageNotify.findChildren<QCheckBox*>()) {
+            if (box->isChecked())
+                ticked << box->objectName();
+        }
+        ticked.sort();
+        QCOMPARE(ticked, (QStringList{"desktopNotification", "displayMBox", "showMailHeaders"}));
+        for (const char* name : {"desktopNotification", "displayMBox"})
+            Click(Control<QCheckBox>(&sheet.m_pageNotify, name));
         Click(SheetButton(sheet, QDialogButtonBox::Ok));
-        QCOMPARE(Value("DesktopNotification"), QStringLiteral("1"));
+        QCOMPARE(Value("DesktopNotification"), QStringLiteral("0"));
+        QCOMPARE(Value("DisplayMBox"), QStringLiteral("0"));
 
         CMyPropertySheet& again = m_f->Show();
         ClickTab(again, 2);
-        QVERIFY(Control<QCheckBox>(&again.m_pageNotify, "desktopNotification")->isChecked());
+        QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "desktopNotification")->isChecked());
+        QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "displayMBox")->isChecked());
     }
 
     // "Show sender and subject" is on where nothing is stored, for all configurations; OK
