@@ -25,8 +25,8 @@ add_subdirectory(app)
 set(KERBO_ZIP ${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-win64.zip)
 add_custom_command(OUTPUT ${KERBO_ZIP}
   COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh $<TARGET_FILE:kerbo>
-    ${QT6_INSTALL_PREFIX} ${KERBO_ZIP}
-  DEPENDS kerbo ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh
+    ${QT6_INSTALL_PREFIX} ${KERBO_ZIP} ${CMAKE_BINARY_DIR}/res/translations
+  DEPENDS kerbo kerbo_res_lrelease ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh
   COMMENT "Packing ${KERBO_ZIP}")
 add_custom_target(kerbo_zip ALL DEPENDS ${KERBO_ZIP})
 

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Lays out Kerbo for Windows with everything it needs beside it and zips the folder:
-#   windows-zip.sh KERBO_EXE QT_PREFIX ZIP
+#   windows-zip.sh KERBO_EXE QT_PREFIX ZIP TRANSLATIONS
 # A cross build has no windeployqt: the Qt and MinGW run-time DLLs and the plugin folders
-# are copied here, and the user manual goes where the program looks for it.
+# are copied here, and the user manual goes where the program looks for it. Kerbo's
+# translations (the .qm files in TRANSLATIONS) go beside Qt's own for the same languages, which
+# the cross Qt lacks and the Linux Qt of the same version has.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$1
 qt=$2
 zip=$(realpath -m "$3")
+translations=$4
 triple=x86_64-w64-mingw32
 name=$(basename "$zip" .zip)
 stage=$(dirname "$zip")/$name
 rm -rf "$stage" "$zip"
-mkdir -p "$stage/bin" "$stage/share/doc/Kerbo"
+mkdir -p "$stage/bin" "$stage/share/doc/Kerbo" "$stage/share/kerbo/translations"
 
 cp "$exe" "$stage/bin/"
 for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6Concurrent; do
@@ -26,6 +29,11 @@ for plugin in platforms/qwindows.dll tls/qschannelbackend.dll tls/qcertonlybacke
   imageformats/qjpeg.dll; do
   mkdir -p "$stage/bin/$(dirname "$plugin")"
   cp "$qt/plugins/$plugin" "$stage/bin/$plugin"
+done
+for qm in "$translations"/kerbo_*.qm; do
+  language=$(basename "$qm" .qm)
+  language=${language#kerbo_}
+  cp "$qm" "/usr/share/qt6/translations/qtbase_$language.qm" "$stage/share/kerbo/translations/"
 done
 find "$stage/bin" \( -name '*.exe' -o -name '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
 (cd "$root/docs" && find . \( -name '*.html' -o -name '*.png' -o -name '*.css' \) \

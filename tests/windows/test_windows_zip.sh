@@ -19,6 +19,9 @@ for file in kerbo.exe Qt6Core.dll libstdc++-6.dll platforms/qwindows.dll \
   [[ -f $bin/$file ]] || fail "$file is missing"
 done
 [[ -f $bin/../share/doc/Kerbo/index.html ]] || fail "the user manual is missing"
+for qm in kerbo_de kerbo_fr qtbase_de qtbase_fr; do
+  [[ -s $bin/../share/kerbo/translations/$qm.qm ]] || fail "the translation $qm.qm is missing"
+done
 
 export KERBO_WINEPATH=
 output=$("$launcher" "$bin/kerbo.exe" --version 2>&1) || fail "kerbo.exe did not start: $output"
