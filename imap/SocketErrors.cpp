@@ -1,37 +1,40 @@
 #include "imap/SocketErrors.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <utility>
 
 QString SocketErrorText(int code) {
     using namespace WinsockCode;
     static constexpr std::array<std::pair<int, const char*>, 20> texts{{
-        {Fault, "nSockAddrLen is incorrect"},
-        {InvalidArgument, "Socket not bound"},
-        {TooManyFiles, "No more file descriptors available"},
-        {WouldBlock, "Would block"},
-        {InProgress, "Blocking Operation in progress"},
-        {NotSocket, "Not a socket"},
-        {DestinationRequired, "Destination address required"},
-        {WrongProtocolType, "Port type wrong"},
-        {ProtocolNotSupported, "Port not supported"},
-        {SocketTypeNotSupported, "Socket type not supported"},
-        {AddressFamilyNotSupported, "Address Family Not Sopported"},
-        {AddressInUse, "Address in use"},
-        {AddressNotAvailable, "No addresses available"},
-        {NetworkDown, "Network Failure"},
-        {NetworkUnreachable, "Network unreachable"},
-        {NoBufferSpace, "No buffer space available"},
-        {AlreadyConnected, "Socket already connected"},
-        {TimedOut, "Timeout"},
-        {ConnectionRefused, "Connection refused"},
-        {NotInitialised, "AfxSocketInit function not called"},
+        {Fault, QT_TRANSLATE_NOOP("SocketErrors", "nSockAddrLen is incorrect")},
+        {InvalidArgument, QT_TRANSLATE_NOOP("SocketErrors", "Socket not bound")},
+        {TooManyFiles, QT_TRANSLATE_NOOP("SocketErrors", "No more file descriptors available")},
+        {WouldBlock, QT_TRANSLATE_NOOP("SocketErrors", "Would block")},
+        {InProgress, QT_TRANSLATE_NOOP("SocketErrors", "Blocking Operation in progress")},
+        {NotSocket, QT_TRANSLATE_NOOP("SocketErrors", "Not a socket")},
+        {DestinationRequired, QT_TRANSLATE_NOOP("SocketErrors", "Destination address required")},
+        {WrongProtocolType, QT_TRANSLATE_NOOP("SocketErrors", "Port type wrong")},
+        {ProtocolNotSupported, QT_TRANSLATE_NOOP("SocketErrors", "Port not supported")},
+        {SocketTypeNotSupported, QT_TRANSLATE_NOOP("SocketErrors", "Socket type not supported")},
+        {AddressFamilyNotSupported,
+         QT_TRANSLATE_NOOP("SocketErrors", "Address Family Not Sopported")},
+        {AddressInUse, QT_TRANSLATE_NOOP("SocketErrors", "Address in use")},
+        {AddressNotAvailable, QT_TRANSLATE_NOOP("SocketErrors", "No addresses available")},
+        {NetworkDown, QT_TRANSLATE_NOOP("SocketErrors", "Network Failure")},
+        {NetworkUnreachable, QT_TRANSLATE_NOOP("SocketErrors", "Network unreachable")},
+        {NoBufferSpace, QT_TRANSLATE_NOOP("SocketErrors", "No buffer space available")},
+        {AlreadyConnected, QT_TRANSLATE_NOOP("SocketErrors", "Socket already connected")},
+        {TimedOut, QT_TRANSLATE_NOOP("SocketErrors", "Timeout")},
+        {ConnectionRefused, QT_TRANSLATE_NOOP("SocketErrors", "Connection refused")},
+        {NotInitialised, QT_TRANSLATE_NOOP("SocketErrors", "AfxSocketInit function not called")},
     }};
     for (const auto& [known, text] : texts) {
         if (known == code)
-            return QString::fromLatin1(text);
+            return QCoreApplication::translate("SocketErrors", text);
     }
-    return QStringLiteral("Unknown Error");
+    return QCoreApplication::translate("SocketErrors", "Unknown Error");
 }
 
 int SocketErrorCode(QAbstractSocket::SocketError error) {

@@ -32,7 +32,8 @@ constexpr int NotInitialised = 10093;
 constexpr int HostNotFound = 11001;
 } // namespace WinsockCode
 
-// The text the error dialog shows for a code; "Unknown Error" for codes not in the table.
+// The text the error dialog shows for a code, in the language of the translation installed;
+// "Unknown Error" for codes not in the table.
 QString SocketErrorText(int code);
 
 // The code that stands for an error of Qt's socket layer (0 when none fits).

@@ -32,8 +32,12 @@ def sources():
     folders = [line.strip() for line in (TRANSLATIONS / "folders.txt").read_text().splitlines()
                if line.strip() and not line.startswith("#")]
     files = []
-    for folder in folders:
-        files += sorted(str(p) for p in (ROOT / folder).rglob("*") if p.suffix in (".cpp", ".h"))
+    for entry in folders:
+        path = ROOT / entry
+        if path.is_dir():
+            files += sorted(str(p) for p in path.rglob("*") if p.suffix in (".cpp", ".h"))
+        else:
+            files.append(str(path))
     return files
 
 

@@ -501,6 +501,93 @@ Ihre Änderungen sind nicht gespeichert.</translation>
     </message>
 </context>
 <context>
+    <name>SocketErrors</name>
+    <message>
+        <source>nSockAddrLen is incorrect</source>
+        <translation>nSockAddrLen ist falsch</translation>
+    </message>
+    <message>
+        <source>Socket not bound</source>
+        <translation>Socket nicht gebunden</translation>
+    </message>
+    <message>
+        <source>No more file descriptors available</source>
+        <translation>Keine Dateideskriptoren mehr verfügbar</translation>
+    </message>
+    <message>
+        <source>Would block</source>
+        <translation>Würde blockieren</translation>
+    </message>
+    <message>
+        <source>Blocking Operation in progress</source>
+        <translation>Blockierender Vorgang läuft</translation>
+    </message>
+    <message>
+        <source>Not a socket</source>
+        <translation>Kein Socket</translation>
+    </message>
+    <message>
+        <source>Destination address required</source>
+        <translation>Zieladresse erforderlich</translation>
+    </message>
+    <message>
+        <source>Port type wrong</source>
+        <translation>Falscher Porttyp</translation>
+    </message>
+    <message>
+        <source>Port not supported</source>
+        <translation>Port nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Socket type not supported</source>
+        <translation>Sockettyp nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Address Family Not Sopported</source>
+        <translation>Adressfamilie nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Address in use</source>
+        <translation>Adresse wird bereits verwendet</translation>
+    </message>
+    <message>
+        <source>No addresses available</source>
+        <translation>Keine Adressen verfügbar</translation>
+    </message>
+    <message>
+        <source>Network Failure</source>
+        <translation>Netzwerkfehler</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>Netzwerk nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>No buffer space available</source>
+        <translation>Kein Pufferspeicher verfügbar</translation>
+    </message>
+    <message>
+        <source>Socket already connected</source>
+        <translation>Socket bereits verbunden</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>AfxSocketInit function not called</source>
+        <translation>Funktion AfxSocketInit nicht aufgerufen</translation>
+    </message>
+    <message>
+        <source>Unknown Error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>Strings</name>
     <message>
         <source>&amp;About Kerbo...</source>

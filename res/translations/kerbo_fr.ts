@@ -501,6 +501,93 @@ Vos modifications ne sont pas enregistrées.</translation>
     </message>
 </context>
 <context>
+    <name>SocketErrors</name>
+    <message>
+        <source>nSockAddrLen is incorrect</source>
+        <translation>nSockAddrLen est incorrect</translation>
+    </message>
+    <message>
+        <source>Socket not bound</source>
+        <translation>Socket non lié</translation>
+    </message>
+    <message>
+        <source>No more file descriptors available</source>
+        <translation>Plus aucun descripteur de fichier disponible</translation>
+    </message>
+    <message>
+        <source>Would block</source>
+        <translation>Serait bloquant</translation>
+    </message>
+    <message>
+        <source>Blocking Operation in progress</source>
+        <translation>Opération bloquante en cours</translation>
+    </message>
+    <message>
+        <source>Not a socket</source>
+        <translation>Pas un socket</translation>
+    </message>
+    <message>
+        <source>Destination address required</source>
+        <translation>Adresse de destination requise</translation>
+    </message>
+    <message>
+        <source>Port type wrong</source>
+        <translation>Type de port incorrect</translation>
+    </message>
+    <message>
+        <source>Port not supported</source>
+        <translation>Port non pris en charge</translation>
+    </message>
+    <message>
+        <source>Socket type not supported</source>
+        <translation>Type de socket non pris en charge</translation>
+    </message>
+    <message>
+        <source>Address Family Not Sopported</source>
+        <translation>Famille d’adresses non prise en charge</translation>
+    </message>
+    <message>
+        <source>Address in use</source>
+        <translation>Adresse déjà utilisée</translation>
+    </message>
+    <message>
+        <source>No addresses available</source>
+        <translation>Aucune adresse disponible</translation>
+    </message>
+    <message>
+        <source>Network Failure</source>
+        <translation>Panne du réseau</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>Réseau inaccessible</translation>
+    </message>
+    <message>
+        <source>No buffer space available</source>
+        <translation>Aucun espace tampon disponible</translation>
+    </message>
+    <message>
+        <source>Socket already connected</source>
+        <translation>Socket déjà connecté</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>Délai dépassé</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Connexion refusée</translation>
+    </message>
+    <message>
+        <source>AfxSocketInit function not called</source>
+        <translation>Fonction AfxSocketInit non appelée</translation>
+    </message>
+    <message>
+        <source>Unknown Error</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+</context>
+<context>
     <name>Strings</name>
     <message>
         <source>&amp;About Kerbo...</source>

@@ -2,6 +2,7 @@
 // en_US; and no text on any window that escapes translation.
 
 #include "Scenes.h"
+#include "imap/SocketErrors.h"
 #include "res/Translations.h"
 
 #include <QAbstractButton>
@@ -168,6 +169,33 @@ private slots:
         QCOMPARE(box->text(), "Der Port muss eine ganze Zahl sein.");
         QCOMPARE(box->button(QMessageBox::Ok)->text(), "OK");
         box->accept();
+    }
+
+    // The box of a connection fault tells it in the language of the rest.
+    void socketErrorInOtherLanguages_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("unknown");
+        QTest::newRow("German") << "de_DE"
+                                << "IMAP4-Fehler"
+                                << "Verbindung abgelehnt"
+                                << "Unbekannter Fehler";
+        QTest::newRow("French") << "fr_FR"
+                                << "Erreur IMAP4"
+                                << "Connexion refusée"
+                                << "Erreur inconnue";
+    }
+    void socketErrorInOtherLanguages() {
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        QFETCH(QString, refused);
+        QFETCH(QString, unknown);
+        InstallTranslations(QLocale(locale));
+        QCOMPARE(SocketErrorText(10061), refused);
+        QCOMPARE(SocketErrorText(0), unknown);
+        Scenes::Stage stage;
+        QCOMPARE(stage.Open("IMAP error")->windowTitle(), title);
     }
 
     // Under C and English every text is the one written in the sources.
