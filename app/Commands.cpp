@@ -22,6 +22,7 @@ void CNotifierDlg::ConnectCommands() {
             [this] { OnTrayNotify(TrayMouse::DoubleClick); });
     connect(&m_tray, &CTrayIcon::rightPressed, this,
             [this] { OnTrayNotify(TrayMouse::RightPress); });
+    m_tray.SetMenu(m_pTrayPopup);
     connect(&m_notifier.DesktopNotifications(), &CDesktopNotifications::defaultActionInvoked, this,
             &CNotifierDlg::OnTrayOpen);
 }

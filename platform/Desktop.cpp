@@ -19,6 +19,10 @@ bool CDesktop::HasTray() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+bool CDesktop::TrayHostShowsMenus() {
+    return false;
+}
+
 void CDesktop::OpenUrl(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }

@@ -39,6 +39,9 @@ public:
     virtual void RestoreAndRaise(WindowHandle window) = 0;
     // Whether a tray host runs now, to show the program's tray icon.
     virtual bool HasTray();
+    // Whether the tray host shows the icon's menu itself, read over D-Bus (a StatusNotifierItem
+    // host, the only kind a Wayland desktop has), rather than asking the program to show it.
+    virtual bool TrayHostShowsMenus();
 };
 
 // The desktop the program talks to.

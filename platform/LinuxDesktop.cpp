@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QCoroTimer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +71,20 @@ public:
     WindowHandle FindWindow(const QString& title) override { return X11Windows::Find(title); }
 
     void RestoreAndRaise(WindowHandle window) override { X11Windows::RestoreAndRaise(window); }
+
+    bool TrayHostShowsMenus() override {
+        // Asked once, when the first tray icon is made, as Qt asks when it chooses between a
+        // StatusNotifierItem and an icon embedded in an X11 tray.
+        static const bool statusNotifierHost = [] {
+            const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher))
+                return false;
+            QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+            return host.property("IsStatusNotifierHostRegistered").toBool();
+        }();
+        return statusNotifierHost;
+    }
 
 private:
     CSoundPlayer m_sound;

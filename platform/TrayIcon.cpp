@@ -1,5 +1,7 @@
 #include "platform/TrayIcon.h"
 
+#include "platform/Desktop.h"
+
 #include <QSystemTrayIcon>
 
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
@@ -30,9 +32,21 @@ void CTrayIcon::Add(const QIcon& icon, const QString& tip) {
             }
         });
     }
+    OfferMenu();
     Modify(icon, tip);
     if (m_pIcon)
         m_pIcon->show();
+}
+
+void CTrayIcon::SetMenu(QMenu* menu) {
+    m_pMenu = menu;
+    OfferMenu();
+}
+
+void CTrayIcon::OfferMenu() {
+    // A host that embeds the icon would show the menu and report the click as well.
+    if (m_pIcon && m_pMenu && Desktop().TrayHostShowsMenus())
+        m_pIcon->setContextMenu(m_pMenu);
 }
 
 void CTrayIcon::Modify(const QIcon& icon, const QString& tip) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-class QMenu;
 class QSystemTrayIcon;
 
 // The notification-area icon. It keeps the picture and tip it was last given, so the
@@ -16,6 +17,10 @@ public:
     ~CTrayIcon() override;
 
     void Add(const QIcon& icon, const QString& tip);
+    // The icon's menu. Where the tray host shows menus itself (a StatusNotifierItem host reads
+    // it over D-Bus) the host shows it, beside the icon, and rightPressed is not reported;
+    // elsewhere the host reports the right click (rightPressed) and the program shows it.
+    void SetMenu(QMenu* menu);
     void Modify(const QIcon& icon, const QString& tip);
     void Delete();
 
@@ -31,7 +36,10 @@ signals:
     void rightPressed();
 
 private:
+    void OfferMenu();
+
     QSystemTrayIcon* m_pIcon = nullptr;
+    QPointer<QMenu> m_pMenu;
     QIcon m_icon;
     QString m_strTip;
     bool m_bAdded = false;
