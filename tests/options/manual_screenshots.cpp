@@ -3,6 +3,8 @@
 // Run it on a private X server and give it the manual's folder:
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/options/manual_screenshots docs
+//
+// The pictures speak the locale's language: LANG=de_DE.UTF-8 renders them in German.
 
 #include "about/AboutDlg.h"
 #include "app/NotifierDlg.h"
@@ -12,6 +14,7 @@
 #include "options/CertificateDlg.h"
 #include "options/OptionsSheet.h"
 #include "res/Resource.h"
+#include "res/Translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
     QApplication app(argc, argv);
+    InstallTranslations();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     InitPasswordProtection(KeyBackend::KeyFile);
     CSettingsStore store(dir.filePath("Kerbo.conf"));
