@@ -39,6 +39,17 @@ else
     fail "the package's dependencies do not resolve"
 fi
 
+# What Kerbo loads only where it is installed: Qt's Wayland plugin and Qt's own translations.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for wanted in qt6-wayland qt6-translations-l10n; do
+    grep -qw -- "$wanted" <<<"$recommends" || fail "the package does not recommend $wanted"
+done
+contents=$(dpkg-deb -c "$deb")
+for language in de fr; do
+    grep -q "/usr/share/kerbo/translations/kerbo_$language.qm$" <<<"$contents" ||
+        fail "the package lacks the translation kerbo_$language.qm"
+done
+
 # A root that knows this machine's packages: dpkg checks the dependencies against them.
 root=$work/root
 in_root=(dpkg --root="$root" --force-not-root --log=/dev/null)
