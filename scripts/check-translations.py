@@ -61,11 +61,15 @@ def check_entries(ts):
         if translation is None or translation.get("type") in ("unfinished", "vanished", "obsolete"):
             problems.append(f"{where}: not translated")
             continue
-        text = translation.text or ""
-        if sorted(PLACEHOLDER.findall(source)) != sorted(PLACEHOLDER.findall(text)):
-            problems.append(f"{where}: the placeholders differ in {text!r}")
-        if mnemonic(source) != mnemonic(text):
-            problems.append(f"{where}: the mnemonic differs in {text!r}")
+        # A text with %n has one translation for each plural form of the language.
+        forms = [form.text or "" for form in translation.iter("numerusform")]
+        for text in forms if message.get("numerus") == "yes" else [translation.text or ""]:
+            if not text:
+                problems.append(f"{where}: a plural form is not translated")
+            elif sorted(PLACEHOLDER.findall(source)) != sorted(PLACEHOLDER.findall(text)):
+                problems.append(f"{where}: the placeholders differ in {text!r}")
+            elif mnemonic(source) != mnemonic(text):
+                problems.append(f"{where}: the mnemonic differs in {text!r}")
     return problems
 
 
