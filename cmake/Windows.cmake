@@ -26,7 +26,7 @@ set(KERBO_ZIP ${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-win64.zip)
 add_custom_command(OUTPUT ${KERBO_ZIP}
   COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh $<TARGET_FILE:kerbo>
     ${QT6_INSTALL_PREFIX} ${KERBO_ZIP} ${CMAKE_BINARY_DIR}/res/translations
-  DEPENDS kerbo kerbo_res_lrelease ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh
+  DEPENDS kerbo kerbo_res_lrelease kerbo_qt_translations ${PROJECT_SOURCE_DIR}/scripts/windows-zip.sh
   COMMENT "Packing ${KERBO_ZIP}")
 add_custom_target(kerbo_zip ALL DEPENDS ${KERBO_ZIP})
 
@@ -43,6 +43,6 @@ add_custom_target(kerbo_setup ALL DEPENDS ${KERBO_SETUP})
 
 if(KERBO_BUILD_TESTS)
   enable_testing()
-  set(KERBO_TEST_FOLDERS support config imap about windows)
+  set(KERBO_TEST_FOLDERS support config imap about ui windows)
   add_subdirectory(tests)
 endif()

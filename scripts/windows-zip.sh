@@ -2,9 +2,8 @@
 # Lays out Kerbo for Windows with everything it needs beside it and zips the folder:
 #   windows-zip.sh KERBO_EXE QT_PREFIX ZIP TRANSLATIONS
 # A cross build has no windeployqt: the Qt and MinGW run-time DLLs and the plugin folders
-# are copied here, and the user manual goes where the program looks for it. Kerbo's
-# translations (the .qm files in TRANSLATIONS) go beside Qt's own for the same languages, which
-# the cross Qt lacks and the Linux Qt of the same version has.
+# are copied here, and the user manual goes where the program looks for it, as do the
+# translations (the .qm files in TRANSLATIONS: Kerbo's and Qt's own).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$1
@@ -30,11 +29,7 @@ for plugin in platforms/qwindows.dll tls/qschannelbackend.dll tls/qcertonlybacke
   mkdir -p "$stage/bin/$(dirname "$plugin")"
   cp "$qt/plugins/$plugin" "$stage/bin/$plugin"
 done
-for qm in "$translations"/kerbo_*.qm; do
-  language=$(basename "$qm" .qm)
-  language=${language#kerbo_}
-  cp "$qm" "/usr/share/qt6/translations/qtbase_$language.qm" "$stage/share/kerbo/translations/"
-done
+cp "$translations"/*.qm "$stage/share/kerbo/translations/"
 find "$stage/bin" \( -name '*.exe' -o -name '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
 (cd "$root/docs" && find . \( -name '*.html' -o -name '*.png' -o -name '*.css' \) \
   -exec cp --parents {} "$stage/share/doc/Kerbo/" \;)
