@@ -432,6 +432,14 @@ void CImapSession::Disconnect() {
     NoteLoss();
 }
 
+QCoro::Task<void> CImapSession::Logout() {
+    const auto turn = co_await d->TakeTurn(this);
+    // The server's BYE ends the reply; its completion may follow or not.
+    if (IsConnected())
+        co_await SendCommand(ImapCommand("LOGOUT"));
+    Disconnect();
+}
+
 void CImapSession::SetUseExtensions(bool use) {
     d->useExtensions = use;
 }

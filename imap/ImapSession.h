@@ -160,6 +160,9 @@ public:
     // Closes the connection at once, without a word to the server; a call that waits returns
     // as disconnected.
     void Disconnect();
+    // Ends the conversation: LOGOUT in its turn, its reply read as any other's, then the
+    // connection closes. Nothing is sent where the session is not connected.
+    QCoro::Task<void> Logout();
 
     // Whether checks use ESEARCH and CONDSTORE where the server offers them (the default);
     // without, they send the plain commands.

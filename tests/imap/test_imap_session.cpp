@@ -634,6 +634,30 @@ private slots:
         QVERIFY(server.Finished());
     }
 
+    // LOGOUT ends the conversation: it waits for the call that runs, the server's BYE is read
+    // and the connection closes; a session no longer connected sends nothing.
+    void logoutEndsTheConversation() {
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, Opening::Select, {"* 1 EXISTS\r\n"});
+        server.Expect("^a6 LOGOUT$");
+        Answer(server, "* BYE Logging out\r\n{tag} OK Logout completed.\r\n");
+        CImapSession session;
+        QSignalSpy disconnected(&session, &CImapSession::disconnected);
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCoro::Task<CheckResult> check = session.CheckMailbox("INBOX");
+        QCoro::waitFor(session.Logout());
+        QVERIFY(check.isReady());
+        QCOMPARE(QCoro::waitFor(check).TotalCount, 1);
+        QVERIFY(!session.IsConnected());
+        QVERIFY(disconnected.size() == 1 || disconnected.wait());
+        QCoro::waitFor(session.Logout());
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(server.Finished());
+        QCOMPARE(server.Received().size(), 7);
+    }
+
     void refusedSelectIsTriedAgain() {
         ScriptedImapServer server;
         GreetAndLogIn(server);

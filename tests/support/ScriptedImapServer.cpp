@@ -188,6 +188,21 @@ void ScriptedImapServer::Play() {
         }
         ++m_next;
     }
+    if (m_next == m_steps.size())
+        AnswerGoodbye();
+}
+
+void ScriptedImapServer::AnswerGoodbye() {
+    while (m_client && m_failure.isEmpty() && !m_pending.isEmpty()) {
+        const QByteArray command = m_pending.takeFirst();
+        const QByteArray tag = command.left(command.indexOf(' '));
+        if (command == "DONE") {
+            m_client->write(m_lastTag + " OK Idle completed.\r\n");
+        } else if (command.endsWith(" LOGOUT")) {
+            m_client->write("* BYE Logging out\r\n" + tag + " OK Logout completed.\r\n");
+            m_client->disconnectFromHost();
+        }
+    }
 }
 
 // Chaos mode.

@@ -62,7 +62,9 @@ protected:
 // the script says otherwise.
 //
 // In answers, "{tag}" stands for the tag of the last command received; DONE, which ends an
-// IDLE and has no tag, leaves it the IDLE's.
+// IDLE and has no tag, leaves it the IDLE's. Once the script has been played to its end, the
+// server answers the client's goodbye as a server would: DONE ends the IDLE, LOGOUT gets BYE
+// and its completion, and the connection closes; other commands get no answer.
 class ScriptedImapServer : public QObject {
     Q_OBJECT
 public:
@@ -132,6 +134,7 @@ private:
     QByteArray Spoiled(ChaosFault fault, QRandomGenerator& random) const;
     bool TakeCommand(QByteArray& command);
     void Play();
+    void AnswerGoodbye();
 
     TlsCapableServer m_server;
     QSslConfiguration m_tls;
