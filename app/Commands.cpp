@@ -31,7 +31,7 @@ void CNotifierDlg::OnCommand(int id, bool fromMenu) {
     switch (id) {
     case Id::CheckMail:
     case Id::TrayCheckMail:
-        RequestCheck();
+        m_table.RequestCheck();
         break;
     case Id::ResetCounter:
     case Id::TrayResetCounter:
@@ -47,7 +47,7 @@ void CNotifierDlg::OnCommand(int id, bool fromMenu) {
         break;
     case Id::Options:
     case Id::TrayOptions:
-        OnOptions();
+        m_tasks.Start(OnOptions());
         break;
     case Id::About:
     case Id::TrayAbout:

@@ -4,27 +4,15 @@
 
 void CNotifierDlg::OnResetCurrentCounter() {
     // The edit text, not the selection: it is what the user sees and may have typed.
-    const QString name = m_cbConfig->currentText();
-    for (int i = 0; i < m_nConfigCount; ++i) {
-        if (Status(i).GetName() != name)
-            continue;
-        AcknowledgeNewMail(i);
-        break;
-    }
+    m_table.ResetCounter(m_cbConfig->currentText());
     ShowCounterTexts();
     ShowMailState();
 }
 
 void CNotifierDlg::OnResetAllCounters() {
-    if (m_nConfigCount == 0)
+    if (ConfigCount() == 0)
         return;
-    for (int i = 0; i < m_nConfigCount; ++i)
-        AcknowledgeNewMail(i);
+    m_table.ResetAllCounters();
     ShowCounterTexts();
     ShowProvisionalState();
-}
-
-void CNotifierDlg::AcknowledgeNewMail(int slot) {
-    m_slots[slot]->AcknowledgeNewMail();
-    m_notifier.DesktopNotifications().Close(Config(slot).Section);
 }

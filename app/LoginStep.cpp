@@ -1,16 +1,15 @@
+// The login step's question after a refused login: Retry (after the options) or Cancel.
 #include "app/NotifierDlg.h"
 
-#include "imap/ImapSession.h"
 #include "platform/MessageBox.h"
 
 namespace {
-QString LoginFailureText(const CMailboxSlot& slot) {
+QString LoginFailureText(const CMailboxTableUser::LoginFailure& failure) {
     // A token or the program that gives it failed: the password is not the question.
-    if (!slot.LoginProblem().isEmpty())
-        return QStringLiteral("Unable to sign in: %1").arg(slot.LoginProblem());
-    const CImapSession* session = slot.Session();
+    if (!failure.problem.isEmpty())
+        return QStringLiteral("Unable to sign in: %1").arg(failure.problem);
     // No password was sent: saying it was wrong would mislead.
-    if (session && session->LastError() == SessionError::LoginDisabled)
+    if (failure.error == SessionError::LoginDisabled)
         return QStringLiteral("Unable to login: this server accepts no password on a connection "
                               "without encryption.\nChoose STARTTLS or TLS for this "
                               "configuration in the options.");
@@ -18,48 +17,14 @@ QString LoginFailureText(const CMailboxSlot& slot) {
 }
 } // namespace
 
-QCoro::Task<> CNotifierDlg::LoginSlot(int slot) {
-    const QString title = windowTitle();
-    for (;;) {
-        setWindowTitle(title + QStringLiteral(" - ") + m_strConfigName +
-                       QStringLiteral("- Logging In "));
-        if (co_await m_slots[slot]->Login()) {
-            setWindowTitle(title + QStringLiteral(" - Logged In "));
-            co_return;
-        }
-        // A connection lost on the way is no wrong password: the next poll reconnects.
-        if (!m_slots[slot]->IsConnected())
-            co_return;
-        // Only the browser can mend a lapsed sign-in; the other slots go on meanwhile.
-        if (m_slots[slot]->SignInNeeded()) {
-            AskToSignInAgain(slot);
-            co_return;
-        }
-        const QMessageBox::StandardButton answer =
-            co_await ShowMessageBox(this, LoginFailureText(*m_slots[slot]), QMessageBox::Critical,
-                                    QMessageBox::Retry | QMessageBox::Cancel);
-        if (answer != QMessageBox::Retry) {
-            EndAfterCycle(-4);
-            co_return;
-        }
-        co_await OnOptions();
-        // Log in again with what is stored now, on a new connection when the server
-        // settings changed or the connection went away meanwhile.
-        LoadConfigurations();
-        if (slot >= m_nConfigCount)
-            co_return;
-        if (!m_slots[slot]->IsConnected() || m_slots[slot]->ConnectionSettingsChanged()) {
-            if (!co_await ConnectSlot(slot))
-                co_return;
-        }
+QCoro::Task<bool> CNotifierDlg::AskRetryLogin(int, LoginFailure failure) {
+    const QMessageBox::StandardButton answer =
+        co_await ShowMessageBox(this, LoginFailureText(failure), QMessageBox::Critical,
+                                QMessageBox::Retry | QMessageBox::Cancel);
+    if (answer != QMessageBox::Retry) {
+        EndAfterCycle(-4);
+        co_return false;
     }
-}
-
-void CNotifierDlg::EndAfterCycle(int result) {
-    if (m_bClosing)
-        return;
-    if (m_bPolling)
-        m_endResult = result;
-    else
-        done(result);
+    co_await OnOptions();
+    co_return true;
 }

@@ -76,7 +76,8 @@ int CNotifierApp::InitInstance() {
         CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
         if (demoRuns)
             dialog.RunAsDemo(store);
-        connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
+        // The program ends once the window has closed its sessions.
+        connect(&dialog, &CNotifierDlg::closed, this, &QCoreApplication::quit);
         connect(&channel, &CInstanceChannel::requested, &dialog, &CNotifierDlg::OnSecondStart);
         dialog.show();
         if (demo && !demoRuns) {

@@ -45,19 +45,14 @@ QAction* AddItem(QMenu* menu, const QString& caption, int id) {
 } // namespace
 
 CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent)
-    : QDialog(parent), m_strConfigName(configName), m_notifier(this), m_store(store) {
+    : QDialog(parent), m_strConfigName(configName), m_notifier(this), m_store(store),
+      m_table(store, *this) {
     setWindowTitle(QStringLiteral("Kerbo"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    m_pollTimer.setSingleShot(true);
     m_flashTimer.setSingleShot(true);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Poll); });
     connect(&m_flashTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Flash); });
-    for (int i = 0; i < MaxSlots; ++i) {
-        m_slots[i] = std::make_unique<CMailboxSlot>(store);
-        WatchSlot(i);
-    }
-    WatchSystemState();
+    WatchTable();
 #ifdef Q_OS_WIN
     AddAboutToSystemMenu(*this, Strings::Load(Ids::AboutMenu), [this] { OnAbout(); });
 #endif
@@ -72,7 +67,9 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
 }
 
 CNotifierDlg::~CNotifierDlg() {
-    OnDestroy();
+    // Not closed: the table's slots end their connections as they go.
+    if (!std::exchange(m_bClosing, true))
+        OnDestroy();
 }
 
 void CNotifierDlg::BuildControls() {
@@ -199,7 +196,7 @@ void CNotifierDlg::OnInitDialog() {
     m_tray.Add(m_hNoMailIcon, m_strTip);
     if (IsDemo()) {
         setWindowTitle(windowTitle() + StateNote());
-        OfferOwnMailbox();
+        m_tasks.Start(OfferOwnMailbox());
     }
     if (QAction* item = FindMenuItem(m_mainMenu, Id::RunMailClient))
         item->setEnabled(false);
@@ -211,25 +208,22 @@ void CNotifierDlg::OnInitDialog() {
     if (!m_store.EnumConfigurations())
         return; // no Configurations key: neither polling nor flashing in this run
     FillConfigCombo();
-    const int defaultEntry = m_strDefaultConfiguration.isEmpty()
-                                 ? -1
-                                 : m_cbConfig->FindStringPrefix(m_strDefaultConfiguration);
+    const QString& defaultName = m_table.AppSettings().DefaultConfiguration;
+    const int defaultEntry = defaultName.isEmpty() ? -1 : m_cbConfig->FindStringPrefix(defaultName);
     m_cbConfig->setCurrentIndex(defaultEntry >= 0 ? defaultEntry : 0);
     SetTimer(TimerId::Poll, 100);
     // Once the window is up, the connections and logins of the first poll begin without a
     // word; the poll takes what they found when its time comes.
-    QTimer::singleShot(0, this, [this] {
-        for (int i = 0; i < m_nConfigCount; ++i)
-            m_slots[i]->StartOpening();
-    });
+    m_table.StartOpening();
 }
 
 void CNotifierDlg::ReportDamagedSettings() {
-    ShowMessageBox(this,
-                   QStringLiteral("The settings file %1 could not be read. Kerbo runs without "
-                                  "configurations and leaves the file as it is.")
-                       .arg(m_store.FileName()),
-                   QMessageBox::Warning);
+    m_tasks.Start(ShowMessageBox(this,
+                                 QStringLiteral("The settings file %1 could not be read. Kerbo "
+                                                "runs without configurations and leaves the file "
+                                                "as it is.")
+                                     .arg(m_store.FileName()),
+                                 QMessageBox::Warning));
 }
 
 void CNotifierDlg::FillConfigCombo() {
@@ -264,7 +258,7 @@ void CNotifierDlg::ShowSelectedStatus() {
     if (m_cbConfig->currentIndex() < 0)
         return;
     const QString selected = m_cbConfig->SelectedText();
-    for (int i = 0; i < m_nConfigCount; ++i) {
+    for (int i = 0; i < ConfigCount(); ++i) {
         const CMailboxStatus& status = Status(i);
         if (status.GetName() == selected) {
             SetDeletedText(QString::number(status.GetDeleted()));
@@ -304,32 +298,24 @@ void CNotifierDlg::ShowCounterTexts() {
     m_lblDeleted->setText(m_strDeleted);
 }
 
-const QTimer* CNotifierDlg::TimerFor(int id) const {
-    switch (id) {
-    case TimerId::Poll:
-        return &m_pollTimer;
-    case TimerId::Flash:
-        return &m_flashTimer;
-    default:
-        return nullptr;
-    }
-}
-
-QTimer* CNotifierDlg::TimerFor(int id) {
-    return const_cast<QTimer*>(std::as_const(*this).TimerFor(id));
-}
-
 void CNotifierDlg::SetTimer(int id, int milliseconds) {
-    if (QTimer* timer = TimerFor(id))
-        timer->start(milliseconds);
+    if (id == TimerId::Poll)
+        m_table.SetPollTimer(milliseconds);
+    else if (id == TimerId::Flash)
+        m_flashTimer.start(milliseconds);
 }
 
 void CNotifierDlg::KillTimer(int id) {
-    if (QTimer* timer = TimerFor(id))
-        timer->stop();
+    if (id == TimerId::Poll)
+        m_table.StopPollTimer();
+    else if (id == TimerId::Flash)
+        m_flashTimer.stop();
 }
 
 int CNotifierDlg::TimerInterval(int id) const {
-    const QTimer* timer = TimerFor(id);
-    return timer && timer->isActive() ? timer->interval() : -1;
+    if (id == TimerId::Poll)
+        return m_table.PollTimerInterval();
+    if (id == TimerId::Flash && m_flashTimer.isActive())
+        return m_flashTimer.interval();
+    return -1;
 }

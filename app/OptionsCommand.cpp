@@ -44,15 +44,8 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
         ReadMailConfig(store, fresh);
         sheet->FillPages(fresh, ReadAppSettings(store));
     } else {
-        CAppSettings settings;
-        settings.QueryTime = m_nQueryTime;
-        settings.MailClient = m_strMailClient;
-        settings.MailClientWindowName = m_strMailClientWindowName;
-        settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
-        settings.MailClientForeground = m_bMailClientForeground;
-        settings.Autostart = ReadAppSettings(store).Autostart;
-        settings.ShowMailHeaders = m_bShowMailHeaders ? 1 : 0;
-        sheet->FillPages(Config(0), settings); // slot 0 even when no configuration is stored
+        // Slot 0 even when no configuration is stored.
+        sheet->FillPages(Config(0), m_table.AppSettings());
     }
     // What the sheet stores shows at once, as the mail client's availability.
     connect(sheet.get(), &CMyPropertySheet::stored, this, &CNotifierDlg::LoadConfigurations);
@@ -116,5 +109,5 @@ void CNotifierDlg::OnAbout() {
 void CNotifierDlg::OnHelp() {
     const QString failure = OpenUserManual();
     if (!failure.isEmpty())
-        ShowMessageBox(this, failure, QMessageBox::Warning);
+        m_tasks.Start(ShowMessageBox(this, failure, QMessageBox::Warning));
 }

@@ -1,65 +1,43 @@
-// A lapsed OAuth 2.0 sign-in: a box that does not wait, and the sign-in in the browser.
+// A lapsed OAuth 2.0 sign-in: a box that does not wait, and the browser for the sign-in.
 #include "app/NotifierDlg.h"
 
-#include "config/StoredValues.h"
-#include "oauth/OAuthClient.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 #include <QPushButton>
 
-namespace {
-using namespace std::chrono_literals;
-// The user may need a while to find the password of the provider's page.
-constexpr auto signInTimeLimit = 10min;
-} // namespace
-
-void CNotifierDlg::AskToSignInAgain(int slot) {
-    if (m_signInAsked[slot])
-        return;
-    m_signInAsked[slot] = true;
-    const CMailConfig& config = m_slots[slot]->Config();
-    auto* box = new QMessageBox(
+QCoro::Task<bool> CNotifierDlg::AskToSignInAgain(int slot, QString problem) {
+    QPointer<QMessageBox> box = new QMessageBox(
         QMessageBox::Warning, QStringLiteral("Kerbo"),
         QStringLiteral("The sign-in of \"%1\" no longer works (%2).\nSign in again in your "
                        "browser to go on watching this mailbox.")
-            .arg(config.Name(), m_slots[slot]->LoginProblem()),
+            .arg(Config(slot).Name(), problem),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("signInBox"));
     box->setProperty("slot", slot);
-    QPushButton* signIn = box->addButton(QStringLiteral("&Sign In..."), QMessageBox::AcceptRole);
+    const QPushButton* signIn =
+        box->addButton(QStringLiteral("&Sign In..."), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Close);
     box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, signIn, slot] {
-        if (box->clickedButton() == signIn)
-            SignInAgain(slot);
-        else
-            m_signInAsked[slot] = false;
-    });
     box->show();
+    // The box goes once the answer is in: the answer comes through a queued call that dies
+    // with it.
+    co_await qCoro(box.data(), &QMessageBox::finished);
+    const bool wanted = box && box->clickedButton() == signIn;
+    if (box)
+        box->deleteLater();
+    co_return wanted;
 }
 
-QCoro::Task<> CNotifierDlg::SignInAgain(int slot) {
-    QPointer<CNotifierDlg> self(this);
-    const CMailConfig config = m_slots[slot]->Config();
-    const OAuthGrant grant = co_await SignInWithBrowser(
-        OAuthSettingsOf(config), [](const QUrl& url) { Desktop().OpenUrl(url); }, signInTimeLimit);
-    if (!self)
-        co_return;
-    m_signInAsked[slot] = false;
-    if (!grant.Succeeded() || !StoreRefreshToken(m_store, config.Name(), grant.refreshToken)) {
-        co_await ShowMessageBox(this,
-                                QStringLiteral("The sign-in of \"%1\" did not succeed: %2")
-                                    .arg(config.Name(), grant.Succeeded()
-                                                            ? QStringLiteral("it could not be "
-                                                                             "stored.")
-                                                            : grant.error),
-                                QMessageBox::Warning);
-        co_return;
-    }
-    // The next poll connects again and signs in with the new refresh token.
-    LoadConfigurations();
-    m_slots[slot]->DropConnection();
+void CNotifierDlg::OpenSignInPage(const QUrl& url) {
+    Desktop().OpenUrl(url);
+}
+
+QCoro::Task<> CNotifierDlg::TellSignInFailed(int slot, QString error) {
+    co_await ShowMessageBox(
+        this,
+        QStringLiteral("The sign-in of \"%1\" did not succeed: %2").arg(Config(slot).Name(), error),
+        QMessageBox::Warning);
 }

@@ -6,7 +6,6 @@
 #include "res/Resource.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
@@ -14,7 +13,7 @@
 int CNotifierDlg::OnTrayNotify(TrayMouse message) {
     switch (message) {
     case TrayMouse::LeftPress:
-        RequestCheck();
+        m_table.RequestCheck();
         break;
     case TrayMouse::DoubleClick:
         OnTrayOpen(); // the press before it has checked already
@@ -59,11 +58,12 @@ void CNotifierDlg::changeEvent(QEvent* event) {
     if (Desktop().HasTray()) {
         hide();
     } else if (!std::exchange(m_bToldNoTray, true)) {
-        ShowMessageBox(this,
-                       QStringLiteral("No system tray is available on this desktop, so Kerbo "
-                                      "stays in the taskbar when minimised. Its tray icon "
-                                      "appears as soon as a tray starts."),
-                       QMessageBox::Information);
+        m_tasks.Start(ShowMessageBox(this,
+                                     QStringLiteral("No system tray is available on this "
+                                                    "desktop, so Kerbo stays in the taskbar when "
+                                                    "minimised. Its tray icon appears as soon as "
+                                                    "a tray starts."),
+                                     QMessageBox::Information));
     }
 }
 
@@ -72,33 +72,29 @@ void CNotifierDlg::OnExit() {
 }
 
 void CNotifierDlg::done(int result) {
+    // The window ends once, with the first result.
+    if (std::exchange(m_bClosing, true))
+        return;
     OnDestroy();
+    m_closing = FinishClosing();
     QDialog::done(result);
 }
 
 void CNotifierDlg::OnDestroy() {
-    if (std::exchange(m_bClosing, true))
-        return;
-    KillTimer(TimerId::Poll);
     KillTimer(TimerId::Flash);
-    RecordPendingUidValues(); // while the sessions still tell them
-    for (const std::unique_ptr<CMailboxSlot>& slot : m_slots)
-        slot->Close();
     m_tray.Delete();
     m_notifier.CloseNewMailWindows();
-    EndRunningCycle();
-}
-
-void CNotifierDlg::EndRunningCycle() {
-    // A cycle that waits for the user or a server must not outlive the window: the boxes it
-    // shows are answered as if closed, the closed connections end its commands, and it runs to
-    // its end while the window is still whole. Those wake-ups are queued calls, delivered here.
+    // The questions open are answered as if the user had closed them, so that what waits for
+    // them goes on to its end.
     for (QDialog* box : findChildren<QDialog*>()) {
         if (box->isVisible())
             box->reject();
     }
-    int round = 0;
-    do
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    while ((m_bPolling || m_bChecking) && ++round < 100);
+}
+
+QCoro::Task<> CNotifierDlg::FinishClosing() {
+    co_await m_table.Close();
+    co_await m_tasks.Drained();
+    m_bClosed = true;
+    emit closed();
 }

@@ -5,7 +5,6 @@
 #include "engine/SystemState.h"
 #include "imap/ImapSession.h"
 
-#include <QCoreApplication>
 #include <QCoroSignal>
 #include <limits>
 
@@ -30,17 +29,16 @@ CMailboxSlot::CMailboxSlot(CSettingsStore& store, QObject* parent)
 }
 
 CMailboxSlot::~CMailboxSlot() {
-    Close();
+    // Not closed: what still waits on a connection is never resumed, since the connections go
+    // with the slot.
+    m_bClosing = true;
+    CutConnections();
 }
 
 void CMailboxSlot::SetConfig(const CMailConfig& config) {
     ForgetAccessTokenUnlessSameClient(config);
     m_config = config;
     m_bInUse = true;
-}
-
-void CMailboxSlot::SetCheckRequest(std::function<QCoro::Task<>()> request) {
-    m_checkRequest = std::move(request);
 }
 
 CMailboxSlot::ConnectionSettings CMailboxSlot::ConnectionSettingsOf(const CMailConfig& config) {
@@ -84,7 +82,15 @@ QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::AttemptConnect() {
     if (!opening) {
         opening = std::make_unique<Opening>();
         opening->config = config;
+        m_pConnecting = opening.get();
         co_await Open(opening.get(), false);
+        m_pConnecting = nullptr;
+    }
+    // Closed meanwhile: the new connection is not kept.
+    if (m_bClosing) {
+        if (opening->session)
+            opening->session->Disconnect();
+        co_return ConnectResult::Skipped;
     }
     m_aheadCheck.reset(); // read on the session that goes
     m_pSession = std::move(opening->session);
@@ -219,13 +225,6 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     co_return result.NewMail ? CheckOutcome::NewMail : CheckOutcome::Checked;
 }
 
-QCoro::Task<> CMailboxSlot::RequestCheck() {
-    if (m_checkRequest)
-        co_await m_checkRequest();
-    else
-        co_await Check();
-}
-
 void CMailboxSlot::RecordUidValues() {
     CSettingsBatch batch;
     if (AddUidValues(batch))
@@ -289,33 +288,35 @@ void CMailboxSlot::StartIdle() {
         return;
     }
     if (IdleWanted(m_pSession.get()))
-        IdleLoop();
+        m_tasks.Start(IdleLoop());
 }
 
 // Waits in IDLE between checks for as long as the session lasts. A change the server reports
-// is checked at once; a check of the poll cycle stops the IDLE, runs in its turn, and the
-// next IDLE follows it.
+// asks for a check, which begins the next IDLE when it ends; a check of the poll cycle stops
+// the IDLE, runs in its turn, and the next IDLE follows it.
 QCoro::Task<> CMailboxSlot::IdleLoop() {
     CImapSession* session = m_pSession.get();
     m_bIdling = true;
     const QMetaObject::Connection started =
         connect(session, &CImapSession::idleStarted, this, &CMailboxSlot::idling);
+    bool changed = false;
     while (IdleWanted(session)) {
         const IdleOutcome outcome = co_await session->Idle(IdleRenewal);
         if (!IdleWanted(session))
             break;
-        if (outcome == IdleOutcome::MailboxChanged) {
-            co_await RequestCheck();
-        } else if (outcome == IdleOutcome::Disconnected) {
+        // The session holds back the IDLE's DONE for the check's first commands.
+        changed = outcome == IdleOutcome::MailboxChanged;
+        if (outcome == IdleOutcome::Disconnected)
             MarkNotConnected(session);
+        // Unavailable: polls alone find the mail.
+        if (outcome != IdleOutcome::Renew && outcome != IdleOutcome::Stopped)
             break;
-        } else if (outcome == IdleOutcome::Unavailable) {
-            break; // polls alone find the mail
-        }
     }
     disconnect(started);
     m_bIdling = false;
     emit idleEnded();
+    if (changed)
+        emit checkWanted();
 }
 
 QCoro::Task<> CMailboxSlot::EndIdle() {
@@ -327,28 +328,55 @@ QCoro::Task<> CMailboxSlot::EndIdle() {
         co_await qCoro(this, &CMailboxSlot::idleEnded);
 }
 
-void CMailboxSlot::Close() {
-    m_bClosing = true;
+QCoro::Task<> CMailboxSlot::Close(std::chrono::milliseconds timeLimit) {
+    if (std::exchange(m_bClosing, true))
+        co_return;
     m_reconnectTimer.stop();
     m_bReconnectArmed = false;
-    const auto opening = [this] { return m_pOpening && !m_pOpening->run->isReady(); };
-    if (m_bIdling || m_bChecking)
-        m_pSession->Disconnect();
-    if (opening())
-        m_pOpening->session->Disconnect();
-    // A session must outlive its calls: let the waiting IDLE, check or opening see its
-    // connection end and return before the session goes. The wake-ups are queued calls,
-    // delivered here.
-    for (int round = 0; (m_bIdling || m_bChecking || opening()) && round < 100; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    // Connections close without a LOGOUT.
-    if (!m_bIdling && !m_bChecking) {
-        m_aheadCheck.reset();
-        m_pSession.reset();
+    m_tasks.Close(); // a token on its way is not waited for
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, &CMailboxSlot::CutConnections);
+    limit.start(timeLimit);
+    // An attempt on its way drops what it connected; none begins any more.
+    co_await WaitForAttempt();
+    if (m_pOpening) {
+        co_await *m_pOpening->run;
+        co_await EndSession(m_pOpening->session.get());
     }
-    if (!opening())
-        m_pOpening.reset();
+    co_await EndSession(m_pSession.get());
+    // A session must outlive its calls: the IDLE and the checks see the connection end and
+    // return before it goes.
+    co_await WorkEnded();
+    m_aheadCheck.reset();
+    m_pOpening.reset();
+    m_pSession.reset();
     m_bConnected = false;
+    m_status.SetLoggedIn(false);
+}
+
+QCoro::Task<> CMailboxSlot::EndSession(CImapSession* session) {
+    if (!session)
+        co_return;
+    if (session->IsConnected())
+        co_await session->Logout();
+    session->Disconnect();
+}
+
+void CMailboxSlot::CutConnections() {
+    for (const Opening* opening : {m_pOpening.get(), m_pConnecting}) {
+        if (opening && opening->session)
+            opening->session->Disconnect();
+    }
+    if (m_pSession)
+        m_pSession->Disconnect();
+}
+
+QCoro::Task<> CMailboxSlot::WorkEnded() {
+    co_await m_tasks.Drained();
+    while (m_bChecking)
+        co_await qCoro(this, &CMailboxSlot::checkEnded);
+    co_await WaitForAttempt();
 }
 
 void CMailboxSlot::MarkNotConnected(const CImapSession* session) {
@@ -387,7 +415,7 @@ void CMailboxSlot::ScheduleReconnect() {
 void CMailboxSlot::OnReconnectTimer() {
     m_reconnectTimer.stop();
     m_bReconnectArmed = false;
-    ReconnectQuietly();
+    m_tasks.Start(ReconnectQuietly());
 }
 
 bool CMailboxSlot::ReloadConfig() {
@@ -417,7 +445,7 @@ QCoro::Task<> CMailboxSlot::ReconnectQuietly() {
     m_bAttempting = false;
     emit attemptEnded();
     if (accepted)
-        co_await RequestCheck();
+        emit checkWanted();
 }
 
 void CMailboxSlot::DropConnection() {

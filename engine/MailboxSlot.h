@@ -2,13 +2,14 @@
 
 #include "config/MailConfig.h"
 #include "engine/MailboxStatus.h"
+#include "engine/TaskScope.h"
 #include "imap/ImapSession.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,7 @@ class CSettingsStore;
 // The work of one configuration: its IMAP session, connecting and logging in, the checks and
 // what they found, waiting in IDLE between checks, quiet reconnection with growing pauses, and
 // recording the mailbox's UID values. It opens no window and never asks the user: it reports
-// through its results and signals, and the main window decides what the user sees.
+// through its results and signals, and the mailbox table that owns it decides what follows.
 class CMailboxSlot : public QObject {
     Q_OBJECT
 public:
@@ -42,11 +43,6 @@ public:
     const CMailConfig& Config() const { return m_config; }
     // The pauses between quiet attempts grow up to the poll interval.
     void SetPollInterval(int milliseconds) { m_nPollInterval = milliseconds; }
-
-    // The check the slot asks for when its server reports a change or a quiet reconnection has
-    // logged in. The main window folds it with its own checks; without one the slot checks
-    // itself.
-    void SetCheckRequest(std::function<QCoro::Task<>()> request);
 
     CImapSession* Session() const { return m_pSession.get(); }
     const CMailboxStatus& Status() const { return m_status; }
@@ -102,11 +98,14 @@ public:
     // Drops the connection there is (after a wake or the network's return it is likely dead
     // without knowing it) and forgets the failed attempts.
     void DropConnection();
-    // Connects and logs in without a word to the user, then asks for a check. A login the
-    // server refuses waits for the poll cycle, which asks the user.
+    // Connects and logs in without a word to the user, then asks for a check (checkWanted). A
+    // login the server refuses waits for the poll cycle, which asks the user.
     QCoro::Task<> ReconnectQuietly();
-    // Ends a waiting IDLE and the connection at once; no further attempts are made.
-    void Close();
+    // Ends the slot's work for good: no further attempt is made, a waiting IDLE ends, each
+    // connection sends LOGOUT, and the call resumes once nothing of the slot runs any more.
+    // Past the time limit the connections end without a word. Before the slot goes, Close
+    // must have been awaited; without, its connections end at once and its work is dropped.
+    QCoro::Task<> Close(std::chrono::milliseconds timeLimit);
 
     // The pause of the armed quiet attempt (-1: none), and the attempt as its timer runs it.
     int ReconnectInterval() const;
@@ -126,6 +125,9 @@ signals:
     void idling();             // the server accepted IDLE and reports changes
     void idleEnded();          // the session no longer waits in IDLE
     void checkEnded();         // the session's check command has returned
+    // The server reported a change, or a quiet reconnection has logged in: the mailbox is to
+    // be checked. An IDLE that reported the change is not renewed before that check.
+    void checkWanted();
 
 private:
     // The server settings a session was connected with.
@@ -158,6 +160,12 @@ private:
     QCoro::Task<Reading> ReadMailbox(CImapSession* session, QString mailbox, bool headers);
 
     QCoro::Task<ConnectResult> AttemptConnect();
+    // Sends LOGOUT where the session is connected, then ends its connection.
+    static QCoro::Task<> EndSession(CImapSession* session);
+    // Ends every connection of the slot at once, without a word to the server.
+    void CutConnections();
+    // Resumes once no attempt, check or task of the slot runs.
+    QCoro::Task<> WorkEnded();
     // The configuration's way of signing in (TokenLogin.cpp).
     QCoro::Task<bool> SendCredentials(CImapSession* session, CMailConfig config);
     QCoro::Task<bool> LoginWithTokenCommand(CImapSession* session, CMailConfig config);
@@ -166,7 +174,6 @@ private:
     // (LoginProblem saying why) when the provider gave none.
     QCoro::Task<std::optional<QString>> OAuthAccessToken(CMailConfig config, bool renew);
     void ForgetAccessTokenUnlessSameClient(const CMailConfig& config);
-    QCoro::Task<> RequestCheck();
     void ForgetNewestMessages();
     QCoro::Task<> EndIdle();
     bool ReloadConfig();
@@ -180,7 +187,7 @@ private:
     CMailConfig m_config;
     bool m_bInUse = false;
     int m_nPollInterval = 5 * 60000;
-    std::function<QCoro::Task<>()> m_checkRequest;
+    CTaskScope m_tasks; // the IDLE loop, quiet attempts, and the token requests they await
 
     std::unique_ptr<CImapSession> m_pSession;
     // The OAuth 2.0 access token lives here, in memory only.
@@ -189,6 +196,7 @@ private:
     QString m_loginProblem;
     bool m_bSignInNeeded = false;
     std::unique_ptr<Opening> m_pOpening;
+    Opening* m_pConnecting = nullptr; // the opening an attempt is connecting now
     std::optional<bool> m_aheadLogin; // the answer to the LOGIN the opening sent
     struct UidValues {
         quint32 validity = 0;

@@ -51,13 +51,16 @@ QCoro::Task<bool> CMailboxSlot::LoginWithTokenCommand(CImapSession* session, CMa
                             "STARTTLS or SSL/TLS for this configuration.");
         co_return false;
     }
-    const TokenCommandResult result =
-        co_await RunTokenCommand(config.TokenCommand, tokenCommandTimeLimit);
-    if (!result.Succeeded()) {
-        m_loginProblem = result.error;
+    // The command is not waited for once the slot closes.
+    const std::optional<TokenCommandResult> result =
+        co_await m_tasks.UnlessClosed(RunTokenCommand(config.TokenCommand, tokenCommandTimeLimit));
+    if (!result)
+        co_return false;
+    if (!result->Succeeded()) {
+        m_loginProblem = result->error;
         co_return false;
     }
-    co_await session->AuthenticateWithToken(config.Username, result.accessToken);
+    co_await session->AuthenticateWithToken(config.Username, result->accessToken);
     if (session->GetStatus() == StatusOk)
         co_return true;
     m_loginProblem = session->LastErrorText();
@@ -95,8 +98,11 @@ QCoro::Task<std::optional<QString>> CMailboxSlot::OAuthAccessToken(CMailConfig c
     if (!renew)
         co_return std::optional<QString>(m_accessToken);
     m_accessToken.clear();
-    const OAuthGrant grant =
-        co_await RefreshAccessToken(OAuthSettingsOf(config), config.OAuthRefreshToken);
+    const std::optional<OAuthGrant> granted = co_await m_tasks.UnlessClosed(
+        RefreshAccessToken(OAuthSettingsOf(config), config.OAuthRefreshToken));
+    if (!granted)
+        co_return std::nullopt;
+    const OAuthGrant& grant = *granted;
     if (!grant.Succeeded()) {
         m_loginProblem = grant.error;
         if (grant.signInNeeded && !std::exchange(m_bSignInNeeded, true))

@@ -7,7 +7,22 @@ namespace {
 constexpr int BeepFrequency = 400;
 constexpr int BeepMilliseconds = 400;
 constexpr int FlashHoldMilliseconds = 400;
+
+// The newest new messages as "sender: subject" lines, then "and N more".
+QStringList NewestMessageLines(const CNewMailArrival& arrival) {
+    QStringList lines;
+    for (const MessageSummary& message : arrival.newest)
+        lines << SenderAndSubject(message);
+    if (arrival.moreNew > 0 && !lines.isEmpty())
+        lines << QStringLiteral("and %1 more").arg(arrival.moreNew);
+    return lines;
+}
 } // namespace
+
+QString SenderAndSubject(const MessageSummary& message) {
+    return message.sender.isEmpty() ? message.subject
+                                    : message.sender + QStringLiteral(": ") + message.subject;
+}
 
 CNewMailNotifier::CNewMailNotifier(QWidget* window) : m_window(window) {
     connect(&m_desktopNotifications, &CDesktopNotifications::runMailClientInvoked, this,
@@ -26,11 +41,13 @@ void CNewMailNotifier::SetMailClient(const QString& program, const QString& wind
     m_bMailClientForeground = bringToForeground;
 }
 
-QCoro::Task<> CNewMailNotifier::NotifyNewMail(CMailConfig config, int unread, QStringList newest) {
+QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
+    const CMailConfig& config = arrival.config;
     // The desktop's notification comes first: it is sent without waiting for it.
     if (config.DesktopNotification)
-        m_desktopNotifications.Notify(config, unread, newest, HasMailClient());
+        m_desktopNotifications.Notify(config, arrival.unread, NewestMessageLines(arrival),
+                                      HasMailClient());
     if (config.Beep)
         co_await Desktop().Beep(BeepFrequency, BeepMilliseconds);
     if (config.FlashWindow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/MailConfig.h"
+#include "engine/NewMailAnnouncement.h"
 #include "notify/DesktopNotifications.h"
 #include "notify/MailClientLauncher.h"
 
@@ -11,6 +12,9 @@
 
 class CNewMailDlg;
 class QWidget;
+
+// A message as one line: "sender: subject", or the subject alone where no sender came.
+QString SenderAndSubject(const MessageSummary& message);
 
 // Gives the notifications a configuration asks for when new mail arrives: the desktop's
 // notification, the beep, the flash of the main window, the sound, the mail client and the
@@ -27,10 +31,9 @@ public:
                        const QString& workingDirectory, bool bringToForeground);
     bool HasMailClient() const { return !m_strMailClient.isEmpty(); }
 
-    // The notifications of the configuration, in order; resumes when the beep and the flash
-    // have ended. unread: the mailbox's count of unread messages; newest: a line for each of
-    // the newest new messages, for the desktop's notification.
-    QCoro::Task<> NotifyNewMail(CMailConfig config, int unread, QStringList newest = {});
+    // The notifications the arrival's configuration asks for, in order; resumes when the beep
+    // and the flash have ended. The desktop's notification lists the newest new messages.
+    QCoro::Task<> NotifyNewMail(CNewMailArrival arrival);
     int LaunchMailClient();
     void OnNewMailWindowClosed(CNewMailDlg* window);
     // Closes every new-mail window at once (the program ends).

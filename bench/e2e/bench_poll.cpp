@@ -34,7 +34,7 @@ static void PollToNewMailTitle(benchmark::State& state) {
         dovecot.Deliver(QStringLiteral("kerbo"),
                         DovecotFixture::Message(QStringLiteral("bench %1").arg(++delivered)));
         QElapsedTimer clock;
-        QSignalSpy polled(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy polled(&dlg.Table(), &CMailboxTable::pollFinished);
         qint64 announced = -1;
         const QMetaObject::Connection titles =
             QObject::connect(&dlg, &QWidget::windowTitleChanged, [&](const QString& title) {

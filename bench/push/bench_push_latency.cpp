@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     if (!k.WaitForPoll(60000) || (idle && !QTest::qWaitFor(
                                               [&] {
                                                   for (int i = 0; i < configurations; ++i) {
-                                                      if (!dlg.IsIdling(i))
+                                                      if (!dlg.Table().Slot(i).IsIdling())
                                                           return false;
                                                   }
                                                   return true;

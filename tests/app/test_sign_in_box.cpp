@@ -61,9 +61,9 @@ private slots:
         QVERIFY(k->WaitForPoll());
         const int work = SlotOf(dlg, "Work");
         const int mail = SlotOf(dlg, "Mail");
-        QVERIFY(dlg.Slot(work).IsLoggedIn());
+        QVERIFY(dlg.Table().Slot(work).IsLoggedIn());
         QVERIFY(dlg.Status(work).GetTotal() >= 1); // checked while the box is open
-        QVERIFY(!dlg.Slot(mail).IsLoggedIn());
+        QVERIFY(!dlg.Table().Slot(mail).IsLoggedIn());
 
         QMessageBox* box = KerboFixture::WaitForMessageBox();
         QVERIFY(box);
@@ -85,7 +85,7 @@ private slots:
                                  20000);
         QVERIFY(k->desktop->Take().contains("browse"));
         QVERIFY(k->Poll());
-        QVERIFY(dlg.Slot(mail).IsLoggedIn());
+        QVERIFY(dlg.Table().Slot(mail).IsLoggedIn());
         QVERIFY(dlg.Status(mail).GetTotal() >= 1);
     }
 };

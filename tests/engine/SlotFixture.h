@@ -8,14 +8,32 @@
 #include "engine/MailboxSlot.h"
 #include "tests/support/doubles/ManualSystemState.h"
 
+#include <QCoroTask>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 struct SlotFixture {
     QTemporaryDir dir;
     CSettingsStore store{dir.filePath(QStringLiteral("Kerbo.conf"))};
     CManualSystemState system; // online; reconnection timers wait for the test to fire them
-    std::unique_ptr<CMailboxSlot> slot = std::make_unique<CMailboxSlot>(store);
+    CTaskScope checks;         // the checks the slot asked for
+    std::unique_ptr<CMailboxSlot> slot = NewSlot();
+
+    ~SlotFixture() { CloseSlot(); }
+
+    // A slot whose wishes for a check are answered at once, as the mailbox table would.
+    std::unique_ptr<CMailboxSlot> NewSlot() {
+        auto made = std::make_unique<CMailboxSlot>(store);
+        CMailboxSlot* s = made.get();
+        QObject::connect(s, &CMailboxSlot::checkWanted, s, [this, s] { checks.Start(s->Check()); });
+        return made;
+    }
+    // Closes the slot as the table would, letting the servers answer LOGOUT.
+    void CloseSlot() {
+        QCoro::waitFor(slot->Close(std::chrono::seconds(2)));
+        QCoro::waitFor(checks.Drained());
+    }
 
     // Stores a configuration for a plain-text server on 127.0.0.1 and gives it to the slot, as
     // the main window's loader would.

@@ -33,8 +33,8 @@ private slots:
     void init() { f = std::make_unique<SlotFixture>(); }
     void cleanup() { f.reset(); }
 
-    // After a check the session waits in IDLE; a change the server reports is checked at once
-    // (by the slot itself when nobody folds its checks), and IDLE follows again.
+    // After a check the session waits in IDLE; a change the server reports asks for a check,
+    // and IDLE follows that check.
     void reportedChangeIsCheckedAtOnce() {
         ScriptedImapServer server;
         Dialogue::IdleSession(server, {3, "", "", "1 2 3"});

@@ -96,10 +96,10 @@ private slots:
         first.RecordUidValues();
         QVERIFY(f->Stored(QStringLiteral("UidValidity"), QStringLiteral("away")).toUInt() != 0);
         QCOMPARE(f->Stored(QStringLiteral("UidNext"), QStringLiteral("away")), QStringLiteral("2"));
-        first.Close();
+        f->CloseSlot();
 
         QVERIFY(m_dovecot->Deliver(QStringLiteral("away"), DovecotFixture::Message("while away")));
-        f->slot = std::make_unique<CMailboxSlot>(f->store);
+        f->slot = f->NewSlot();
         Configure(QStringLiteral("away"));
         QCOMPARE(ConnectAndCheck(), Outcome::NewMail);
         QCOMPARE(f->slot->Status().GetTotal(), 2);

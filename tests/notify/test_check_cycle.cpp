@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         VERIFY_SCRIPT(server);
-        QVERIFY(dlg.IsConnected(1));
+        QVERIFY(dlg.Table().Slot(1).IsConnected());
         QCOMPARE(dlg.Status(1).GetTotal(), 1);
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 60000);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail - unreachable: A-down"));
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(k->Poll());
         VERIFY_SCRIPT(back);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
-        QTRY_VERIFY(!dlg.IsConnected(0));
+        QTRY_VERIFY(!dlg.Table().Slot(0).IsConnected());
         k->SetPort(QStringLiteral("A-down"), RefusingPort());
         Dialogue::Check(server, false, {2, "", "", "1 2"});
         QVERIFY(k->Poll());
@@ -348,7 +348,7 @@ private slots:
         RecordChecks(slow, QStringLiteral("A: "));
         RecordChecks(fast, QStringLiteral("B: "));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy checked(&dlg, &CNotifierDlg::mailboxChecked);
+        QSignalSpy checked(&dlg.Table(), &CMailboxTable::mailboxChecked);
         QVERIFY(k->WaitForPoll());
         VERIFY_SCRIPT(slow);
         VERIFY_SCRIPT(fast);
@@ -450,16 +450,16 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("B"), server.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QTRY_VERIFY(!dlg.IsConnected(0));
+        QTRY_VERIFY(!dlg.Table().Slot(0).IsConnected());
         k->SetPort(QStringLiteral("A"), refusing.Port());
         const qsizetype before = server.Received().size();
 
-        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy polls(&dlg.Table(), &CMailboxTable::pollFinished);
         dlg.OnTimer(TimerId::Poll);
         QMessageBox* box = KerboFixture::WaitForMessageBox();
         QVERIFY(box);
         QCOMPARE(box->text(), LoginFailureText);
-        QSignalSpy checks(&dlg, &CNotifierDlg::checkFinished);
+        QSignalSpy checks(&dlg.Table(), &CMailboxTable::checkFinished);
         dlg.OnTrayNotify(CNotifierDlg::TrayMouse::LeftPress);
         QVERIFY(checks.wait());
         QCOMPARE(server.Received().size(), before + CommandsPerCheck);
@@ -588,7 +588,7 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("A"), refusing.Port()));
         k->AddConfig(TestConfig(QStringLiteral("B"), other.Port()));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy polls(&dlg.Table(), &CMailboxTable::pollFinished);
         QSignalSpy finished(&dlg, &QDialog::finished);
 
         QMessageBox* box = KerboFixture::WaitForMessageBox();
@@ -615,7 +615,9 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), -4);
         QVERIFY(!dlg.Tray().IsAdded());
-        QVERIFY(!dlg.Session(0) && !dlg.Session(1));
+        QSignalSpy closed(&dlg, &CNotifierDlg::closed);
+        QVERIFY(dlg.IsClosed() || closed.wait());
+        QVERIFY(!dlg.Table().Slot(0).Session() && !dlg.Table().Slot(1).Session());
     }
 
     // Retry logs in with the values stored now: on the same connection when the server
@@ -638,7 +640,7 @@ private slots:
         }
         k->AddConfig(TestConfig(QStringLiteral("Home"), first.Port()));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy polls(&dlg.Table(), &CMailboxTable::pollFinished);
         QSignalSpy finished(&dlg, &QDialog::finished);
         QMessageBox* box = KerboFixture::WaitForMessageBox();
         QVERIFY(box);
@@ -678,7 +680,7 @@ private slots:
         QVERIFY(k->WaitForPoll());
         if (duringCheck)
             QVERIFY(k->Check());
-        QTRY_VERIFY(!dlg.IsConnected(0));
+        QTRY_VERIFY(!dlg.Table().Slot(0).IsConnected());
         QVERIFY(!dlg.Status(0).IsLoggedIn());
         QCOMPARE(dlg.Status(0).GetTotal(), 3);
         QCOMPARE(dlg.Status(0).GetUnread(), 2);
@@ -695,7 +697,7 @@ private slots:
         QVERIFY(k->Poll());
         VERIFY_SCRIPT(replacement);
         QCOMPARE(k->titles.first(), QStringLiteral("Kerbo - Default - Connecting..."));
-        QVERIFY(dlg.IsConnected(0));
+        QVERIFY(dlg.Table().Slot(0).IsConnected());
         QCOMPARE(dlg.Status(0).GetTotal(), 5);
         QVERIFY(!dlg.AnyNewMail());
     }

@@ -211,7 +211,7 @@ private slots:
                                          QString::fromLatin1(fingerprint));
         }
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy polls(&dlg.Table(), &CMailboxTable::pollFinished);
         const QString fingerprint = QString::fromLatin1(
             m_dovecot->OtherHostCertificate().digest(QCryptographicHash::Sha256).toHex());
         const bool asked = outcome == QLatin1String("refused") ||

@@ -85,9 +85,9 @@ private slots:
     void deliveryInIdleIsAnnounced() {
         k->AddConfig(Account(QStringLiteral("idle"), 1));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy idling(&dlg, &CNotifierDlg::idling);
+        QSignalSpy idling(&dlg.Table(), &CMailboxTable::idling);
         QVERIFY(idling.wait());
-        QSignalSpy polls(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy polls(&dlg.Table(), &CMailboxTable::pollFinished);
         k->titles.clear();
         k->desktop->Take();
         QStringList announcedAtTitle{"none yet"};
@@ -109,7 +109,7 @@ private slots:
     void uidValuesStoredAfterTheCheck() {
         k->AddConfig(Account(QStringLiteral("record"), 1));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy idling(&dlg, &CNotifierDlg::idling);
+        QSignalSpy idling(&dlg.Table(), &CMailboxTable::idling);
         QVERIFY(idling.wait());
         const QString section = CSettingsStore::ConfigurationsPrefix + QStringLiteral("record");
         const auto uidNext = [&] {
@@ -117,7 +117,8 @@ private slots:
         };
         QTRY_COMPARE(uidNext(), QStringLiteral("1"));
         QString storedAtCheckEnd;
-        connect(&dlg, &CNotifierDlg::checkIdle, this, [&] { storedAtCheckEnd = uidNext(); });
+        connect(&dlg.Table(), &CMailboxTable::checkIdle, this,
+                [&] { storedAtCheckEnd = uidNext(); });
 
         QVERIFY(m_dovecot->Deliver(QStringLiteral("record"), DovecotFixture::Message("kept")));
         QTRY_COMPARE_WITH_TIMEOUT(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"), 10000);

@@ -24,7 +24,7 @@ class TestPushMail : public QObject {
     CNotifierDlg& OpenIdling(quint16 port) {
         k->AddConfig(TestConfig(QStringLiteral("Home"), port));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy idling(&dlg, &CNotifierDlg::idling);
+        QSignalSpy idling(&dlg.Table(), &CMailboxTable::idling);
         [&] { QVERIFY(idling.wait()); }();
         return dlg;
     }
@@ -44,7 +44,7 @@ private slots:
         Dialogue::Check(server, false, {4, "4", "", "1 2 3 4"});
         Dialogue::Idle(server);
         CNotifierDlg& dlg = OpenIdling(server.Port());
-        QSignalSpy idling(&dlg, &CNotifierDlg::idling);
+        QSignalSpy idling(&dlg.Table(), &CMailboxTable::idling);
         k->titles.clear();
         k->desktop->Take();
 
@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail"));
         QCOMPARE(dlg.Status(0).GetTotal(), 4);
         QCOMPARE(dlg.Status(0).GetUnread(), 4);
-        QVERIFY(dlg.IsIdling(0));
+        QVERIFY(dlg.Table().Slot(0).IsIdling());
         // The poll timer was left alone.
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 5 * 60000);
     }
@@ -68,13 +68,13 @@ private slots:
         Dialogue::Check(server, false, {3, "", "1", "2 3"});
         Dialogue::Idle(server);
         CNotifierDlg& dlg = OpenIdling(server.Port());
-        QSignalSpy idling(&dlg, &CNotifierDlg::idling);
+        QSignalSpy idling(&dlg.Table(), &CMailboxTable::idling);
         QVERIFY(k->Poll());
         QVERIFY(idling.size() > 0 || idling.wait());
         VERIFY_SCRIPT(server);
         QCOMPARE(dlg.Status(0).GetDeleted(), 1);
         QCOMPARE(dlg.Status(0).GetUnread(), 2);
-        QVERIFY(dlg.IsIdling(0));
+        QVERIFY(dlg.Table().Slot(0).IsIdling());
     }
 
     // Without IDLE, from the configuration or from the server, the session only polls.
@@ -97,11 +97,11 @@ private slots:
         k->AddConfig(config);
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QVERIFY(!dlg.IsIdling(0));
+        QVERIFY(!dlg.Table().Slot(0).IsIdling());
         QVERIFY(k->Poll());
         VERIFY_SCRIPT(server);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
-        QVERIFY(!dlg.IsIdling(0));
+        QVERIFY(!dlg.Table().Slot(0).IsIdling());
     }
 
     // A lost connection is tried again at once, then after 30 s, 1 min, 2 min, without a
@@ -114,26 +114,26 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("Home"), lost.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QTRY_COMPARE(dlg.Slot(0).ReconnectInterval(), 0);
-        QVERIFY(!dlg.IsConnected(0));
+        QTRY_COMPARE(dlg.Table().Slot(0).ReconnectInterval(), 0);
+        QVERIFY(!dlg.Table().Slot(0).IsConnected());
 
         k->SetPort(QStringLiteral("Home"), RefusingPort());
         for (int pause : {30000, 60000, 120000}) {
-            QSignalSpy attempts(&dlg, &CNotifierDlg::attemptEnded);
-            dlg.Slot(0).OnReconnectTimer();
+            QSignalSpy attempts(&dlg.Table(), &CMailboxTable::attemptEnded);
+            dlg.Table().Slot(0).OnReconnectTimer();
             QVERIFY(attempts.wait());
             QVERIFY(!MessageBoxShown());
-            QCOMPARE(dlg.Slot(0).ReconnectInterval(), pause);
+            QCOMPARE(dlg.Table().Slot(0).ReconnectInterval(), pause);
         }
 
         k->SetPort(QStringLiteral("Home"), back.Port());
-        QSignalSpy checked(&dlg, &CNotifierDlg::mailboxChecked);
-        dlg.Slot(0).OnReconnectTimer();
+        QSignalSpy checked(&dlg.Table(), &CMailboxTable::mailboxChecked);
+        dlg.Table().Slot(0).OnReconnectTimer();
         QVERIFY(checked.wait());
         VERIFY_SCRIPT(back);
-        QVERIFY(dlg.IsConnected(0));
+        QVERIFY(dlg.Table().Slot(0).IsConnected());
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
-        QCOMPARE(dlg.Slot(0).ReconnectInterval(), -1);
+        QCOMPARE(dlg.Table().Slot(0).ReconnectInterval(), -1);
     }
 
     // Offline, neither the quiet attempts nor the poll connect, and no box appears; when the
@@ -146,18 +146,18 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("Home"), lost.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QTRY_VERIFY(!dlg.IsConnected(0));
-        QCOMPARE(dlg.Slot(0).ReconnectInterval(), 0);
+        QTRY_VERIFY(!dlg.Table().Slot(0).IsConnected());
+        QCOMPARE(dlg.Table().Slot(0).ReconnectInterval(), 0);
 
         k->system->SetOnline(false);
         k->SetPort(QStringLiteral("Home"), back.Port());
-        dlg.Slot(0).OnReconnectTimer();
+        dlg.Table().Slot(0).OnReconnectTimer();
         QVERIFY(k->Poll());
         QVERIFY(!MessageBoxShown());
         QVERIFY(!back.ClientConnected());
-        QCOMPARE(dlg.Slot(0).ReconnectInterval(), -1);
+        QCOMPARE(dlg.Table().Slot(0).ReconnectInterval(), -1);
 
-        QSignalSpy checked(&dlg, &CNotifierDlg::mailboxChecked);
+        QSignalSpy checked(&dlg.Table(), &CMailboxTable::mailboxChecked);
         k->system->SetOnline(true);
         QVERIFY(checked.wait());
         VERIFY_SCRIPT(back);
@@ -177,21 +177,21 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("A"), before.Port()));
         k->AddConfig(TestConfig(QStringLiteral("B"), plainBefore.Port()));
         CNotifierDlg& dlg = k->Open();
-        QSignalSpy idling(&dlg, &CNotifierDlg::idling);
-        QSignalSpy polled(&dlg, &CNotifierDlg::pollFinished);
+        QSignalSpy idling(&dlg.Table(), &CMailboxTable::idling);
+        QSignalSpy polled(&dlg.Table(), &CMailboxTable::pollFinished);
         // The poll may end before or after the server accepts IDLE.
         QVERIFY(idling.wait());
         QVERIFY(!polled.isEmpty() || polled.wait());
 
         k->SetPort(QStringLiteral("A"), after.Port());
         k->SetPort(QStringLiteral("B"), plainAfter.Port());
-        QSignalSpy checked(&dlg, &CNotifierDlg::mailboxChecked);
+        QSignalSpy checked(&dlg.Table(), &CMailboxTable::mailboxChecked);
         k->system->Resume();
         QTRY_COMPARE(checked.size(), 2);
         VERIFY_SCRIPT(plainAfter);
-        QTRY_VERIFY(dlg.IsIdling(0));
+        QTRY_VERIFY(dlg.Table().Slot(0).IsIdling());
         VERIFY_SCRIPT(after);
-        QVERIFY(dlg.IsConnected(0) && dlg.IsConnected(1));
+        QVERIFY(dlg.Table().Slot(0).IsConnected() && dlg.Table().Slot(1).IsConnected());
         QCOMPARE(dlg.Status(0).GetTotal(), 2);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
     }

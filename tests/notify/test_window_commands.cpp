@@ -82,7 +82,7 @@ private slots:
         QTRY_VERIFY(dlg.isHidden());
 
         dlg.setWindowTitle(QStringLiteral("Kerbo"));
-        QSignalSpy checks(&dlg, &CNotifierDlg::checkFinished);
+        QSignalSpy checks(&dlg.Table(), &CMailboxTable::checkFinished);
         dlg.OnTrayNotify(CNotifierDlg::TrayMouse::LeftPress);
         QTRY_COMPARE(checks.size(), 1);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NO NEW Mail"));
@@ -118,8 +118,8 @@ private slots:
         QVERIFY(!KerboFixture::WaitForMessageBox(200));
     }
 
-    // Every way out ends the window with its result, closes the sessions and removes the
-    // tray icon at once.
+    // Every way out ends the window with its result and removes the tray icon at once; the
+    // sessions then say LOGOUT and close.
     void everyWayOutEndsTheProgram_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("result");
@@ -137,7 +137,7 @@ private slots:
         k->AddConfig(TestConfig(QStringLiteral("Home"), server.Port()));
         CNotifierDlg& dlg = k->Open();
         QVERIFY(k->WaitForPoll());
-        QVERIFY(dlg.Session(0));
+        QVERIFY(dlg.Table().Slot(0).Session());
         QSignalSpy finished(&dlg, &QDialog::finished);
 
         if (how == QLatin1String("quit"))
@@ -153,10 +153,13 @@ private slots:
 
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), result);
-        QVERIFY(!dlg.Session(0));
         QVERIFY(!dlg.Tray().IsAdded());
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), -1);
         QCOMPARE(dlg.TimerInterval(TimerId::Flash), -1);
+        QSignalSpy closed(&dlg, &CNotifierDlg::closed);
+        QVERIFY(closed.wait());
+        QVERIFY(!dlg.Table().Slot(0).Session());
+        QVERIFY(server.Received().last().endsWith(" LOGOUT"));
     }
 };
 

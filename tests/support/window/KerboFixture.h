@@ -127,18 +127,18 @@ public:
 
     // Runs a poll cycle now, as its timer would, and waits until it has ended.
     bool Poll(int timeout = 10000) {
-        QSignalSpy finished(dlg.get(), &CNotifierDlg::pollFinished);
+        QSignalSpy finished(&dlg->Table(), &CMailboxTable::pollFinished);
         dlg->OnTimer(TimerId::Poll);
         return finished.size() > 0 || finished.wait(timeout);
     }
     // Waits for a poll cycle already started (the first one, by the window's own timer).
     bool WaitForPoll(int timeout = 10000) {
-        QSignalSpy finished(dlg.get(), &CNotifierDlg::pollFinished);
+        QSignalSpy finished(&dlg->Table(), &CMailboxTable::pollFinished);
         return finished.wait(timeout);
     }
     // Runs the check cycle as the button does and waits until it has ended.
     bool Check(int timeout = 10000) {
-        QSignalSpy idle(dlg.get(), &CNotifierDlg::checkIdle);
+        QSignalSpy idle(&dlg->Table(), &CMailboxTable::checkIdle);
         dlg->OnCommand(Id::CheckMail, false);
         return idle.size() > 0 || idle.wait(timeout);
     }
@@ -191,11 +191,15 @@ public:
         return true;
     }
 
-    // Waits until the window has no cycle running, then closes it.
+    // Ends the window as the user would, where the test has not, and lets it go once it has
+    // closed its sessions.
     void Close() {
         if (!dlg)
             return;
-        (void)QTest::qWaitFor([this] { return !dlg->IsPolling() && !dlg->IsChecking(); }, 10000);
+        QSignalSpy closed(dlg.get(), &CNotifierDlg::closed);
+        dlg->reject();
+        if (!dlg->IsClosed() && !closed.wait(10000))
+            qFatal("the window did not close its sessions");
         dlg.reset();
     }
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "config/MailConfig.h"
+#include "imap/MailHeaders.h"
+
+#include <QList>
+
+// One configuration's mail that has just arrived, as its check found it.
+struct CNewMailArrival {
+    int slot = 0;
+    CMailConfig config; // as it was when the check ended
+    int unread = 0;     // the mailbox's unread messages
+    // The newest new messages, newest first, where they were read; how many more there are.
+    QList<MessageSummary> newest;
+    int moreNew = 0;
+};
+
+// What one check cycle found arriving: every configuration's new mail, in slot order.
+struct CNewMailAnnouncement {
+    QList<CNewMailArrival> arrivals;
+};
