@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <coroutine>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The coroutines one object starts and owns. A QCoro task runs on when nobody holds it, so
 // its owner must not go while one of them waits: it ends their waits (it closes its sessions,
@@ -36,12 +37,9 @@ public:
         const auto outcome = std::make_shared<Outcome<T>>();
         Await(QPointer<CTaskScope>(this), std::move(task), outcome);
         while (!outcome->ended && !m_bClosed)
-            co_await qCoro(this, &CTaskScope::changed);
+            co_await NextChange();
         co_return std::move(outcome->result);
     }
-
-signals:
-    void changed(); // a task has ended, or the scope has closed
 
 private:
     template <typename T> struct Outcome {
@@ -49,8 +47,21 @@ private:
         bool ended = false;
     };
 
+    // Resumes, from the event loop, after the next change: a task has ended, the scope has
+    // closed. A waiter of a scope that goes is never resumed.
+    struct ChangeAwaiter {
+        CTaskScope* scope;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { scope->m_waiting.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+    ChangeAwaiter NextChange() { return {this}; }
+    void Changed();
+    void ResumeWaiting();
+
     // The frames of these two hold no pointer to the scope that could dangle.
-    template <typename T> static QCoro::Task<> Run(QPointer<CTaskScope> scope, QCoro::Task<T> task) {
+    template <typename T>
+    static QCoro::Task<> Run(QPointer<CTaskScope> scope, QCoro::Task<T> task) {
         co_await task;
         if (scope)
             scope->Ended();
@@ -61,10 +72,12 @@ private:
         outcome->result = co_await task;
         outcome->ended = true;
         if (scope)
-            emit scope->changed();
+            scope->Changed();
     }
     void Ended();
 
     int m_nRunning = 0;
     bool m_bClosed = false;
+    std::vector<std::coroutine_handle<>> m_waiting;
+    bool m_bResumeQueued = false;
 };
