@@ -1,0 +1,150 @@
+// The mailbox table without a window against a private Dovecot over STARTTLS: a poll cycle
+// across three configurations with one announcement of what arrived, the counter resets, and
+// every configuration connecting anew after a wake.
+#include "TableFixture.h"
+#include "imap/ImapSession.h"
+#include "tests/support/DovecotFixture.h"
+
+namespace {
+// Each test has mailboxes of its own: "poll-1", "poll-2", "poll-3", "reset-1", ...
+const QStringList Tests = {"poll", "reset", "wake"};
+QString User(const QString& test, int slot) {
+    return test + QLatin1Char('-') + QString::number(slot + 1);
+}
+} // namespace
+
+class TestMailboxTableDovecot : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DovecotFixture> m_dovecot;
+    std::unique_ptr<TableFixture> f;
+
+    QString m_test; // whose mailboxes the test uses
+
+    bool Deliver(int slot, const QString& subject) {
+        return m_dovecot->Deliver(User(m_test, slot), DovecotFixture::Message(subject));
+    }
+
+    // The three configurations of the test, each with a mailbox of its own, polled once with
+    // nothing new.
+    void StartThree(const QString& test) {
+        m_test = test;
+        for (int i = 0; i < 3; ++i) {
+            f->AddConfig(User(test, i), m_dovecot->ImapPort(), User(test, i),
+                         QStringLiteral("secret"), 2);
+        }
+        f->Start();
+        QVERIFY(f->Poll());
+        QCOMPARE(f->table.ConfigCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(f->table.Config(i).Name(), User(test, i));
+            QVERIFY(f->table.Slot(i).IsLoggedIn());
+        }
+        QVERIFY(f->user.announcements.isEmpty());
+        // What is delivered from now on is new, also to a connection made anew.
+        for (int i = 0; i < 3; ++i)
+            QTRY_COMPARE(f->store.GetProfileString(f->table.Config(i).Section, "UidNext"), "1");
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
+        QList<DovecotFixture::User> users;
+        for (const QString& test : Tests) {
+            for (int i = 0; i < 3; ++i)
+                users.append({User(test, i), QStringLiteral("secret")});
+        }
+        m_dovecot = std::make_unique<DovecotFixture>(users);
+        QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
+        CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
+    }
+    void init() { f = std::make_unique<TableFixture>(); }
+    void cleanup() { f.reset(); }
+    void cleanupTestCase() { m_dovecot.reset(); }
+
+    // Mail in the first and third mailboxes: one poll connects, logs in and checks all three,
+    // and one announcement names both arrivals in slot order with their newest messages; the
+    // UID values of all three go to the store in one write.
+    void pollAcrossThreeAnnouncesOnce() {
+        StartThree("poll");
+        QVERIFY(Deliver(0, "to the first"));
+        QVERIFY(Deliver(2, "to the third"));
+        QVERIFY(Deliver(2, "again to the third"));
+        QSignalSpy checked(&f->table, &CMailboxTable::mailboxChecked);
+        const quint64 before = f->store.Version();
+        QVERIFY(f->Poll());
+
+        QCOMPARE(f->user.AnnouncedSlots(), QStringList{"0 2"});
+        const CNewMailAnnouncement& announcement = f->user.announcements.first();
+        QCOMPARE(announcement.arrivals[0].config.Name(), QStringLiteral("poll-1"));
+        QCOMPARE(announcement.arrivals[0].unread, 1);
+        QCOMPARE(announcement.arrivals[1].unread, 2);
+        QCOMPARE(announcement.arrivals[1].newest.first().subject,
+                 QStringLiteral("again to the third"));
+        QCOMPARE(checked.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(checked.at(i).first().toInt(), i);
+        QVERIFY(f->table.Status(0).HasNewMail() && !f->table.Status(1).HasNewMail());
+        QCOMPARE(f->table.NewestPendingMessage()->subject, QStringLiteral("again to the third"));
+        QTRY_COMPARE(f->store.Version(), before + 1);
+        QCOMPARE(f->store.GetProfileString(f->table.Config(2).Section, QStringLiteral("UidNext")),
+                 QStringLiteral("3"));
+
+        // Nothing new: no announcement, the mail stays pending.
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.announcements.size(), 1);
+        QVERIFY(f->table.AnyNewMail());
+    }
+
+    // Reset Current Counter acknowledges one configuration's mail, Reset All Counters every
+    // one; the counts stay, and the same messages are not announced again.
+    void resetsAcknowledge() {
+        StartThree("reset");
+        QVERIFY(Deliver(0, "one"));
+        QVERIFY(Deliver(1, "two"));
+        QVERIFY(f->Poll());
+        QSignalSpy acknowledged(&f->table, &CMailboxTable::newMailAcknowledged);
+
+        QVERIFY(!f->table.ResetCounter(QStringLiteral("Reset-1")));
+        QVERIFY(f->table.ResetCounter(QStringLiteral("reset-1")));
+        QVERIFY(!f->table.Status(0).HasNewMail());
+        QVERIFY(f->table.Status(1).HasNewMail());
+        QVERIFY(f->table.AnyNewMail());
+        QCOMPARE(f->table.NewestPendingMessage()->subject, QStringLiteral("two"));
+        f->table.ResetAllCounters();
+        QVERIFY(!f->table.AnyNewMail());
+        QCOMPARE(acknowledged.size(), 4);
+        QCOMPARE(f->table.Status(1).GetUnread(), 1);
+
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.announcements.size(), 1);
+        QVERIFY(!f->table.AnyNewMail());
+        QVERIFY(Deliver(1, "three"));
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.AnnouncedSlots(), (QStringList{"0 1", "1"}));
+    }
+
+    // After a wake every configuration drops its connection, connects anew and is checked,
+    // without a poll and without a word to the user; mail that came meanwhile is announced.
+    void wakeReconnectsEverySlot() {
+        StartThree("wake");
+        std::array<const CImapSession*, 3> before{};
+        for (int i = 0; i < 3; ++i)
+            before[i] = f->table.Slot(i).Session();
+        QVERIFY(Deliver(1, "while asleep"));
+        QSignalSpy checked(&f->table, &CMailboxTable::mailboxChecked);
+        QSignalSpy polls(&f->table, &CMailboxTable::pollFinished);
+        f->system.Resume();
+        QTRY_COMPARE(checked.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(f->table.Slot(i).IsLoggedIn());
+            QVERIFY(f->table.Slot(i).Session() != before[i]);
+        }
+        QCOMPARE(polls.size(), 0);
+        QVERIFY(f->user.asked.isEmpty());
+        QTRY_COMPARE(f->user.AnnouncedSlots(), QStringList{"1"});
+    }
+};
+
+QTEST_MAIN(TestMailboxTableDovecot)
+#include "test_mailbox_table_dovecot.moc"
