@@ -135,7 +135,7 @@ QCoro::Task<> CMailboxTable::Close() {
         co_return;
     }
     m_pollTimer.stop();
-    m_tasks.Close(); // a sign-in in the browser is not waited for
+    m_tasks.Close();          // a sign-in in the browser is not waited for
     RecordPendingUidValues(); // while the sessions still tell them
     // The slots close side by side, each within the time limit; the cycles that wait on them
     // end as their connections do.

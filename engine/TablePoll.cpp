@@ -127,11 +127,13 @@ void CMailboxTable::WatchSlot(int i) {
         m_unreachableTold.reset(size_t(i)); // a later outage is told again
         emit connected(i);
     });
-    connect(slot, &CMailboxSlot::quietAttemptFailed, this, [this, i] { emit quietAttemptFailed(i); });
+    connect(slot, &CMailboxSlot::quietAttemptFailed, this,
+            [this, i] { emit quietAttemptFailed(i); });
     connect(slot, &CMailboxSlot::attemptEnded, this, [this, i] { emit attemptEnded(i); });
     connect(slot, &CMailboxSlot::idling, this, [this, i] { emit idling(i); });
     connect(slot, &CMailboxSlot::checked, this, [this, i] { emit mailboxChecked(i); });
-    connect(slot, &CMailboxSlot::checkWanted, this, [this, i] { m_tasks.Start(CheckOneMailbox(i)); });
+    connect(slot, &CMailboxSlot::checkWanted, this,
+            [this, i] { m_tasks.Start(CheckOneMailbox(i)); });
 }
 
 void CMailboxTable::WatchSystemState() {

@@ -1,5 +1,6 @@
 // The mailbox table without a window against scripted servers: what it asks the user when a
-// login is refused or a server cannot be reached, and quitting while its work waits.
+// login is refused or a server cannot be reached, the UID values written in one go, and
+// quitting while its work waits.
 #include "TableFixture.h"
 #include "imap/ImapSession.h"
 #include "tests/support/ImapDialogue.h"
@@ -59,6 +60,34 @@ private slots:
         QCOMPARE(f->table.UnreachableNames(), QStringList{"A-down"});
         QVERIFY(f->table.Slot(1).IsLoggedIn());
         QVERIFY(!f->table.IsPolling());
+    }
+
+    // The UID values the checks of every configuration left go to the store together, in one
+    // write, in a pass of the event loop after the check.
+    void uidValuesRecordedInOneWrite() {
+        ScriptedImapServer first, second;
+        Dialogue::Session(first, {1, "", "", "1"});
+        Dialogue::Session(second, {2, "", "", "1 2"});
+        f->AddConfig(QStringLiteral("A"), first.Port());
+        f->AddConfig(QStringLiteral("B"), second.Port());
+        f->Start();
+        const quint64 before = f->store.Version();
+        std::optional<quint64> atCheckEnd;
+        connect(&f->table, &CMailboxTable::checkIdle, this,
+                [&] { atCheckEnd = f->store.Version(); });
+        QVERIFY(f->Poll());
+        QTRY_COMPARE(f->store.Version(), before + 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->store.Version(), before + 1);
+        QCOMPARE(atCheckEnd, std::optional<quint64>(before));
+        for (int i = 0; i < 2; ++i) {
+            const CMailConfig& config = f->table.Config(i);
+            QCOMPARE(config.UidValidity, 7u);
+            QCOMPARE(f->store.GetProfileString(config.Section, QStringLiteral("UidValidity")),
+                     QStringLiteral("7"));
+            QCOMPARE(f->store.GetProfileString(config.Section, QStringLiteral("UidNext")),
+                     QString::number(config.UidNext));
+        }
     }
 
     // Quitting while the work waits: in a question to the user, on a server that says nothing

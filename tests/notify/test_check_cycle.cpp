@@ -475,31 +475,6 @@ private slots:
         VERIFY_SCRIPT(refusing);
     }
 
-    // The UID values the checks of every configuration left are recorded together, in one
-    // write of the settings file.
-    void uidValuesRecordedInOneWrite() {
-        ScriptedImapServer first, second;
-        Dialogue::Session(first, {1, "", "", "1"});
-        Dialogue::Session(second, {2, "", "", "1 2"});
-        k->AddConfig(TestConfig(QStringLiteral("A"), first.Port()));
-        k->AddConfig(TestConfig(QStringLiteral("B"), second.Port()));
-        CNotifierDlg& dlg = k->Open();
-        const quint64 before = k->store->Version();
-        QVERIFY(k->WaitForPoll());
-        // Written in the event loop's next pass, once the title is out.
-        QTRY_COMPARE(k->store->Version(), before + 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(k->store->Version(), before + 1);
-        for (int i = 0; i < 2; ++i) {
-            const CMailConfig& config = dlg.Config(i);
-            QCOMPARE(config.UidValidity, 7u);
-            QCOMPARE(k->store->GetProfileString(config.Section, QStringLiteral("UidValidity")),
-                     QStringLiteral("7"));
-            QCOMPARE(k->store->GetProfileString(config.Section, QStringLiteral("UidNext")),
-                     QString::number(config.UidNext));
-        }
-    }
-
     // Once the window shows, the configurations connect and log in without waiting for the
     // first poll, which then takes those logins as its own: LOGIN is sent once, and the titles
     // are those of a poll that connects and logs in.

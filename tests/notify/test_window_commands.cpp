@@ -4,9 +4,11 @@
 #include "tests/support/window/KerboFixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 class TestWindowCommands : public QObject {
     Q_OBJECT
@@ -160,6 +162,31 @@ private slots:
         QVERIFY(closed.wait());
         QVERIFY(!dlg.Table().Slot(0).Session());
         QVERIFY(server.Received().last().endsWith(" LOGOUT"));
+    }
+
+    // Exit while the poll waits in the box of a refused login: the box goes, the poll ends
+    // without asking anything more, the connection says LOGOUT, and the window closes within
+    // the time limit.
+    void exitWhileABoxWaits() {
+        ScriptedImapServer refusing;
+        Dialogue::Greet(refusing);
+        Dialogue::Login(refusing, false);
+        k->AddConfig(TestConfig(QStringLiteral("Home"), refusing.Port()));
+        CNotifierDlg& dlg = k->Open();
+        QPointer<QMessageBox> box = KerboFixture::WaitForMessageBox();
+        QVERIFY(box);
+        QVERIFY(dlg.Table().IsPolling());
+
+        QSignalSpy closed(&dlg, &CNotifierDlg::closed);
+        QElapsedTimer clock;
+        clock.start();
+        MenuItem(dlg.TrayPopup(), Id::Exit)->trigger();
+        QVERIFY(closed.wait());
+        QVERIFY(clock.elapsed() < CMailboxTable::CloseTimeLimit.count());
+        QVERIFY(!box || !box->isVisible());
+        QVERIFY(!KerboFixture::WaitForMessageBox(200));
+        QVERIFY(!dlg.Table().IsPolling());
+        QVERIFY(refusing.Received().last().endsWith(" LOGOUT"));
     }
 };
 
