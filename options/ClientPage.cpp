@@ -1,11 +1,21 @@
 #include "options/ClientPage.h"
 
-#include "config/StoredValues.h"
+#include "options/PageValues.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+using Page = MyPropertyPage3;
+const CPageValue<Page> PageValueList[] = {
+    Shows(&Page::m_strMailClient, &CAppSettings::MailClient),
+    Shows(&Page::m_strMailClientWindowName, &CAppSettings::MailClientWindowName),
+    Shows(&Page::m_strMailClientWorkingDirectory, &CAppSettings::MailClientWorkingDirectory),
+};
+} // namespace
 
 MyPropertyPage3::MyPropertyPage3() : CPropertyPage(tr("E-Mail Client")) {
     // Created in tab order: the three edits, then Browse.
@@ -55,14 +65,10 @@ void MyPropertyPage3::OnBrowseMailClient() {
                {tr("Program Files (*.exe *.bat *.com)"), tr("All files (*)")}, true);
 }
 
-void MyPropertyPage3::Fill(const CMailConfig&, const CAppSettings& settings) {
-    m_strMailClient = settings.MailClient;
-    m_strMailClientWindowName = settings.MailClientWindowName;
-    m_strMailClientWorkingDirectory = settings.MailClientWorkingDirectory;
+void MyPropertyPage3::Fill(const CMailConfig& config, const CAppSettings& settings) {
+    FillValues<Page>(*this, PageValueList, config, settings);
 }
 
-void MyPropertyPage3::Collect(CMailConfig&, CAppSettings& settings) const {
-    settings.MailClient = m_strMailClient;
-    settings.MailClientWindowName = m_strMailClientWindowName;
-    settings.MailClientWorkingDirectory = m_strMailClientWorkingDirectory;
+void MyPropertyPage3::Collect(CMailConfig& config, CAppSettings& settings) const {
+    CollectValues<Page>(*this, PageValueList, config, settings);
 }

@@ -1,6 +1,7 @@
 #include "options/NotifyPage.h"
 
-#include "config/StoredValues.h"
+#include "options/PageValues.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -16,6 +17,23 @@ QStringList IconFilters() {
     return {QCoreApplication::translate("CMyPropertyPage2", "Icon Files (*.ico)"),
             QCoreApplication::translate("CMyPropertyPage2", "All Files (*)")};
 }
+
+using Page = CMyPropertyPage2;
+const CPageValue<Page> PageValueList[] = {
+    Shows(&Page::m_bBeep, &CMailConfig::Beep),
+    Shows(&Page::m_bFlashWindow, &CMailConfig::FlashWindow),
+    Shows(&Page::m_bPlaySound, &CMailConfig::PlaySound),
+    Shows(&Page::m_strSoundFilename, &CMailConfig::SoundFilename),
+    Shows(&Page::m_bRunMailClient, &CMailConfig::RunMailClient),
+    Shows(&Page::m_bDisplayMBox, &CMailConfig::DisplayMBox),
+    Shows(&Page::m_bDesktopNotification, &CMailConfig::DesktopNotification),
+    Shows(&Page::m_strNewMailIconFilename, &CMailConfig::NewMailIconFilename),
+    Shows(&Page::m_strNoMailIconFilename, &CMailConfig::NoMailIconFilename),
+    Shows(&Page::m_nQueryTime, &CAppSettings::QueryTime),
+    Shows(&Page::m_bMailClientForeground, &CAppSettings::MailClientForeground),
+    Shows(&Page::m_bAutostart, &CAppSettings::Autostart),
+    Shows(&Page::m_bShowMailHeaders, &CAppSettings::ShowMailHeaders),
+};
 } // namespace
 
 CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options")) {
@@ -138,33 +156,9 @@ void CMyPropertyPage2::OnBrowseNoMailIcon() {
 }
 
 void CMyPropertyPage2::Fill(const CMailConfig& config, const CAppSettings& settings) {
-    m_bBeep = config.Beep;
-    m_bFlashWindow = config.FlashWindow;
-    m_bPlaySound = config.PlaySound;
-    m_strSoundFilename = config.SoundFilename;
-    m_bRunMailClient = config.RunMailClient;
-    m_bDisplayMBox = config.DisplayMBox;
-    m_bDesktopNotification = config.DesktopNotification;
-    m_strNewMailIconFilename = config.NewMailIconFilename;
-    m_strNoMailIconFilename = config.NoMailIconFilename;
-    m_nQueryTime = settings.QueryTime;
-    m_bMailClientForeground = settings.MailClientForeground;
-    m_bAutostart = settings.Autostart;
-    m_bShowMailHeaders = settings.ShowMailHeaders;
+    FillValues<Page>(*this, PageValueList, config, settings);
 }
 
 void CMyPropertyPage2::Collect(CMailConfig& config, CAppSettings& settings) const {
-    config.Beep = m_bBeep;
-    config.FlashWindow = m_bFlashWindow;
-    config.PlaySound = m_bPlaySound;
-    config.SoundFilename = m_strSoundFilename;
-    config.RunMailClient = m_bRunMailClient;
-    config.DisplayMBox = m_bDisplayMBox;
-    config.DesktopNotification = m_bDesktopNotification;
-    config.NewMailIconFilename = m_strNewMailIconFilename;
-    config.NoMailIconFilename = m_strNoMailIconFilename;
-    settings.QueryTime = m_nQueryTime;
-    settings.MailClientForeground = m_bMailClientForeground;
-    settings.Autostart = m_bAutostart;
-    settings.ShowMailHeaders = m_bShowMailHeaders;
+    CollectValues<Page>(*this, PageValueList, config, settings);
 }

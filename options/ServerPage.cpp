@@ -1,8 +1,8 @@
 #include "options/ServerPage.h"
 
-#include "config/StoredValues.h"
 #include "imap/ConnectionSecurity.h"
 #include "options/CertificateDlg.h"
+#include "options/PageValues.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
@@ -14,6 +14,29 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+using Page = CMyPropertyPage1;
+// The refresh token is not among them: only a sign-in on the page replaces it (Fill, Collect).
+const CPageValue<Page> PageValueList[] = {
+    Shows(&Page::m_nPort, &CMailConfig::Port),
+    Shows(&Page::m_strPassword, &CMailConfig::Password),
+    Shows(&Page::m_strServer, &CMailConfig::Server),
+    Shows(&Page::m_strUsername, &CMailConfig::Username),
+    Shows(&Page::m_strMailBoxName, &CMailConfig::MailBoxName),
+    Shows(&Page::m_nEncryption, &CMailConfig::Encryption),
+    Shows(&Page::m_strTrustedCertificate, &CMailConfig::TrustedCertificate),
+    Shows(&Page::m_bUseIdle, &CMailConfig::UseIdle),
+    Shows(&Page::m_nAuthentication, &CMailConfig::Authentication),
+    Shows(&Page::m_nOAuthProvider, &CMailConfig::OAuthProvider),
+    Shows(&Page::m_strOAuthAuthorizationUrl, &CMailConfig::OAuthAuthorizationUrl),
+    Shows(&Page::m_strOAuthTokenUrl, &CMailConfig::OAuthTokenUrl),
+    Shows(&Page::m_strOAuthScopes, &CMailConfig::OAuthScopes),
+    Shows(&Page::m_strOAuthClientId, &CMailConfig::OAuthClientId),
+    Shows(&Page::m_strOAuthClientSecret, &CMailConfig::OAuthClientSecret),
+    Shows(&Page::m_strTokenCommand, &CMailConfig::TokenCommand),
+};
+} // namespace
 
 CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(tr("Server Information")) {
     // Created in tab order.
@@ -118,45 +141,15 @@ void CMyPropertyPage1::ShowTrustedCertificate() {
     m_btnForget->setEnabled(!m_strTrustedCertificate.isEmpty());
 }
 
-void CMyPropertyPage1::Fill(const CMailConfig& config, const CAppSettings&) {
-    m_nPort = config.Port;
-    m_strPassword = config.Password;
-    m_strServer = config.Server;
-    m_strUsername = config.Username;
-    m_strMailBoxName = config.MailBoxName;
-    m_nEncryption = config.Encryption;
-    m_strTrustedCertificate = config.TrustedCertificate;
-    m_bUseIdle = config.UseIdle;
-    m_nAuthentication = config.Authentication;
-    m_nOAuthProvider = config.OAuthProvider;
-    m_strOAuthAuthorizationUrl = config.OAuthAuthorizationUrl;
-    m_strOAuthTokenUrl = config.OAuthTokenUrl;
-    m_strOAuthScopes = config.OAuthScopes;
-    m_strOAuthClientId = config.OAuthClientId;
-    m_strOAuthClientSecret = config.OAuthClientSecret;
+void CMyPropertyPage1::Fill(const CMailConfig& config, const CAppSettings& settings) {
+    FillValues<Page>(*this, PageValueList, config, settings);
     // Only a sign-in here replaces the stored refresh token: the program may have replaced it
     // with a newer one meanwhile.
     m_strOAuthRefreshToken.clear();
     m_bSignedIn = !config.OAuthRefreshToken.isEmpty();
-    m_strTokenCommand = config.TokenCommand;
 }
 
-void CMyPropertyPage1::Collect(CMailConfig& config, CAppSettings&) const {
-    config.Port = m_nPort;
-    config.Password = m_strPassword;
-    config.Server = m_strServer;
-    config.Username = m_strUsername;
-    config.MailBoxName = m_strMailBoxName;
-    config.Encryption = m_nEncryption;
-    config.TrustedCertificate = m_strTrustedCertificate;
-    config.UseIdle = m_bUseIdle;
-    config.Authentication = m_nAuthentication;
-    config.OAuthProvider = m_nOAuthProvider;
-    config.OAuthAuthorizationUrl = m_strOAuthAuthorizationUrl;
-    config.OAuthTokenUrl = m_strOAuthTokenUrl;
-    config.OAuthScopes = m_strOAuthScopes;
-    config.OAuthClientId = m_strOAuthClientId;
-    config.OAuthClientSecret = m_strOAuthClientSecret;
+void CMyPropertyPage1::Collect(CMailConfig& config, CAppSettings& settings) const {
+    CollectValues<Page>(*this, PageValueList, config, settings);
     config.OAuthRefreshToken = m_strOAuthRefreshToken;
-    config.TokenCommand = m_strTokenCommand;
 }
