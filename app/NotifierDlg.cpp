@@ -257,20 +257,18 @@ void CNotifierDlg::OnConfigEntered() {
 void CNotifierDlg::ShowSelectedStatus() {
     if (m_cbConfig->currentIndex() < 0)
         return;
-    const QString selected = m_cbConfig->SelectedText();
-    for (int i = 0; i < ConfigCount(); ++i) {
-        const CMailboxStatus& status = Status(i);
-        if (status.GetName() == selected) {
-            SetDeletedText(QString::number(status.GetDeleted()));
-            SetTotalText(QString::number(status.GetTotal()));
-            SetUnreadText(QString::number(status.GetUnread()));
-            return;
-        }
+    const int slot = m_table.CheckedSlotNamed(m_cbConfig->SelectedText());
+    if (slot < 0) {
+        // Not checked yet: no counts to show, and none of another configuration's.
+        SetDeletedText({});
+        SetTotalText({});
+        SetUnreadText({});
+        return;
     }
-    // Not checked yet: no counts to show, and none of another configuration's.
-    SetDeletedText({});
-    SetTotalText({});
-    SetUnreadText({});
+    const CMailboxStatus& status = Status(slot);
+    SetDeletedText(QString::number(status.GetDeleted()));
+    SetTotalText(QString::number(status.GetTotal()));
+    SetUnreadText(QString::number(status.GetUnread()));
 }
 
 void CNotifierDlg::SetTotalText(const QString& text) {

@@ -108,14 +108,20 @@ QStringList CMailboxTable::UnreachableNames() const {
     return names;
 }
 
-bool CMailboxTable::ResetCounter(const QString& name) {
+int CMailboxTable::CheckedSlotNamed(const QString& name) const {
     for (int i = 0; i < m_nConfigCount; ++i) {
-        if (Status(i).GetName() == name) {
-            AcknowledgeNewMail(i);
-            return true;
-        }
+        if (Status(i).GetName() == name)
+            return i;
     }
-    return false;
+    return -1;
+}
+
+bool CMailboxTable::ResetCounter(const QString& name) {
+    const int slot = CheckedSlotNamed(name);
+    if (slot < 0)
+        return false;
+    AcknowledgeNewMail(slot);
+    return true;
 }
 
 void CMailboxTable::ResetAllCounters() {

@@ -74,8 +74,11 @@ public:
     // The configurations the user was told are unreachable and that have not connected since.
     QStringList UnreachableNames() const;
 
-    // Reset Current Counter for the configuration of that name (exactly); false when no
-    // checked configuration has it.
+    // The slot the user chose by its name: the first whose check has named it so, exactly
+    // (case counts); -1 when no check has.
+    int CheckedSlotNamed(const QString& name) const;
+    // Reset Current Counter for the configuration chosen by that name; false when there is
+    // none.
     bool ResetCounter(const QString& name);
     void ResetAllCounters();
 
