@@ -42,11 +42,7 @@ fail() {
     exit 1
 }
 
-# Polling only: ending Kerbo while a session waits in IDLE closes it by pumping the event queue,
-# which can run a queued call on the half-destroyed window (a fault of the shutdown of its own,
-# not of Wayland). Take UseIdle=0 out once that shutdown no longer pumps the queue.
-printf '%s\n' "$password" | "$settings_tool" "$port" kerbo 0 UseIdle=0 ||
-    fail "settings not written"
+printf '%s\n' "$password" | "$settings_tool" "$port" kerbo 0 || fail "settings not written"
 
 # Debian's Python, which has the D-Bus and GLib modules.
 /usr/bin/python3 "$here/status-notifier-host.py" "$work/items" >"$work/host.log" 2>&1 &
@@ -76,8 +72,10 @@ property() {
 }
 tip_says() { property ToolTip | grep -qF "$1"; }
 
-menu=$(property Menu | grep -o "objectpath '[^']*'" | cut -d"'" -f2) ||
-    fail "the icon has no Menu property"
+# The item may answer for its properties a moment after it registered, on a busy machine.
+menu_path() { property Menu | grep -o "objectpath '[^']*'" | cut -d"'" -f2; }
+wait_for 10 menu_path >/dev/null || fail "the icon has no Menu property"
+menu=$(menu_path)
 [[ -n $menu && $menu != /NO_DBUSMENU ]] || fail "the icon exports no menu (Menu is '$menu')"
 
 # The first poll finds the mailbox empty; a delivered message shows once a click on the icon
