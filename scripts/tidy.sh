@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (.clang-tidy) over the product code of a build tree: scripts/tidy.sh BUILD_DIR.
+# Runs clang-tidy (.clang-tidy) over the product code of a build tree: scripts/tidy.sh BUILD_DIR
+# (TIDY_JOBS files at once, as many as there are cores by default).
 # Any finding fails. A file whose source, project headers and checks are unchanged since it
 # last passed is not checked again (the cache lives outside the clone).
 set -euo pipefail
@@ -11,13 +12,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$root"
 
+# The product's folders. clang-tidy sees every header by its absolute path (the sources are
+# compiled with -I of the checkout's root), so the header filter names the root too: the
+# product's headers and their subfolders' are checked, those of Qt, the system and the build
+# tree's generated files are not.
+folders=(about app config engine imap notify oauth options platform res sound)
+header_filter="^$(printf '%s' "$root" | sed 's/[][\\.^$*+?(){}|]/\\&/g')/($(IFS='|'; echo "${folders[*]}"))/"
+
 # clang does not know g++'s switch for coroutines; C++20 has them anyway.
 sed 's/ -fcoroutines//g' "$build/compile_commands.json" > "$work/compile_commands.json"
-common=$( (cat .clang-tidy; git ls-files -z '*.h' | xargs -0 cat) | sha256sum | cut -c1-64)
+common=$( (cat .clang-tidy scripts/tidy.sh; git ls-files -z '*.h' | xargs -0 cat) | sha256sum | cut -c1-64)
 
 # The product's sources that this build compiles (the Win32 ones are not among them here).
-mapfile -t sources < <(git ls-files 'about/*.cpp' 'app/*.cpp' 'config/*.cpp' 'engine/*.cpp' \
-  'imap/*.cpp' 'notify/*.cpp' 'oauth/*.cpp' 'options/*.cpp' 'platform/*.cpp' 'res/*.cpp' 'sound/*.cpp' |
+mapfile -t sources < <(git ls-files "${folders[@]/%//*.cpp}" |
   while read -r source; do
     grep -q "\"file\": \"$root/$source\"" "$work/compile_commands.json" && echo "$source"
   done)
@@ -31,7 +38,7 @@ echo "tidy: ${#pending[@]} of ${#sources[@]} files to check"
 
 check() {
   local source=${1%%:*} key=${1##*:}
-  if clang-tidy -p "$2" --quiet "$source" > "$2/${key}.log" 2>&1; then
+  if clang-tidy -p "$2" --quiet --header-filter="$4" "$source" > "$2/${key}.log" 2>&1; then
     touch "$3/$key"
   else
     grep -E 'warning:|error:' "$2/${key}.log" || cat "$2/${key}.log"
@@ -39,4 +46,4 @@ check() {
   fi
 }
 export -f check
-printf '%s\n' "${pending[@]}" | xargs -P "$(nproc)" -I{} bash -c 'check "$@"' _ {} "$work" "$cache"
+printf '%s\n' "${pending[@]}" | xargs -P "${TIDY_JOBS:-$(nproc)}" -I{} bash -c 'check "$@"' _ {} "$work" "$cache" "$header_filter"
