@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the build graph tells the truth.
 
-Each product folder (and each folder of tests/support) is one CMake target. A file may include
+Each product folder (and each folder of tests/support) is one CMake target; a subfolder without a
+CMakeLists.txt of its own (platform/win) holds more files of that target. A file may include
 a project header only from its own folder or from a folder whose target its target links
 directly, and a Qt header only from a Qt module its target reaches through its links. The
 folders must not depend on each other in a circle. Prints every breach; exit status 1 if any.
@@ -20,6 +21,7 @@ QT_DEPENDS = {
     "DBus": {"Core"},
     "Multimedia": {"Gui", "Network", "Core"},
     "Test": {"Core"},
+    "Concurrent": {"Core"},
 }
 CHECKED = ["res", "platform", "sound", "config", "options", "imap", "imap/dialogs", "oauth", "engine", "about",
            "notify", "app", "tests/support", "tests/support/doubles", "tests/support/window"]
@@ -44,6 +46,17 @@ def read_targets():
         qt = {l.split("::")[1] for l in links if l.startswith("Qt6::")}
         targets[folder] = (name, kerbo, qt)
     return targets
+
+
+def files_of(folder):
+    """The sources and headers of the folder's target: its own and its subfolders' that have no
+    CMakeLists.txt of their own, as paths from the root."""
+    for directory, subfolders, files in os.walk(os.path.join(ROOT, folder)):
+        subfolders[:] = sorted(d for d in subfolders
+                               if not os.path.exists(os.path.join(directory, d, "CMakeLists.txt")))
+        for entry in sorted(files):
+            if entry.endswith((".cpp", ".h")):
+                yield os.path.relpath(os.path.join(directory, entry), ROOT)
 
 
 def folder_of(header, folders):
@@ -84,12 +97,8 @@ def main():
     uses = {folder: set() for folder in targets}
     for folder, (name, kerbo, _) in targets.items():
         qt = reachable_qt(folder, targets, by_name)
-        directory = os.path.join(ROOT, folder)
-        for entry in sorted(os.listdir(directory)):
-            if not entry.endswith((".cpp", ".h")):
-                continue
-            source = os.path.join(folder, entry)
-            for line in open(os.path.join(directory, entry)):
+        for source in files_of(folder):
+            for line in open(os.path.join(ROOT, source)):
                 project = re.match(r'#include "([^"]+)"', line)
                 system = re.match(r"#include <(Q\w+)>", line)
                 if project:
