@@ -29,8 +29,8 @@ const QString DemoConfiguration = QStringLiteral("Demo");
 // The server script: installed beside the program, else the one in the source tree the
 // program was built from.
 QString FixtureScript() {
-    const QString installed = QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/../libexec/kerbo/dovecot-fixture.sh");
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../libexec/kerbo/demo-server.sh");
     return QFileInfo::exists(installed) ? installed : QStringLiteral(KERBO_DOVECOT_FIXTURE);
 }
 

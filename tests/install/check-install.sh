@@ -24,7 +24,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # libraries of the build.
 while IFS= read -r file; do
     case ${file#"$prefix"/} in
-    bin/kerbo | libexec/kerbo/kerbo_sound.so | libexec/kerbo/dovecot-fixture.sh) ;;
+    bin/kerbo | libexec/kerbo/kerbo_sound.so | libexec/kerbo/demo-server.sh) ;;
     share/applications/kerbo.desktop) ;;
     share/metainfo/org.example.kerbo.metainfo.xml | share/man/man1/kerbo.1.gz) ;;
     share/icons/hicolor/*/apps/kerbo.png | share/icons/hicolor/scalable/apps/kerbo.svg) ;;
@@ -42,7 +42,7 @@ version=$("$kerbo" --version) || fail "the installed kerbo does not run"
 # sound plugin, its translations.
 [[ -f $prefix/share/doc/kerbo/index.html ]] || fail "the user manual is missing"
 [[ -f $prefix/libexec/kerbo/kerbo_sound.so ]] || fail "the sound plugin is missing"
-[[ -x $prefix/libexec/kerbo/dovecot-fixture.sh ]] || fail "the demo's server script is missing"
+[[ -x $prefix/libexec/kerbo/demo-server.sh ]] || fail "the demo's server script is missing"
 for language in de fr; do
     [[ -s $prefix/share/kerbo/translations/kerbo_$language.qm ]] ||
         fail "the translation kerbo_$language.qm is missing"

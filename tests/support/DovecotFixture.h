@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A private Dovecot in a temporary directory, run by dovecot-fixture.sh: started by the
+// A private Dovecot in a temporary directory, run by app/demo-server.sh: started by the
 // constructor, stopped by the destructor (so also when a test fails). Mail reaches it through
 // doveadm, never through the code under test.
 class DovecotFixture {

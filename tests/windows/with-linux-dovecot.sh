@@ -2,7 +2,7 @@
 # Runs a Windows test under Wine against a private Dovecot on the Linux side, which a Windows
 # program cannot start itself:
 #   with-linux-dovecot.sh FIXTURE LAUNCHER EXE [ARGS...]
-# FIXTURE is tests/support/dovecot-fixture.sh, LAUNCHER the build tree's wine-run.sh. The test
+# FIXTURE is app/demo-server.sh, LAUNCHER the build tree's wine-run.sh. The test
 # finds the ports and the CA in KERBO_DOVECOT_IMAP_PORT, KERBO_DOVECOT_IMAPS_PORT and
 # KERBO_EXTRA_CA_FILE; its users are "tls" and "arrivals", both with the password "secret".
 set -euo pipefail

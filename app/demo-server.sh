@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# A private Dovecot for tests and demonstrations, configured from scratch in one directory.
+# A private Dovecot for the demo (and for the tests), configured from scratch in one directory.
 #
-#   dovecot-fixture.sh start DIR          write the config, certificates and users, start
-#   dovecot-fixture.sh stop DIR           stop it (SIGTERM, then SIGKILL after a short grace)
-#   dovecot-fixture.sh deliver DIR USER FILE [MAILBOX]
+#   demo-server.sh start DIR              write the config, certificates and users, start
+#   demo-server.sh stop DIR               stop it (SIGTERM, then SIGKILL after a short grace)
+#   demo-server.sh deliver DIR USER FILE [MAILBOX]
 #                                         store the message in FILE (default mailbox INBOX)
-#   dovecot-fixture.sh doveadm DIR ARGS...
+#   demo-server.sh doveadm DIR ARGS...
 #                                         run doveadm against this instance
 #
 # With KERBO_FIXTURE_OWNER set to a process id, the instance stops by itself when that process
@@ -189,7 +189,7 @@ require_programs() {
     [[ -x $(type -P openssl) ]] || missing+=(openssl)
     ((${#missing[@]} == 0)) && return
     printf '%s\n' "${missing[@]}" >"$dir/missing"
-    echo "dovecot-fixture: not installed: ${missing[*]}" >&2
+    echo "demo-server: not installed: ${missing[*]}" >&2
     return 1
 }
 
@@ -226,7 +226,7 @@ start() {
             return 0
         fi
     done
-    echo "dovecot-fixture: dovecot did not start: $(tail -n 3 "$dir/start.log")" >&2
+    echo "demo-server: dovecot did not start: $(tail -n 3 "$dir/start.log")" >&2
     return 1
 }
 
