@@ -4,6 +4,7 @@
 #include "app/Demo.h"
 #include "app/InstanceChannel.h"
 #include "app/NotifierDlg.h"
+#include "app/ProtocolLogChoice.h"
 #include "config/SettingsStore.h"
 #include "platform/Accessibility.h"
 #include "platform/MessageBox.h"
@@ -37,6 +38,9 @@ int CNotifierApp::InitInstance() {
     CInstanceChannel channel;
     switch (channel.Take()) {
     case CInstanceChannel::Claim::Running:
+        if (!m_strProtocolLog.isEmpty())
+            std::fputs("kerbo: Kerbo runs already: quit it to start it with a protocol log\n",
+                       stderr);
         if (channel.Forward(m_bConfigGiven ? m_strConfigName : QString()))
             return 0;
         std::fputs("kerbo: Kerbo runs already but does not answer\n", stderr);
@@ -47,6 +51,13 @@ int CNotifierApp::InitInstance() {
         break;
     case CInstanceChannel::Claim::First:
         break;
+    }
+    if (!m_strProtocolLog.isEmpty()) {
+        if (const QString problem = StartCommandLineProtocolLog(m_strProtocolLog);
+            !problem.isEmpty()) {
+            std::fprintf(stderr, "kerbo: %s\n", qPrintable(problem));
+            return 1;
+        }
     }
     // The password key is looked up when a password is first read or protected: the demo
     // needs none, and a keyring that asks the user asks only then.

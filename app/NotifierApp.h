@@ -23,4 +23,6 @@ public:
     // Run the demo (a private IMAP server and settings of its own) even when configurations
     // are stored.
     bool m_bDemo = false;
+    // The protocol log named on the command line (--protocol-log FILE), or empty.
+    QString m_strProtocolLog;
 };

@@ -7,12 +7,14 @@
 
 namespace {
 const char* const usage =
-    "Usage: kerbo [/c NAME | -c NAME] [--demo]\n"
+    "Usage: kerbo [/c NAME | -c NAME] [--demo] [--protocol-log FILE]\n"
     "Watches IMAP mailboxes and announces new mail.\n"
-    "  /c NAME, -c NAME  the configuration name shown in window titles\n"
-    "  --demo            watch a demo mailbox on a private server\n"
-    "  --version         print the version and exit\n"
-    "  -h, --help        print this text and exit\n"
+    "  /c NAME, -c NAME     the configuration name shown in window titles\n"
+    "  --demo               watch a demo mailbox on a private server\n"
+    "  --protocol-log FILE  write what Kerbo and the mail servers say to each other to FILE\n"
+    "                       (passwords and tokens masked), for a bug report\n"
+    "  --version            print the version and exit\n"
+    "  -h, --help           print this text and exit\n"
     "Qt's own options (-platform NAME, -display DISPLAY, ...) are understood too.\n"
     "Where Kerbo runs already on this display, a start brings its window to the front\n"
     "(choosing the configuration NAME there) and ends.\n";
@@ -32,12 +34,27 @@ bool HasGraphicalSession(int argc, char** argv) {
     }
     return false;
 }
+
+// The file of "--protocol-log FILE" or "--protocol-log=FILE" at argv[i] (i moves past FILE); ""
+// when it lacks one; null for any other argument.
+const char* ProtocolLogArgument(int argc, char** argv, int& i) {
+    static constexpr char flag[] = "--protocol-log";
+    if (std::strncmp(argv[i], flag, sizeof flag - 1) != 0)
+        return nullptr;
+    const char* rest = argv[i] + sizeof flag - 1;
+    if (*rest == '=')
+        return rest + 1;
+    if (*rest != '\0')
+        return nullptr;
+    return i + 1 < argc ? argv[++i] : "";
+}
 } // namespace
 
 int main(int argc, char** argv) {
     DisableCoreDumps();
     QStringList arguments;
     bool demo = false;
+    QString protocolLog;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("Kerbo " KERBO_VERSION);
@@ -51,6 +68,14 @@ int main(int argc, char** argv) {
             demo = true;
             continue;
         }
+        if (const char* file = ProtocolLogArgument(argc, argv, i)) {
+            if (*file == '\0') {
+                std::fputs("kerbo: --protocol-log needs the name of a file\n", stderr);
+                return 2;
+            }
+            protocolLog = QString::fromLocal8Bit(file);
+            continue;
+        }
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     // Without one the toolkit would abort with advice about reinstalling it.
@@ -61,5 +86,6 @@ int main(int argc, char** argv) {
     }
     CNotifierApp app(argc, argv, arguments);
     app.m_bDemo = demo;
+    app.m_strProtocolLog = protocolLog;
     return app.InitInstance();
 }

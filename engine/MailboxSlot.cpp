@@ -124,6 +124,7 @@ QCoro::Task<> CMailboxSlot::Open(Opening* opening, bool logIn) {
     const CMailConfig& config = opening->config;
     opening->session = std::make_unique<CImapSession>();
     CImapSession* session = opening->session.get();
+    session->SetLogName(config.Name());
     // New mail is what arrived since the last check of this configuration, in any run.
     session->SetUidBaseline(config.UidValidity, config.UidNext);
     if (config.Port <= 0 || config.Port > 65535)

@@ -5,6 +5,7 @@
 #include "imap/ImapTls.h"
 #include "imap/SocketErrors.h"
 
+#include <QSslCipher>
 #include <QSslConfiguration>
 
 namespace {
@@ -52,6 +53,12 @@ QCoro::Task<bool> ImapConnection::Open(QString host, quint16 port, bool implicit
     m_trustedFingerprint = trustedFingerprint;
     UseExtraCaCertificates();
     m_open = true;
+    if (m_log.Name().isEmpty())
+        m_log.SetName(host);
+    m_log.Note(QStringLiteral("connecting to %1 port %2%3")
+                   .arg(host)
+                   .arg(port)
+                   .arg(implicitTls ? QStringLiteral(" with TLS") : QString()));
     if (implicitTls)
         m_socket->connectToHostEncrypted(host, port);
     else
@@ -87,6 +94,15 @@ QCoro::Task<bool> ImapConnection::WaitForEncryption() {
             co_return false;
         }
         co_await WaitForActivity{this, deadline};
+    }
+    if (m_open) {
+        const QSslCipher cipher = m_socket->sessionCipher();
+        const QString how =
+            QStringLiteral("encrypted: %1, %2 (certificate %3)")
+                .arg(cipher.protocolString(), cipher.name(),
+                     m_trustedByFingerprint ? QStringLiteral("trusted by its fingerprint")
+                                            : QStringLiteral("verified"));
+        m_log.Note(how);
     }
     co_return m_open;
 }
@@ -136,6 +152,7 @@ bool ImapConnection::Send(QByteArrayView bytes) {
     EndNow();
     if (!m_open)
         return false;
+    m_log.Sent(bytes);
     m_socket->write(bytes.data(), bytes.size());
     return true;
 }
@@ -149,6 +166,7 @@ void ImapConnection::Close(SessionError error, const QString& text) {
     if (!m_open)
         return;
     m_open = false;
+    m_log.Note(QStringLiteral("closed: ") + text);
     m_socket->abort();
     Wake();
     QMetaObject::invokeMethod(this, &ImapConnection::closed, Qt::QueuedConnection);
@@ -207,6 +225,7 @@ bool ImapConnection::Drain() {
     // out of it and keeping it: a connection waiting in IDLE then holds no read buffer there.
     const QByteArray bytes = m_socket->read(qMin(available, socketBufferSize));
     m_bytesReceived += quint64(bytes.size());
+    m_log.Received(bytes);
     m_reader.Append(bytes);
     return true;
 }
@@ -269,6 +288,7 @@ void ImapConnection::OnSslErrors(const QList<QSslError>& errors) {
         certificate = errors.first().certificate();
     const QString fingerprint = CertificateFingerprint(certificate);
     if (!certificate.isNull() && SameFingerprint(fingerprint, m_trustedFingerprint)) {
+        m_trustedByFingerprint = true;
         m_socket->ignoreSslErrors();
         return;
     }

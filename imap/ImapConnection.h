@@ -2,6 +2,7 @@
 
 #include "imap/ImapLineReader.h"
 #include "imap/ImapSession.h"
+#include "imap/ProtocolLog.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -47,6 +48,9 @@ public:
     void Close(SessionError error, const QString& text);
     // Ends it because the server took too long.
     void TimeOut(const QString& text);
+
+    // The name the protocol log gives this connection's lines (the host's when none is given).
+    void SetLogName(const QString& name) { m_log.SetName(name); }
 
     bool IsOpen() const { return m_open; }
     bool IsEncrypted() const { return m_socket->isEncrypted(); }
@@ -103,8 +107,10 @@ private:
     QString m_host;
     quint16 m_port = 0;
     QString m_trustedFingerprint;
+    bool m_trustedByFingerprint = false; // the certificate failed verification but is trusted
     SessionError m_error = SessionError::None;
     QString m_errorText;
     int m_socketErrorCode = 0;
     CertificateFailure m_certificateFailure;
+    ProtocolLogStream m_log;
 };

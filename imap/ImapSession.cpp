@@ -440,6 +440,12 @@ QCoro::Task<void> CImapSession::Logout() {
     Disconnect();
 }
 
+void CImapSession::SetLogName(const QString& name) {
+    d->logName = name;
+    if (d->connection)
+        d->connection->SetLogName(name);
+}
+
 void CImapSession::SetUseExtensions(bool use) {
     d->useExtensions = use;
 }

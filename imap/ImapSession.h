@@ -164,6 +164,10 @@ public:
     // connection closes. Nothing is sent where the session is not connected.
     QCoro::Task<void> Logout();
 
+    // The configuration's name, which the protocol log and the diagnostics give what this
+    // session does (the server's name where none is given).
+    void SetLogName(const QString& name);
+
     // Whether checks use ESEARCH and CONDSTORE where the server offers them (the default);
     // without, they send the plain commands.
     void SetUseExtensions(bool use);

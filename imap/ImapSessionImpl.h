@@ -103,6 +103,7 @@ struct CImapSession::Impl : Conversation {
     // Where the current connection goes, for the OAUTHBEARER message.
     QString host;
     quint16 port = 0;
+    QString logName;
 
     void StartOver(CImapSession* session) {
         // Unless the caller recorded other values, a new connection goes on from what this one
@@ -118,6 +119,7 @@ struct CImapSession::Impl : Conversation {
             connection->deleteLater();
         }
         connection = new ImapConnection(session);
+        connection->SetLogName(logName);
         QObject::connect(connection, &ImapConnection::closed, session,
                          [session] { session->NoteLoss(); });
     }

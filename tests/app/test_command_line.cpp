@@ -1,6 +1,8 @@
 #include "app/CommandLineInfo.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestCommandLine : public QObject {
@@ -49,9 +51,50 @@ private slots:
             QCOMPARE(process.exitCode(), 0);
             const QByteArray text = process.readAllStandardOutput();
             QVERIFY(text.startsWith("Usage: kerbo"));
-            for (const char* option : {"-c NAME", "--demo", "--version", "-h, --help", "-platform"})
+            for (const char* option : {"-c NAME", "--demo", "--protocol-log FILE", "--version",
+                                       "-h, --help", "-platform"})
                 QVERIFY2(text.contains(option), option);
         }
+    }
+
+    // A protocol log that cannot be written stops the start with the reason, before any
+    // window opens.
+    void protocolLogRefused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file") << QStringList{"--protocol-log"} << 2
+                                 << "kerbo: --protocol-log needs the name of a file\n";
+        QTest::newRow("empty file name") << QStringList{"--protocol-log="} << 2
+                                         << "kerbo: --protocol-log needs the name of a file\n";
+        QTest::newRow("a symbolic link")
+            << QStringList{"/c", "Work", "--protocol-log", "LINK"} << 1
+            << "kerbo: Kerbo cannot write the protocol log LINK: it is "
+               "a symbolic link.\n";
+        QTest::newRow("a folder") << QStringList{"--protocol-log=DIR"} << 1
+                                  << "kerbo: Kerbo cannot write the protocol log DIR: ";
+    }
+    void protocolLogRefused() {
+#ifdef Q_OS_WIN
+        QSKIP("runs the Linux program");
+#endif
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("protocol.log"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), link));
+        for (QString& argument : arguments)
+            argument.replace(QStringLiteral("LINK"), link)
+                .replace(QStringLiteral("DIR"), dir.path());
+        message.replace(QStringLiteral("LINK"), link).replace(QStringLiteral("DIR"), dir.path());
+        QProcess process;
+        process.start(QStringLiteral(KERBO_BINARY), arguments);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).startsWith(message),
+                 qPrintable(message));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
     }
 
     // Without a display the program says so in one line and fails, before the toolkit starts.
