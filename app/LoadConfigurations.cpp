@@ -1,5 +1,6 @@
 #include "app/NotifierDlg.h"
 
+#include "app/ProtocolLogChoice.h"
 #include "config/PasswordProtection.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -19,6 +20,8 @@ void CNotifierDlg::ShowLoadedSettings() {
                              app.MailClientWorkingDirectory, app.MailClientForeground != 0);
     if (app.ShowMailHeaders == 0)
         DropTipDetail();
+    if (const QString problem = FollowProtocolLogSetting(app.ProtocolLog != 0); !problem.isEmpty())
+        ShowMessageBox(this, problem, QMessageBox::Warning);
     UpdateRunMailClientAvailability();
     ReportKeyFile();
 }

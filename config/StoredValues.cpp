@@ -53,6 +53,7 @@ const std::array AppValues{
     AppValue{"DefaultConfiguration", &CAppSettings::DefaultConfiguration, QString()},
     AppValue{"Autostart", &CAppSettings::Autostart, 0},
     AppValue{"ShowMailHeaders", &CAppSettings::ShowMailHeaders, 1},
+    AppValue{"ProtocolLog", &CAppSettings::ProtocolLog, 0},
 };
 
 template <typename Record> bool IsProtected(const CStoredValue<Record>& value) {

@@ -20,6 +20,7 @@ struct CAppSettings {
     QString DefaultConfiguration;
     int Autostart = 0;       // the desktop starts Kerbo at login
     int ShowMailHeaders = 1; // sender and subject of new mail in the tray tip
+    int ProtocolLog = 0;     // the conversations with the servers go to the protocol log
 };
 
 // One stored value of a record (CMailConfig in a configuration's section, CAppSettings in the

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -175,6 +176,11 @@ bool IsOpen() {
 
 QString FileName() {
     return IsOpen() ? Log().path : QString();
+}
+
+QString DefaultFileName() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Orvane/Kerbo/protocol.log");
 }
 
 void Write(const QString& name, Direction direction, QByteArrayView text) {

@@ -22,6 +22,9 @@ QString Open(const QString& path, qint64 maxBytes = DefaultMaxBytes);
 void Close();
 bool IsOpen();
 QString FileName();
+// Where the log goes when the user switches it on in the options: Kerbo's folder in the
+// user's data directory.
+QString DefaultFileName();
 
 // How an entry's text came about: sent to the server, received from it, or a note of the
 // connection's own.

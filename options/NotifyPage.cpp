@@ -1,9 +1,11 @@
 #include "options/NotifyPage.h"
 
+#include "imap/ProtocolLog.h"
 #include "options/PageValues.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +35,7 @@ const CPageValue<Page> PageValueList[] = {
     Shows(&Page::m_bMailClientForeground, &CAppSettings::MailClientForeground),
     Shows(&Page::m_bAutostart, &CAppSettings::Autostart),
     Shows(&Page::m_bShowMailHeaders, &CAppSettings::ShowMailHeaders),
+    Shows(&Page::m_bProtocolLog, &CAppSettings::ProtocolLog),
 };
 } // namespace
 
@@ -66,6 +69,11 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options"))
     m_btnBrowseNoMailIcon =
         Named("browseNoMailIcon", new QPushButton(tr("&Browse...", "no mail icon"), this));
     m_chkAutostart = Named("startAtLogin", new QCheckBox(tr("Start Kerbo when I log in"), this));
+    m_chkProtocolLog = Named("protocolLog", new QCheckBox(tr("Write a protocol log"), this));
+    m_chkProtocolLog->setToolTip(
+        tr("What Kerbo and the mail servers say to each other goes to "
+           "%1 for a bug report, with passwords and tokens masked")
+            .arg(QDir::toNativeSeparators(ProtocolLog::DefaultFileName())));
     every->setBuddy(m_editQueryTime);
     m_editQueryTime->setAccessibleDescription(minutes->text());
     // The check box beside it is its only label on screen.
@@ -106,11 +114,12 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options"))
     page->addWidget(group);
     page->addLayout(icons);
     page->addWidget(m_chkAutostart);
+    page->addWidget(m_chkProtocolLog);
     page->addStretch();
 
     for (QCheckBox* box : {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient,
                            m_chkDisplayMBox, m_chkDesktopNotification, m_chkShowMailHeaders,
-                           m_chkMailClientForeground, m_chkAutostart})
+                           m_chkMailClientForeground, m_chkAutostart, m_chkProtocolLog})
         connect(box, &QCheckBox::clicked, this, &CMyPropertyPage2::OnChangeOption);
     // The icon file edits have no change handler: typing there does not mark the page.
     for (QLineEdit* edit : {m_editQueryTime, m_editSoundFilename})
@@ -136,6 +145,7 @@ void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
     dx.Text(m_editNewMailIcon, m_strNewMailIconFilename);
     dx.Text(m_editNoMailIcon, m_strNoMailIconFilename);
     dx.Check(m_chkAutostart, m_bAutostart);
+    dx.Check(m_chkProtocolLog, m_bProtocolLog);
 }
 
 void CMyPropertyPage2::OnChangeOption() {

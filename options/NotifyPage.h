@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // The Notification Options page: the poll interval (the same for all configurations), what
-// happens on new mail, the tray icon files, and whether Kerbo starts at login (program-wide).
+// happens on new mail, the tray icon files, and whether Kerbo starts at login and writes a
+// protocol log (both program-wide).
 class CMyPropertyPage2 : public CPropertyPage {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
     QString m_strNewMailIconFilename;
     QString m_strNoMailIconFilename;
     int m_bAutostart = 0;
+    int m_bProtocolLog = 0;
     QPushButton* m_btnBrowseSound = nullptr;
 
     void Fill(const CMailConfig& config, const CAppSettings& settings) override;
@@ -55,4 +57,5 @@ private:
     QPushButton* m_btnBrowseNewMailIcon = nullptr;
     QPushButton* m_btnBrowseNoMailIcon = nullptr;
     QCheckBox* m_chkAutostart = nullptr;
+    QCheckBox* m_chkProtocolLog = nullptr;
 };

@@ -440,6 +440,14 @@ Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</trans
         <source>Sound file</source>
         <translation>Klangdatei</translation>
     </message>
+    <message>
+        <source>Write a protocol log</source>
+        <translation>Protokolldatei schreiben</translation>
+    </message>
+    <message>
+        <source>What Kerbo and the mail servers say to each other goes to %1 for a bug report, with passwords and tokens masked</source>
+        <translation>Was Kerbo und die Mailserver einander senden, kommt für einen Fehlerbericht in %1; Passwörter und Token werden unkenntlich gemacht</translation>
+    </message>
 </context>
 <context>
     <name>CMyPropertySheet</name>

@@ -440,6 +440,14 @@ Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&qu
         <source>Sound file</source>
         <translation>Fichier audio</translation>
     </message>
+    <message>
+        <source>Write a protocol log</source>
+        <translation>Écrire un journal du protocole</translation>
+    </message>
+    <message>
+        <source>What Kerbo and the mail servers say to each other goes to %1 for a bug report, with passwords and tokens masked</source>
+        <translation>Ce que Kerbo et les serveurs de courrier s’envoient est écrit dans %1 pour un rapport de bogue, mots de passe et jetons masqués</translation>
+    </message>
 </context>
 <context>
     <name>CMyPropertySheet</name>

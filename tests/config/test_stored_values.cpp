@@ -96,6 +96,7 @@ private slots:
         QCOMPARE(settings.DefaultConfiguration, QString());
         QCOMPARE(settings.Autostart, 0);
         QCOMPARE(settings.ShowMailHeaders, 1);
+        QCOMPARE(settings.ProtocolLog, 0);
     }
 
     // The options' save writes every edited value, the password protected, and nothing the
@@ -111,6 +112,7 @@ private slots:
         settings.DefaultConfiguration = "Work";
         settings.Autostart = 1;
         settings.ShowMailHeaders = 0;
+        settings.ProtocolLog = 1;
         CSettingsBatch batch;
         WriteMailConfig(batch, "Work", saved);
         WriteAppSettings(batch, settings);

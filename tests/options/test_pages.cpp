@@ -87,7 +87,8 @@ private slots:
                            "Show sender and subject",
                            "New Mail Icon:",
                            "No Mail Icon:",
-                           "Start Kerbo when I log in"}
+                           "Start Kerbo when I log in",
+                           "Write a protocol log"}
             << QStringList{"queryTime",
                            "beep",
                            "flashWindow",
@@ -103,7 +104,8 @@ private slots:
                            "noMailIcon",
                            "browseNewMailIcon",
                            "browseNoMailIcon",
-                           "startAtLogin"};
+                           "startAtLogin",
+                           "protocolLog"};
         QTest::newRow("E-Mail Client")
             << 3
             << QStringList{"E-Mail Client Filename:", "E-Mail Client Working Directory:",
@@ -161,6 +163,8 @@ private slots:
                                                     << "click" << true << false;
         QTest::newRow("Start Kerbo when I log in ticked") << 2 << "startAtLogin"
                                                           << "click" << true << false;
+        QTest::newRow("Write a protocol log ticked") << 2 << "protocolLog"
+                                                     << "click" << true << false;
         QTest::newRow("Desktop notification ticked") << 2 << "desktopNotification"
                                                      << "click" << true << false;
         QTest::newRow("Show sender and subject cleared") << 2 << "showMailHeaders"
