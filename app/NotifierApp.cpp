@@ -1,5 +1,6 @@
 #include "app/NotifierApp.h"
 
+#include "app/AppLogging.h"
 #include "app/CommandLineInfo.h"
 #include "app/Demo.h"
 #include "app/InstanceChannel.h"
@@ -66,6 +67,7 @@ int CNotifierApp::InitInstance() {
     // Without a configuration of the user's own, Kerbo shows what it does on a demo account;
     // once the user adds one, the demo ends and Kerbo watches it. A damaged settings file is
     // reported instead, so the user learns of it.
+    qCInfo(lcApp) << "Kerbo" << KERBO_VERSION << "starts";
     for (bool demoWanted = m_bDemo;;) {
         const std::optional<QStringList> stored = store.EnumConfigurations();
         std::unique_ptr<CDemo> demo;

@@ -1,5 +1,6 @@
 #include "config/PasswordProtection.h"
 
+#include "config/ConfigLogging.h"
 #include "config/SecretServicePing.h"
 
 #include <QCoreApplication>
@@ -217,14 +218,19 @@ KeyLookup LoadSecretServiceKey(QByteArray& key) {
         MarkKeyInSecretService();
         return KeyLookup::Loaded;
     }
-    if (read->error() != QKeychain::EntryNotFound)
+    if (read->error() != QKeychain::EntryNotFound) {
+        qCWarning(lcConfig).noquote() << "the Secret Service gave no key:" << read->errorString();
         return KeyLookup::Absent;
+    }
 
     auto write = std::make_unique<QKeychain::WritePasswordJob>(KeychainService);
     key = NewKey();
     write->setBinaryData(key);
     write = RunKeychainJob(std::move(write));
     if (!write || write->error() != QKeychain::NoError) {
+        qCWarning(lcConfig).noquote()
+            << "the Secret Service did not keep the new key:"
+            << (write ? write->errorString() : QStringLiteral("no answer"));
         Wipe(key);
         return KeyLookup::Absent;
     }
@@ -258,6 +264,7 @@ std::optional<KeyBackend> LoadKeyAutomatically(QByteArray& key) {
     // answer): the user is told where the key is kept instead.
     if (HasSessionBus())
         g_keyFileNotice = KeyFilePath();
+    qCInfo(lcConfig).noquote() << "the password key is kept in" << KeyFilePath();
     return KeyBackend::KeyFile;
 }
 

@@ -1,4 +1,5 @@
 #include "config/SettingsStore.h"
+#include "config/ConfigLogging.h"
 
 #include "config/FileStamp.h"
 #ifdef Q_OS_WIN
@@ -372,14 +373,18 @@ void CSettingsStore::Impl::Load() {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) { // also a directory in place of the file
         damaged = true;
+        qCWarning(lcConfig).noquote() << "cannot read" << fileName << ":" << file.errorString();
         return;
     }
     stamp = StampOfOpenFile(file.handle());
     bytes = file.readAll();
     std::optional<KeyNode> contents = ParseIni(bytes);
     damaged = file.error() != QFileDevice::NoError || !contents;
-    if (!damaged)
-        root = std::move(*contents);
+    if (damaged) {
+        qCWarning(lcConfig).noquote() << fileName << "is damaged";
+        return;
+    }
+    root = std::move(*contents);
 }
 
 // The names of the keys below Configurations; nullopt when it does not exist.
@@ -571,17 +576,20 @@ bool CSettingsStore::WriteProfileString(const QString& section, const QString& n
                                         const QString& value) {
     CSettingsBatch batch;
     batch.WriteProfileString(section, name, value);
-    return d->Write(batch);
+    return Commit(batch);
 }
 
 bool CSettingsStore::WriteProfileInt(const QString& section, const QString& name, int value) {
     CSettingsBatch batch;
     batch.WriteProfileInt(section, name, value);
-    return d->Write(batch);
+    return Commit(batch);
 }
 
 bool CSettingsStore::Commit(const CSettingsBatch& batch) {
-    return d->Write(batch);
+    const bool stored = d->Write(batch);
+    if (!stored)
+        qCWarning(lcConfig).noquote() << "the settings were not stored in" << d->fileName;
+    return stored;
 }
 
 std::optional<QStringList> CSettingsStore::EnumConfigurations() const {

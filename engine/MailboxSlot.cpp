@@ -2,6 +2,7 @@
 
 #include "config/SettingsStore.h"
 #include "config/StoredValues.h"
+#include "engine/EngineLogging.h"
 #include "engine/SystemState.h"
 #include "imap/ImapSession.h"
 
@@ -167,6 +168,8 @@ QCoro::Task<bool> CMailboxSlot::Login() {
     m_status.SetLoggedIn(accepted);
     if (accepted)
         emit loggedIn();
+    else if (!m_loginProblem.isEmpty())
+        qCInfo(lcEngine).noquote() << config.Name() + u':' << "no sign-in:" << m_loginProblem;
     co_return accepted;
 }
 
@@ -219,6 +222,9 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     if (result.TotalCount != -1)
         m_status.SetTotal(result.TotalCount);
     m_status.SetDeleted(result.DeletedCount);
+    qCDebug(lcEngine).noquote() << m_config.Name() + u':' << "checked:" << result.UnseenCount
+                                << "unseen," << m_status.GetTotal() << "in all,"
+                                << result.DeletedCount << "deleted; new mail:" << result.NewMail;
     m_nReconnectFailures = 0;
     emit checked();
     // The server reports changes while the user hears of this one.
@@ -409,6 +415,8 @@ void CMailboxSlot::ScheduleReconnect() {
     if (m_bClosing || !SystemState().IsOnline())
         return;
     const int pause = ReconnectPause(m_nReconnectFailures++, m_nPollInterval);
+    qCInfo(lcEngine).noquote() << m_config.Name() + u':' << "next quiet attempt in" << pause / 1000
+                               << "s";
     m_bReconnectArmed = true;
     SystemState().StartTimer(m_reconnectTimer, pause);
 }

@@ -1,5 +1,7 @@
 #include "engine/SystemState.h"
 
+#include "engine/EngineLogging.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkInformation>
@@ -53,6 +55,7 @@ public:
                     this, [this] {
                         if (IsOnline() != m_bOnline) {
                             m_bOnline = !m_bOnline;
+                            qCInfo(lcEngine) << (m_bOnline ? "online" : "offline");
                             emit onlineChanged(m_bOnline);
                         }
                     });
@@ -105,6 +108,7 @@ private:
             return;
         m_sinceWake.start();
         m_lastCheck = BootTimeMilliseconds();
+        qCInfo(lcEngine) << "the machine woke up";
         emit resumed();
     }
 

@@ -2,6 +2,7 @@
 #include "imap/ImapSession.h"
 
 #include "imap/ImapLimits.h"
+#include "imap/ImapLogging.h"
 #include "imap/ImapSessionImpl.h"
 
 #include <QJsonDocument>
@@ -128,8 +129,10 @@ QCoro::Task<void> CImapSession::AuthenticateWithToken(QString user, QString acce
         if (const QString status = ChallengeStatus(challenge); !status.isEmpty())
             text += QStringLiteral(" (%1)").arg(status);
         d->SetError(SessionError::TokenRejected, text);
+        qCInfo(lcImap).noquote() << d->LogName() << MechanismName(*chosen) << "refused:" << text;
         co_return;
     }
+    qCInfo(lcImap).noquote() << d->LogName() << MechanismName(*chosen) << "accepted";
     co_await LearnCapabilitiesAfterLogin();
 }
 

@@ -1,6 +1,7 @@
 #include "imap/ImapConnection.h"
 
 #include "imap/ImapLimits.h"
+#include "imap/ImapLogging.h"
 #include "imap/ImapResponse.h"
 #include "imap/ImapTls.h"
 #include "imap/SocketErrors.h"
@@ -103,6 +104,7 @@ QCoro::Task<bool> ImapConnection::WaitForEncryption() {
                      m_trustedByFingerprint ? QStringLiteral("trusted by its fingerprint")
                                             : QStringLiteral("verified"));
         m_log.Note(how);
+        qCInfo(lcImap).noquote() << m_log.Name() + QLatin1String(":") << how;
     }
     co_return m_open;
 }

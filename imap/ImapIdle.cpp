@@ -1,5 +1,6 @@
 // Waiting in IDLE for the server to report changes to the selected mailbox.
 #include "imap/ImapLimits.h"
+#include "imap/ImapLogging.h"
 #include "imap/ImapSessionImpl.h"
 
 namespace {
@@ -11,6 +12,22 @@ bool ReportsMailboxData(const ImapResponseLine& response) {
             return true;
     }
     return false;
+}
+
+const char* NameOf(IdleOutcome outcome) {
+    switch (outcome) {
+    case IdleOutcome::MailboxChanged:
+        return "the mailbox changed";
+    case IdleOutcome::Stopped:
+        return "stopped";
+    case IdleOutcome::Renew:
+        return "to be renewed";
+    case IdleOutcome::Disconnected:
+        return "disconnected";
+    case IdleOutcome::Unavailable:
+        return "unavailable";
+    }
+    return "?";
 }
 
 } // namespace
@@ -27,7 +44,9 @@ QCoro::Task<IdleOutcome> CImapSession::Idle(std::chrono::milliseconds renewAfter
         co_return IdleOutcome::Stopped;
     if (!IsAuthenticated() || !d->selected || !SupportsIdle())
         co_return IdleOutcome::Unavailable;
-    co_return co_await RunIdle(renewAfter, stops);
+    const IdleOutcome outcome = co_await RunIdle(renewAfter, stops);
+    qCDebug(lcImap).noquote() << d->LogName() << "IDLE ended:" << NameOf(outcome);
+    co_return outcome;
 }
 
 void CImapSession::StopIdle() {
@@ -52,6 +71,7 @@ QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAf
         ParseStatus();
         co_return IdleOutcome::Unavailable;
     }
+    qCDebug(lcImap).noquote() << d->LogName() << "IDLE begun";
     emit idleStarted();
     // Mailbox data sent ahead of the go-ahead ends the IDLE as soon as it began.
     IdleOutcome outcome = IdleOutcome::MailboxChanged;

@@ -2,6 +2,7 @@
 #include "imap/ImapSession.h"
 
 #include "imap/ImapLimits.h"
+#include "imap/ImapLogging.h"
 #include "imap/ImapQuoting.h"
 #include "imap/ImapSessionImpl.h"
 #include "imap/ImapTls.h"
@@ -83,9 +84,14 @@ QCoro::Task<int> CImapSession::Connect(QString server, quint16 port, ConnectOpti
     if (!ready) {
         d->connection->Close(SessionError::ConnectFailed, tr("The connection failed"));
         d->TakeConnectionError();
+        qCInfo(lcImap).noquote() << d->LogName() << "connection failed:" << d->errorText;
         co_return -1;
     }
     d->connected = true;
+    qCInfo(lcImap).noquote() << d->LogName() << "connected to" << server << "port" << port
+                             << (implicitTls ? "with TLS"
+                                 : startTls  ? "with STARTTLS"
+                                             : "in the clear");
     co_return 0;
 }
 
@@ -152,6 +158,7 @@ QCoro::Task<void> CImapSession::Login(QString user, QString password) {
     if (d->capabilities.contains("LOGINDISABLED")) {
         d->SetError(SessionError::LoginDisabled,
                     tr("The server does not accept a password on this connection"));
+        qCInfo(lcImap).noquote() << d->LogName() << "no LOGIN: the server announces LOGINDISABLED";
         co_return;
     }
     ImapCommand login("LOGIN");
@@ -169,8 +176,10 @@ QCoro::Task<void> CImapSession::Login(QString user, QString password) {
         d->SetError(SessionError::LoginRejected,
                     tr("The server refused the login: %1")
                         .arg(ImapResponse::HumanText(d->replyLines.last().text)));
+        qCInfo(lcImap).noquote() << d->LogName() << "login refused:" << d->errorText;
         co_return;
     }
+    qCInfo(lcImap).noquote() << d->LogName() << "login accepted";
     co_await LearnCapabilitiesAfterLogin();
 }
 
@@ -389,8 +398,10 @@ void CImapSession::NoteLoss() {
         return;
     d->TakeConnectionError();
     d->authenticated = false;
-    if (std::exchange(d->connected, false))
-        QMetaObject::invokeMethod(this, &CImapSession::disconnected, Qt::QueuedConnection);
+    if (!std::exchange(d->connected, false))
+        return;
+    qCInfo(lcImap).noquote() << d->LogName() << "connection ended:" << d->errorText;
+    QMetaObject::invokeMethod(this, &CImapSession::disconnected, Qt::QueuedConnection);
 }
 
 bool CImapSession::IsConnected() const {

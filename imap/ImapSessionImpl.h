@@ -150,6 +150,8 @@ struct CImapSession::Impl : Conversation {
         }
         return true;
     }
+    // Who the diagnostics say did what: the configuration, or else the server.
+    QString LogName() const { return (logName.isEmpty() ? host : logName) + QLatin1Char(':'); }
     QByteArray NextTag() { return 'a' + QByteArray::number(tagCounter++); }
     // The tag of the command sent last.
     QByteArray LastTag() const { return 'a' + QByteArray::number(tagCounter - 1); }

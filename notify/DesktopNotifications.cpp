@@ -1,5 +1,7 @@
 #include "notify/DesktopNotifications.h"
 
+#include "notify/NotifyLogging.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -83,6 +85,8 @@ void CDesktopNotifications::Send(const QString& key, const Request& request) {
                 finished->deleteLater();
                 const QDBusPendingReply<QStringList> capabilities = *finished;
                 if (capabilities.isError()) {
+                    qCInfo(lcNotify).noquote()
+                        << "no notification service:" << capabilities.error().message();
                     m_shown.remove(key); // no service: nothing is shown, nothing to replace
                     return;
                 }
@@ -111,6 +115,12 @@ void CDesktopNotifications::SendNotify(const QString& key, const Request& reques
             [this, key](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<uint> id = *finished;
+                if (id.isError())
+                    qCWarning(lcNotify).noquote()
+                        << "the notification service refused:" << id.error().message();
+                else
+                    qCDebug(lcNotify).noquote()
+                        << "notification" << id.value() << "shown for" << key;
                 Sent(key, id.isError() ? 0 : id.value());
             });
 }

@@ -2,6 +2,7 @@
 
 #include "config/MailConfig.h"
 #include "oauth/LoopbackRedirect.h"
+#include "oauth/OAuthLogging.h"
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -144,7 +145,14 @@ QCoro::Task<OAuthGrant> RequestToken(const OAuthClientSettings& settings,
                          QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(network.post(request, FormBody(fields)));
     co_await qCoro(reply.get()).waitForFinished();
-    co_return GrantFrom(*reply);
+    OAuthGrant grant = GrantFrom(*reply);
+    if (grant.error.isEmpty())
+        qCInfo(lcOAuth).noquote() << request.url().host() << "gave an access token valid until"
+                                  << grant.expiresAt.toString(Qt::ISODate)
+                                  << (grant.refreshToken.isEmpty() ? "" : "and a refresh token");
+    else
+        qCInfo(lcOAuth).noquote() << request.url().host() << "gave no access token:" << grant.error;
+    co_return grant;
 }
 
 } // namespace

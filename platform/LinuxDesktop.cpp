@@ -1,6 +1,7 @@
 #include "platform/SystemDesktop.h"
 
 #include "platform/Desktop.h"
+#include "platform/PlatformLogging.h"
 #include "platform/SoundPlayer.h"
 #include "platform/X11Windows.h"
 
@@ -61,11 +62,13 @@ public:
             return;
         const QString program = ExecutableFor(file, workingDirectory);
         if (!program.isEmpty()) {
-            QProcess::startDetached(program, {}, workingDirectory);
+            if (!QProcess::startDetached(program, {}, workingDirectory))
+                qCWarning(lcPlatform).noquote() << "cannot start" << program;
             return;
         }
-        QDesktopServices::openUrl(
-            QUrl::fromUserInput(file, workingDirectory, QUrl::AssumeLocalFile));
+        if (!QDesktopServices::openUrl(
+                QUrl::fromUserInput(file, workingDirectory, QUrl::AssumeLocalFile)))
+            qCWarning(lcPlatform).noquote() << "no program opens" << file;
     }
 
     WindowHandle FindWindow(const QString& title) override { return X11Windows::Find(title); }

@@ -1,0 +1,3 @@
+#include "oauth/OAuthLogging.h"
+
+Q_LOGGING_CATEGORY(lcOAuth, "kerbo.oauth", QtWarningMsg)
