@@ -23,8 +23,7 @@ void CNotifierDlg::ConnectCommands() {
     connect(&m_tray, &CTrayIcon::rightPressed, this,
             [this] { OnTrayNotify(TrayMouse::RightPress); });
     m_tray.SetMenu(m_pTrayPopup);
-    connect(&m_notifier.DesktopNotifications(), &CDesktopNotifications::defaultActionInvoked, this,
-            &CNotifierDlg::OnTrayOpen);
+    connect(&m_notifier, &CNewMailNotifier::windowWanted, this, &CNotifierDlg::OnTrayOpen);
 }
 
 void CNotifierDlg::OnCommand(int id, bool fromMenu) {

@@ -45,7 +45,7 @@ QAction* AddItem(QMenu* menu, const QString& caption, int id) {
 } // namespace
 
 CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent)
-    : QDialog(parent), m_strConfigName(configName), m_notifier(this), m_store(store),
+    : QDialog(parent), m_strConfigName(configName), m_notifier(this, &m_tray), m_store(store),
       m_table(store, *this) {
     setWindowTitle(QStringLiteral("Kerbo"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -179,10 +179,10 @@ private:
     QString m_strDeleted;
     QIcon m_hIcon;
     bool m_bFlashOn = false;
+    CTrayIcon m_tray; // before the notifier, which shows its balloons
     CNewMailNotifier m_notifier;
     QMenu* m_trayMenu = nullptr;
     QMenu* m_pTrayPopup = nullptr;
-    CTrayIcon m_tray;
     QString m_strTip;
     QIcon m_hNewMailIcon;
     QIcon m_hNoMailIcon;

@@ -13,6 +13,7 @@ struct CNewMailArrival {
     // The newest new messages, newest first, where they were read; how many more there are.
     QList<MessageSummary> newest;
     int moreNew = 0;
+    int waiting = 0; // the new messages the user has not acknowledged, read or not
 };
 
 // What one check cycle found arriving: every configuration's new mail, in slot order.

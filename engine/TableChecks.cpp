@@ -3,8 +3,10 @@
 #include "engine/MailboxTable.h"
 
 #include "config/SettingsStore.h"
+#include "imap/ImapSession.h"
 
 #include <QCoroSignal>
+#include <algorithm>
 
 QCoro::Task<> CMailboxTable::CheckAllMailboxes() {
     m_bCheckPending = true;
@@ -86,6 +88,18 @@ QCoro::Task<> CMailboxTable::CheckSingleMailbox(int slot) {
     }
 }
 
+namespace {
+// How many messages the session counts as new that the user has not acknowledged.
+int WaitingCount(CImapSession* session) {
+    if (!session)
+        return 0;
+    const MessageNumberSet acknowledged = session->GetAcknowledgedMessages();
+    const QList<unsigned> arrived = session->GetNewMessages().Members();
+    return int(std::count_if(arrived.cbegin(), arrived.cend(),
+                             [&](unsigned n) { return !acknowledged.Contains(n); }));
+}
+} // namespace
+
 CNewMailArrival CMailboxTable::ArrivalOf(int slot) const {
     const CMailboxSlot& s = *m_slots[slot];
     CNewMailArrival arrival;
@@ -94,6 +108,7 @@ CNewMailArrival CMailboxTable::ArrivalOf(int slot) const {
     arrival.unread = s.Status().GetUnread();
     arrival.newest = s.NewestMessages();
     arrival.moreNew = s.MoreNewMessages();
+    arrival.waiting = WaitingCount(s.Session());
     return arrival;
 }
 

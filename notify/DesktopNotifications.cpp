@@ -13,25 +13,10 @@ namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString& Interface = Service;
-const QString DefaultAction = QStringLiteral("default");
-const QString RunMailClientAction = QStringLiteral("run-mail-client");
 // A service that has not answered by then is treated as absent for that notification.
 constexpr int CallTimeoutMilliseconds = 5000;
 constexpr int ServerDefaultExpiry = -1;
 } // namespace
-
-QString NotificationBody(const CMailConfig& config, int unread, const QStringList& lines,
-                         bool markup) {
-    QStringList shown{QStringLiteral("Server: ") + config.Server,
-                      QStringLiteral("Mailbox: ") + config.MailBoxName,
-                      QStringLiteral("Unread: ") + QString::number(unread)};
-    shown += lines;
-    if (markup) {
-        for (QString& line : shown)
-            line = line.toHtmlEscaped();
-    }
-    return shown.join(QLatin1Char('\n'));
-}
 
 QString NotificationIcon() {
     for (const char* installed :
@@ -44,6 +29,14 @@ QString NotificationIcon() {
     return QFileInfo::exists(buildTreeIcon) ? buildTreeIcon : QStringLiteral("kerbo");
 }
 
+CDesktopNotifications::CDesktopNotifications(std::unique_ptr<CNotifications> fallback,
+                                             QObject* parent)
+    : CNotifications(parent), m_fallback(std::move(fallback)) {
+    if (m_fallback)
+        connect(m_fallback.get(), &CNotifications::actionInvoked, this,
+                &CNotifications::actionInvoked);
+}
+
 CDesktopNotifications::~CDesktopNotifications() {
     for (const Shown& shown : std::as_const(m_shown)) {
         if (shown.id != 0)
@@ -51,19 +44,32 @@ CDesktopNotifications::~CDesktopNotifications() {
     }
 }
 
-void CDesktopNotifications::Notify(const CMailConfig& config, int unread, const QStringList& lines,
-                                   bool offerMailClient) {
-    const QString key = Key(config.Section);
+void CDesktopNotifications::Notify(const NewMailNotice& notice) {
+    const QString key = Key(notice.config.Section);
     Shown& shown = m_shown[key];
+    shown.section = notice.config.Section;
     shown.closeWanted = false;
-    Request request{config, unread, lines, offerMailClient};
     if (shown.sending)
-        shown.next = std::move(request);
+        shown.next = notice;
     else
-        Send(key, request);
+        Send(key, notice);
+}
+
+bool CDesktopNotifications::Has(Capability capability) const {
+    if (!m_capabilities)
+        return m_fallback && m_fallback->Has(capability);
+    switch (capability) {
+    case Capability::Actions:
+        return m_capabilities->contains(QStringLiteral("actions"));
+    case Capability::BodyMarkup:
+        return m_capabilities->contains(QStringLiteral("body-markup"));
+    }
+    return false;
 }
 
 void CDesktopNotifications::Close(const QString& section) {
+    if (m_fallback)
+        m_fallback->Close(section);
     const auto it = m_shown.find(Key(section));
     if (it == m_shown.end())
         return;
@@ -76,40 +82,43 @@ void CDesktopNotifications::Close(const QString& section) {
     m_shown.erase(it);
 }
 
-void CDesktopNotifications::Send(const QString& key, const Request& request) {
+void CDesktopNotifications::Send(const QString& key, const NewMailNotice& notice) {
     m_shown[key].sending = true;
     // Asked afresh each time: the service may have changed since the last notification.
     QDBusPendingCallWatcher* call = Call(QStringLiteral("GetCapabilities"), {});
     connect(call, &QDBusPendingCallWatcher::finished, this,
-            [this, key, request](QDBusPendingCallWatcher* finished) {
+            [this, key, notice](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<QStringList> capabilities = *finished;
                 if (capabilities.isError()) {
                     qCInfo(lcNotify).noquote()
                         << "no notification service:" << capabilities.error().message();
-                    m_shown.remove(key); // no service: nothing is shown, nothing to replace
+                    // Nothing is shown here, nothing to replace.
+                    m_capabilities.reset();
+                    m_shown.remove(key);
+                    if (m_fallback)
+                        m_fallback->Notify(notice);
                     return;
                 }
-                SendNotify(key, request,
-                           capabilities.value().contains(QStringLiteral("body-markup")));
+                m_capabilities = capabilities.value();
+                SendNotify(key, notice);
             });
 }
 
-void CDesktopNotifications::SendNotify(const QString& key, const Request& request, bool markup) {
+void CDesktopNotifications::SendNotify(const QString& key, const NewMailNotice& notice) {
     QStringList actions{DefaultAction, QString()};
-    if (request.offerMailClient)
+    if (notice.offerMailClient)
         actions << RunMailClientAction << QStringLiteral("Run Mail Client");
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("kerbo")},
                             {QStringLiteral("category"), QStringLiteral("email.arrived")}};
-    const QVariantList arguments{
-        QStringLiteral("Kerbo"),
-        QVariant::fromValue(m_shown[key].id),
-        NotificationIcon(),
-        request.config.Name(),
-        NotificationBody(request.config, request.unread, request.lines, markup),
-        actions,
-        hints,
-        ServerDefaultExpiry};
+    const QVariantList arguments{QStringLiteral("Kerbo"),
+                                 QVariant::fromValue(m_shown[key].id),
+                                 NotificationIcon(),
+                                 notice.config.Name(),
+                                 NotificationBody(notice, Has(Capability::BodyMarkup)),
+                                 actions,
+                                 hints,
+                                 ServerDefaultExpiry};
     QDBusPendingCallWatcher* call = Call(QStringLiteral("Notify"), arguments);
     connect(call, &QDBusPendingCallWatcher::finished, this,
             [this, key](QDBusPendingCallWatcher* finished) {
@@ -136,7 +145,7 @@ void CDesktopNotifications::Sent(const QString& key, uint id) {
             SendClose(id);
         m_shown.erase(it);
     } else if (it->next) {
-        const Request next = *std::exchange(it->next, std::nullopt);
+        const NewMailNotice next = *std::exchange(it->next, std::nullopt);
         Send(key, next);
     } else if (id == 0) {
         m_shown.erase(it);
@@ -151,14 +160,10 @@ void CDesktopNotifications::SendClose(uint id) {
 }
 
 void CDesktopNotifications::OnActionInvoked(uint id, const QString& action) {
-    const bool ours = std::any_of(m_shown.cbegin(), m_shown.cend(),
-                                  [id](const Shown& shown) { return shown.id == id; });
-    if (!ours)
-        return;
-    if (action == DefaultAction)
-        emit defaultActionInvoked();
-    else if (action == RunMailClientAction)
-        emit runMailClientInvoked();
+    const auto shown = std::find_if(m_shown.cbegin(), m_shown.cend(),
+                                    [id](const Shown& entry) { return entry.id == id; });
+    if (shown != m_shown.cend())
+        emit actionInvoked(shown->section, action);
 }
 
 void CDesktopNotifications::OnNotificationClosed(uint id, uint /*reason*/) {

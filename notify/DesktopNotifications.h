@@ -1,70 +1,53 @@
 #pragma once
 
-#include "config/MailConfig.h"
+#include "notify/Notifications.h"
 
 #include <QHash>
-#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QDBusConnection;
 class QDBusPendingCallWatcher;
 
-// The body of a configuration's new-mail notification: its server, mailbox and unread count,
-// then the extra lines, each on a line of its own. Every text is escaped when the service
-// renders markup, so that a name holding '<' or '&' shows as it is written.
-QString NotificationBody(const CMailConfig& config, int unread, const QStringList& lines,
-                         bool markup);
-
 // The icon the notification names: the installed theme icon "kerbo", or the icon file of the
 // source tree where the program runs from its build tree.
 QString NotificationIcon();
 
-// Announces new mail through the desktop's notification service, one notification per
-// configuration: a later one replaces it, Close takes it away. Every call to the service is
-// asynchronous, so a slow or missing service never holds up the caller; where no service runs
-// nothing is sent and nothing is said.
-class CDesktopNotifications : public QObject {
+// Notifications through the desktop's notification service (org.freedesktop.Notifications on
+// the session bus). Every call to the service is asynchronous, so a slow or missing service
+// never holds up the caller; where no service answers, the notification goes to the fallback
+// instead, asked afresh for every notification, so that a service that starts later is used.
+class CDesktopNotifications : public CNotifications {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit CDesktopNotifications(std::unique_ptr<CNotifications> fallback = nullptr,
+                                   QObject* parent = nullptr);
     // Takes the notifications away: their actions would reach nobody.
     ~CDesktopNotifications() override;
 
-    // Shows the configuration's notification, in place of its earlier one. offerMailClient
-    // adds the "Run Mail Client" action.
-    void Notify(const CMailConfig& config, int unread, const QStringList& lines,
-                bool offerMailClient);
-    // Takes the configuration's notification away, if it shows one.
-    void Close(const QString& section);
-
-signals:
-    void defaultActionInvoked();
-    void runMailClientInvoked();
+    void Notify(const NewMailNotice& notice) override;
+    void Close(const QString& section) override;
+    bool Has(Capability capability) const override;
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);
     void OnNotificationClosed(uint id, uint reason);
 
 private:
-    struct Request {
-        CMailConfig config;
-        int unread = 0;
-        QStringList lines;
-        bool offerMailClient = false;
-    };
     // One configuration's notification. While a request is on its way, the next one waits
     // for its id, so that it replaces the notification instead of adding another.
     struct Shown {
+        QString section;
         uint id = 0;
         bool sending = false;
         bool closeWanted = false;
-        std::optional<Request> next;
+        std::optional<NewMailNotice> next;
     };
 
-    void Send(const QString& key, const Request& request);
-    void SendNotify(const QString& key, const Request& request, bool markup);
+    void Send(const QString& key, const NewMailNotice& notice);
+    void SendNotify(const QString& key, const NewMailNotice& notice);
     void Sent(const QString& key, uint id);
     void SendClose(uint id);
     QDBusPendingCallWatcher* Call(const QString& method, const QVariantList& arguments);
@@ -73,6 +56,9 @@ private:
     QDBusConnection Bus();
     static QString Key(const QString& section) { return section.toCaseFolded(); }
 
+    std::unique_ptr<CNotifications> m_fallback;
+    // What the service said it offers, when it last answered; nothing while none answers.
+    std::optional<QStringList> m_capabilities;
     bool m_bListening = false;
     QHash<QString, Shown> m_shown; // by configuration section
 };

@@ -24,9 +24,10 @@ QString SenderAndSubject(const MessageSummary& message) {
                                     : message.sender + QStringLiteral(": ") + message.subject;
 }
 
-CNewMailNotifier::CNewMailNotifier(QWidget* window) : m_window(window) {
-    connect(&m_desktopNotifications, &CDesktopNotifications::runMailClientInvoked, this,
-            &CNewMailNotifier::LaunchMailClient);
+CNewMailNotifier::CNewMailNotifier(QWidget* window, CTrayIcon* tray)
+    : m_window(window), m_notifications(MakeNotifications(tray)) {
+    connect(m_notifications.get(), &CNotifications::actionInvoked, this,
+            &CNewMailNotifier::OnActionInvoked);
 }
 
 CNewMailNotifier::~CNewMailNotifier() {
@@ -45,9 +46,11 @@ QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
     const CMailConfig& config = arrival.config;
     // The desktop's notification comes first: it is sent without waiting for it.
-    if (config.DesktopNotification)
-        m_desktopNotifications.Notify(config, arrival.unread, NewestMessageLines(arrival),
-                                      HasMailClient());
+    if (config.DesktopNotification) {
+        m_clickRunsMailClient.insert(config.Section.toCaseFolded(), config.RunMailClient != 0);
+        m_notifications->Notify({config, arrival.unread, arrival.waiting,
+                                 NewestMessageLines(arrival), HasMailClient()});
+    }
     if (config.Beep)
         co_await Desktop().Beep(BeepFrequency, BeepMilliseconds);
     if (config.FlashWindow)
@@ -85,6 +88,17 @@ void CNewMailNotifier::OnNewMailWindowClosed(CNewMailDlg* window) {
 void CNewMailNotifier::CloseNewMailWindows() {
     qDeleteAll(std::exchange(m_newMailWindows, {}));
     m_bMessageWindowShown = false;
+}
+
+void CNewMailNotifier::OnActionInvoked(const QString& section, const QString& action) {
+    if (action == CNotifications::RunMailClientAction) {
+        LaunchMailClient();
+    } else if (action == CNotifications::DefaultAction) {
+        if (HasMailClient() && m_clickRunsMailClient.value(section.toCaseFolded()))
+            LaunchMailClient();
+        else
+            emit windowWanted();
+    }
 }
 
 int CNewMailNotifier::LaunchMailClient() {

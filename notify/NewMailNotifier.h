@@ -2,15 +2,17 @@
 
 #include "config/MailConfig.h"
 #include "engine/NewMailAnnouncement.h"
-#include "notify/DesktopNotifications.h"
 #include "notify/MailClientLauncher.h"
+#include "notify/Notifications.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class CNewMailDlg;
+class CTrayIcon;
 class QWidget;
 
 // A message as one line: "sender: subject", or the subject alone where no sender came.
@@ -23,8 +25,9 @@ QString SenderAndSubject(const MessageSummary& message);
 class CNewMailNotifier : public QObject {
     Q_OBJECT
 public:
-    // window: the main window, which flashes and owns the new-mail windows.
-    explicit CNewMailNotifier(QWidget* window);
+    // window: the main window, which flashes and owns the new-mail windows; tray: its icon,
+    // whose balloon tells of new mail where the desktop has no notification service.
+    explicit CNewMailNotifier(QWidget* window, CTrayIcon* tray = nullptr);
     ~CNewMailNotifier() override;
 
     void SetMailClient(const QString& program, const QString& windowName,
@@ -32,7 +35,8 @@ public:
     bool HasMailClient() const { return !m_strMailClient.isEmpty(); }
 
     // The notifications the arrival's configuration asks for, in order; resumes when the beep
-    // and the flash have ended. The desktop's notification lists the newest new messages.
+    // and the flash have ended. The desktop's notification lists the newest new messages and
+    // says how many wait.
     QCoro::Task<> NotifyNewMail(CNewMailArrival arrival);
     int LaunchMailClient();
     void OnNewMailWindowClosed(CNewMailDlg* window);
@@ -41,11 +45,17 @@ public:
 
     const QList<CNewMailDlg*>& NewMailWindows() const { return m_newMailWindows; }
     bool IsMessageWindowShown() const { return m_bMessageWindowShown; }
-    // Its "Run Mail Client" action launches the client; the window answers the default action.
-    CDesktopNotifications& DesktopNotifications() { return m_desktopNotifications; }
+    // Its "Run Mail Client" action launches the client, and so does clicking the notification
+    // of a configuration that runs the client on new mail; clicking any other asks for the
+    // window (windowWanted).
+    CNotifications& DesktopNotifications() { return *m_notifications; }
+
+signals:
+    void windowWanted();
 
 private:
     void ShowNewMailWindow(const CMailConfig& config);
+    void OnActionInvoked(const QString& section, const QString& action);
 
     QWidget* m_window;
     bool m_bMessageWindowShown = false;
@@ -55,5 +65,7 @@ private:
     QString m_strMailClientWindowName;
     QString m_strMailClient;
     CMailClientLauncher m_mailClientLauncher;
-    CDesktopNotifications m_desktopNotifications;
+    std::unique_ptr<CNotifications> m_notifications;
+    // Whether clicking the configuration's notification starts the client, by folded section.
+    QHash<QString, bool> m_clickRunsMailClient;
 };

@@ -2,7 +2,13 @@
 
 #include "platform/Desktop.h"
 
+#include <QApplication>
 #include <QSystemTrayIcon>
+
+namespace {
+// How long a balloon shows, where the desktop leaves that to the program.
+constexpr int MessageMilliseconds = 10000;
+} // namespace
 
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
 
@@ -31,6 +37,7 @@ void CTrayIcon::Add(const QIcon& icon, const QString& tip) {
                 break;
             }
         });
+        connect(m_pIcon, &QSystemTrayIcon::messageClicked, this, &CTrayIcon::messageClicked);
     }
     OfferMenu();
     Modify(icon, tip);
@@ -56,6 +63,14 @@ void CTrayIcon::Modify(const QIcon& icon, const QString& tip) {
         m_pIcon->setIcon(icon);
         m_pIcon->setToolTip(tip);
     }
+}
+
+void CTrayIcon::ShowMessage(const QString& title, const QString& text) {
+    m_strMessageTitle = title;
+    m_strMessageText = text;
+    // The program's own icon: the tray's picture may be one the user chose for the no-mail state.
+    if (m_pIcon)
+        m_pIcon->showMessage(title, text, QApplication::windowIcon(), MessageMilliseconds);
 }
 
 void CTrayIcon::Delete() {

@@ -23,10 +23,17 @@ public:
     void SetMenu(QMenu* menu);
     void Modify(const QIcon& icon, const QString& tip);
     void Delete();
+    // A balloon beside the icon, in place of the one showing, if any; the desktop may show it
+    // as a notification of its own. An empty title and text take the balloon away.
+    void ShowMessage(const QString& title, const QString& text);
+    void HideMessage() { ShowMessage({}, {}); }
 
     bool IsAdded() const { return m_bAdded; }
     const QIcon& Icon() const { return m_icon; }
     const QString& Tip() const { return m_strTip; }
+    // The title and text of the last balloon asked for; empty once it was taken away.
+    const QString& MessageTitle() const { return m_strMessageTitle; }
+    const QString& MessageText() const { return m_strMessageText; }
     // Whether a tray host shows the icon (false under the offscreen platform).
     bool IsShownByHost() const;
 
@@ -34,6 +41,7 @@ signals:
     void leftPressed();
     void doubleClicked();
     void rightPressed();
+    void messageClicked();
 
 private:
     void OfferMenu();
@@ -42,5 +50,7 @@ private:
     QPointer<QMenu> m_pMenu;
     QIcon m_icon;
     QString m_strTip;
+    QString m_strMessageTitle;
+    QString m_strMessageText;
     bool m_bAdded = false;
 };

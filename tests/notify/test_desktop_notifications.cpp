@@ -192,36 +192,46 @@ private slots:
     void cleanupTestCase() { m_dovecot.reset(); }
 
     // Each text in the body is escaped for a service that renders markup, and left as it is
-    // for one that shows plain text; extra lines follow the count.
+    // for one that shows plain text; several new messages are counted, and extra lines follow.
     void bodyShowsTheTextsAsWritten_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("mailbox");
+        QTest::addColumn<int>("newCount");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("markup");
         QTest::addColumn<QString>("body");
         QTest::newRow("plain") << "imap.example"
-                               << "INBOX" << QStringList() << false
+                               << "INBOX" << 1 << QStringList() << false
                                << "Server: imap.example\nMailbox: INBOX\nUnread: 3";
         QTest::newRow("plain keeps markup characters")
             << "a&b"
-            << "<i>Lists</i>" << QStringList{"x < y"} << false
+            << "<i>Lists</i>" << 0 << QStringList{"x < y"} << false
             << "Server: a&b\nMailbox: <i>Lists</i>\nUnread: 3\nx < y";
+        QTest::newRow("several new messages counted")
+            << "imap.example"
+            << "INBOX" << 7 << QStringList{"Ann: Hello", "and 6 more"} << false
+            << "Server: imap.example\nMailbox: INBOX\nUnread: 3\n7 new messages\nAnn: Hello\n"
+               "and 6 more";
         QTest::newRow("markup escaped")
             << "a&b"
-            << "<i>Lists</i>" << QStringList{"\"Ann\" <ann@example>", "and 2 more"} << true
-            << "Server: a&amp;b\nMailbox: &lt;i&gt;Lists&lt;/i&gt;\nUnread: 3\n"
+            << "<i>Lists</i>" << 3 << QStringList{"\"Ann\" <ann@example>", "and 2 more"} << true
+            << "Server: a&amp;b\nMailbox: &lt;i&gt;Lists&lt;/i&gt;\nUnread: 3\n3 new messages\n"
                "&quot;Ann&quot; &lt;ann@example&gt;\nand 2 more";
     }
     void bodyShowsTheTextsAsWritten() {
         QFETCH(QString, server);
         QFETCH(QString, mailbox);
+        QFETCH(int, newCount);
         QFETCH(QStringList, lines);
         QFETCH(bool, markup);
         QFETCH(QString, body);
-        CMailConfig config;
-        config.Server = server;
-        config.MailBoxName = mailbox;
-        QCOMPARE(NotificationBody(config, 3, lines, markup), body);
+        NewMailNotice notice;
+        notice.config.Server = server;
+        notice.config.MailBoxName = mailbox;
+        notice.unread = 3;
+        notice.newCount = newCount;
+        notice.lines = lines;
+        QCOMPARE(NotificationBody(notice, markup), body);
     }
 
     // The installed theme icon is named; without one, the source tree's icon file.
@@ -238,7 +248,7 @@ private slots:
     }
 
     // With no notification service on the bus the check runs as ever: no Notify goes out, no
-    // message box opens and nothing waits.
+    // message box opens and nothing waits; the tray icon's balloon tells of the mail instead.
     void noServiceSendsNothing() {
         QVERIFY(
             !QDBusConnection::sessionBus().interface()->isServiceRegistered(NotificationService));
@@ -265,6 +275,9 @@ private slots:
         QVERIFY2(!seen.contains("member=Notify"), seen.constData());
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QMessageBox*>(widget) || !widget->isVisible());
+        QCOMPARE(k->dlg->Tray().MessageTitle(), QStringLiteral("Home"));
+        QCOMPARE(k->dlg->Tray().MessageText(),
+                 QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 1"));
         monitor.kill();
         monitor.waitForFinished();
     }
@@ -300,11 +313,13 @@ private slots:
     void bodyListsTheNewestMessages_data() {
         QTest::addColumn<int>("showMailHeaders");
         QTest::addColumn<QString>("body");
-        QString listed = QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 7");
+        const QString counts =
+            QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 7\n7 new messages");
+        QString listed = counts;
         for (int i = 7; i > 2; --i)
             listed += QStringLiteral("\nSender: message %1").arg(i);
         QTest::newRow("on") << 1 << listed + QStringLiteral("\nand 2 more");
-        QTest::newRow("off") << 0 << QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 7");
+        QTest::newRow("off") << 0 << counts;
     }
     void bodyListsTheNewestMessages() {
         QFETCH(int, showMailHeaders);
@@ -346,7 +361,8 @@ private slots:
         QVERIFY(dunst.WaitForReceived(2));
         const Received second = dunst.ReceivedNotifications().at(1);
         QCOMPARE(second.id, first.id);
-        QCOMPARE(second.body, QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 2"));
+        QCOMPARE(second.body,
+                 QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 2\n2 new messages"));
         QCOMPARE(Dunst::Control({QStringLiteral("count"), QStringLiteral("displayed")}),
                  QStringLiteral("1"));
 
@@ -383,9 +399,9 @@ private slots:
         CMailConfig config;
         config.Section = CSettingsStore::ConfigurationsPrefix + QStringLiteral("Home");
         CDesktopNotifications notifications;
-        notifications.Notify(config, 1, {}, false);
-        notifications.Notify(config, 2, {}, false);
-        notifications.Notify(config, 3, {}, false);
+        notifications.Notify({.config = config, .unread = 1});
+        notifications.Notify({.config = config, .unread = 2});
+        notifications.Notify({.config = config, .unread = 3});
         QVERIFY(dunst.WaitForReceived(2));
         QTest::qWait(200); // time for a third that should not come
         const QList<Received> received = dunst.ReceivedNotifications();
@@ -393,7 +409,7 @@ private slots:
         QCOMPARE(received.at(1).id, received.at(0).id);
         QVERIFY(received.at(1).body.endsWith(QStringLiteral("Unread: 3")));
 
-        notifications.Notify(config, 4, {}, false);
+        notifications.Notify({.config = config, .unread = 4});
         notifications.Close(config.Section);
         QVERIFY(QTest::qWaitFor([&] { return !m_closed.isEmpty(); }, 10000));
         QCOMPARE(Dunst::Control({QStringLiteral("count"), QStringLiteral("displayed")}),
