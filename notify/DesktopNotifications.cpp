@@ -176,7 +176,13 @@ QDBusPendingCallWatcher* CDesktopNotifications::Call(const QString& method,
                                                      const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, method);
     message.setArguments(arguments);
-    return new QDBusPendingCallWatcher(Bus().asyncCall(message, CallTimeoutMilliseconds), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(Bus().asyncCall(message, CallTimeoutMilliseconds), this);
+    // A call that failed at once (no session bus at all) reports nothing by itself.
+    if (watcher->isFinished())
+        QMetaObject::invokeMethod(
+            watcher, [watcher] { emit watcher->finished(watcher); }, Qt::QueuedConnection);
+    return watcher;
 }
 
 QDBusConnection CDesktopNotifications::Bus() {
