@@ -1,7 +1,8 @@
 #include "imap/MailHeaders.h"
 
+#include "imap/Charsets.h"
+
 #include <QByteArray>
-#include <QStringDecoder>
 
 namespace {
 
@@ -64,10 +65,6 @@ std::optional<QByteArray> DecodeB(QByteArrayView text) {
     return result.decoded;
 }
 
-bool IsKnownCharset(const QByteArray& charset) {
-    return QStringDecoder(charset.constData()).isValid();
-}
-
 // The encoded word "=?charset?B|Q?text?=" that starts at `from`; nothing when the bytes there
 // are not one, its text does not decode, or its charset is not known, so that it is shown as it
 // stands.
@@ -90,7 +87,7 @@ std::optional<EncodedWord> EncodedWordAt(QByteArrayView text, qsizetype from) {
     if (const qsizetype star = charset.indexOf('*'); star >= 0)
         charset = charset.first(star);
     EncodedWord word{textEnd + 2, charset.toByteArray(), {}};
-    if (!IsKnownCharset(word.charset))
+    if (!Charsets::IsKnown(word.charset))
         return std::nullopt;
     if (encoding == 'Q' || encoding == 'q') {
         word.bytes = DecodeQ(encoded);
@@ -166,8 +163,8 @@ private:
     void Flush() {
         if (m_bytes.isEmpty())
             return;
-        QStringDecoder decoder(m_charset.constData());
-        m_text += decoder.decode(m_bytes);
+        // A charset the system knows but cannot read these bytes in leaves one stand-in.
+        m_text += Charsets::Decode(m_charset, m_bytes).value_or(QChar(QChar::ReplacementCharacter));
         m_bytes.clear();
     }
 

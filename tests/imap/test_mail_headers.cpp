@@ -1,6 +1,9 @@
 // The sender and subject read from header fields as servers hand them out: encoded words in
 // several charsets, folding, missing and empty fields, and hostile values.
 #include "imap/MailHeaders.h"
+#ifdef Q_OS_WIN
+#include "tests/support/Wine.h"
+#endif
 
 #include <QTest>
 
@@ -11,9 +14,9 @@ QByteArray Header(const QByteArray& from, const QByteArray& subject) {
 }
 
 #ifdef Q_OS_WIN
-// The rows whose charset Qt decodes through ICU, which the Windows build's Qt is built without.
-bool NeedsIcu(const char* row) {
-    return QList<QByteArrayView>{"windows-1252", "KOI8-R", "ISO-2022-JP", "GB18030"}.contains(row);
+// The rows whose code page Wine's converter lacks (50220 and 54936); Windows has them all.
+bool WineCannotDecode(const char* row) {
+    return RunningUnderWine() && QList<QByteArrayView>{"ISO-2022-JP", "GB18030"}.contains(row);
 }
 #endif
 
@@ -35,6 +38,14 @@ private slots:
         QTest::newRow("ISO-2022-JP")
             << QByteArray("=?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=") << "日本語";
         QTest::newRow("GB18030") << QByteArray("=?GB18030?B?1tDOxA==?=") << "中文";
+        QTest::newRow("GB2312") << QByteArray("=?GB2312?B?1tDOxA==?=") << "中文";
+        QTest::newRow("ISO-8859-2") << QByteArray("=?ISO-8859-2?Q?=A3=F3d=BC?=") << "Łódź";
+        QTest::newRow("ISO-8859-15") << QByteArray("=?ISO-8859-15?Q?=A4uro?=") << "€uro";
+        QTest::newRow("Shift_JIS") << QByteArray("=?Shift_JIS?B?k/qWew==?=") << "日本";
+        QTest::newRow("US-ASCII") << QByteArray("=?US-ASCII?Q?Hello_there?=") << "Hello there";
+        QTest::newRow("alias latin2") << QByteArray("=?latin2?Q?=A3=F3d=BC?=") << "Łódź";
+        QTest::newRow("alias cp1250") << QByteArray("=?cp1250?B?r/Ozdw==?=") << "Żółw";
+        QTest::newRow("alias x-sjis") << QByteArray("=?x-sjis?B?k/qWew==?=") << "日本";
         QTest::newRow("language after the charset")
             << QByteArray("=?UTF-8*en?Q?Hello?=") << "Hello";
         QTest::newRow("adjacent words joined")
@@ -86,9 +97,9 @@ private slots:
     }
     void subjects() {
 #ifdef Q_OS_WIN
-        if (NeedsIcu(QTest::currentDataTag()))
-            QSKIP("Qt on Windows is built without ICU: it decodes only UTF-8, UTF-16, UTF-32 and "
-                  "Latin-1, and shows a word in another charset as it stands.");
+        if (WineCannotDecode(QTest::currentDataTag()))
+            QSKIP("Wine's MultiByteToWideChar has no code page for this charset (ISO-2022-JP is "
+                  "50220, GB18030 54936), so the word is shown as it stands.");
 #endif
         QFETCH(QByteArray, subject);
         QFETCH(QString, expected);
