@@ -1,4 +1,5 @@
 #include "app/NotifierApp.h"
+#include "platform/Console.h"
 #include "platform/CoreDumps.h"
 
 #include <cstdio>
@@ -57,10 +58,12 @@ int main(int argc, char** argv) {
     QString protocolLog;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
+            UseParentConsole();
             std::puts("Kerbo " KERBO_VERSION);
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            UseParentConsole();
             std::fputs(usage, stdout);
             return 0;
         }

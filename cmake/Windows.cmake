@@ -5,6 +5,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Widgets Concurrent Test)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 
 qcoro_enable_coroutines()
+# kerbo.exe's icon, version and manifest (app/windows/kerbo.rc.in).
+enable_language(RC)
 
 if(CMAKE_CROSSCOMPILING)
   include(${CMAKE_CURRENT_LIST_DIR}/WineTests.cmake)
