@@ -7,6 +7,8 @@
 #include <QNetworkInformation>
 #include <QPointer>
 #ifdef Q_OS_WIN
+#include "engine/WinSystemEvents.h"
+
 #include <windows.h>
 #else
 #include <QDBusConnection>
@@ -30,35 +32,33 @@ qint64 BootTimeMilliseconds() {
 #endif
 }
 
-// On Linux only NetworkManager's backend: GLib's would bring GIO and its network monitor along
-// and tell no more. Without one the machine counts as online.
+#ifndef Q_OS_WIN
+// Only NetworkManager's backend: GLib's would bring GIO and its network monitor along and tell
+// no more. Without one the machine counts as online.
 bool LoadNetworkInformation() {
-#ifdef Q_OS_LINUX
     return QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
-#else
-    return QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-#endif
 }
+#endif
 
-// Network state from QNetworkInformation where a backend exists. Waking from suspend from
-// logind's PrepareForSleep on the system bus; where neither tells, from a timer that fired
-// far later than armed, the one wake-up of its own the program then has while idle.
+// On Linux, network state from QNetworkInformation where a backend exists, and waking from
+// suspend from logind's PrepareForSleep on the system bus; where neither tells, from a timer
+// that fired far later than armed, the one wake-up of its own the program then has while idle.
+// On Windows, from the system's address changes and power broadcasts (the cross-built Qt has
+// no network information backend).
 class CDesktopSystemState final : public CSystemState {
 public:
     CDesktopSystemState() {
+#ifdef Q_OS_WIN
+        m_bOnline = CWinSystemEvents::HasNetwork();
+        connect(&m_events, &CWinSystemEvents::addressesChanged, this,
+                [this] { SetOnline(CWinSystemEvents::HasNetwork()); });
+        connect(&m_events, &CWinSystemEvents::resumed, this, [this] { Woke(); });
+#else
         const bool networkTells = LoadNetworkInformation();
         if (networkTells) {
-            // Only the step between offline and online counts, not one between, say, a local
-            // network and the internet.
-            m_bOnline = IsOnline();
+            m_bOnline = IsReachable();
             connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged,
-                    this, [this] {
-                        if (IsOnline() != m_bOnline) {
-                            m_bOnline = !m_bOnline;
-                            qCInfo(lcEngine) << (m_bOnline ? "online" : "offline");
-                            emit onlineChanged(m_bOnline);
-                        }
-                    });
+                    this, [this] { SetOnline(IsReachable()); });
         }
         if (WatchLogind() || networkTells)
             return;
@@ -67,11 +67,11 @@ public:
         connect(&m_sleepCheck, &QTimer::timeout, this, [this] { CheckForSleep(); });
         m_lastCheck = BootTimeMilliseconds();
         m_sleepCheck.start();
+#endif
     }
 
     bool IsOnline() const override {
-        const QNetworkInformation* info = QNetworkInformation::instance();
-        return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+        return m_bOnline;
     }
 
 private:
@@ -84,25 +84,37 @@ private slots:
     }
 
 private:
+    // Only the step between offline and online counts, not one between, say, a local network
+    // and the internet.
+    void SetOnline(bool online) {
+        if (online != m_bOnline) {
+            m_bOnline = online;
+            qCInfo(lcEngine) << (m_bOnline ? "online" : "offline");
+            emit onlineChanged(m_bOnline);
+        }
+    }
+#ifndef Q_OS_WIN
+    static bool IsReachable() {
+        return QNetworkInformation::instance()->reachability() !=
+               QNetworkInformation::Reachability::Disconnected;
+    }
     // False where logind, which tells of suspend, is not on the system bus.
     bool WatchLogind() {
-#ifdef Q_OS_WIN
-        return false;
-#else
         QDBusConnection bus = QDBusConnection::systemBus();
         const QString logind = QStringLiteral("org.freedesktop.login1");
         return bus.isConnected() && bus.interface()->isServiceRegistered(logind) &&
                bus.connect(logind, QStringLiteral("/org/freedesktop/login1"),
                            QStringLiteral("org.freedesktop.login1.Manager"),
                            QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
-#endif
     }
     void CheckForSleep() {
         if (BootTimeMilliseconds() - m_lastCheck > SleepCheckInterval + SleepTolerance)
             Woke();
         m_lastCheck = BootTimeMilliseconds();
     }
-    // logind and the late timer both tell of the same wake; it is reported once.
+#endif
+    // Every report of the same wake (logind and the late timer, the broadcast to each window)
+    // counts once.
     void Woke() {
         if (m_sinceWake.isValid() && m_sinceWake.elapsed() < SleepTolerance)
             return;
@@ -113,6 +125,9 @@ private:
     }
 
     bool m_bOnline = true;
+#ifdef Q_OS_WIN
+    CWinSystemEvents m_events;
+#endif
     QTimer m_sleepCheck;
     qint64 m_lastCheck = 0;
     QElapsedTimer m_sinceWake;
