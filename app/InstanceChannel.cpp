@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,9 +14,11 @@ namespace {
 
 const QByteArray ShowRequest = "show";
 const QByteArray SelectRequest = "select ";
+const QByteArray QuitRequest = "quit";
 const QByteArray Confirmation = "ok\n";
 constexpr int ConnectTimeout = 1000;
 constexpr int LockTimeout = 5000;
+constexpr int QuitPollMilliseconds = 100;
 // Clients served at once; a further one is turned away until one has finished.
 constexpr int MaxClients = 4;
 
@@ -68,13 +71,33 @@ CInstanceChannel::Claim CInstanceChannel::Take() {
 }
 
 bool CInstanceChannel::Forward(const QString& configName) {
+    return Send(configName.isEmpty() ? ShowRequest : SelectRequest + configName.toUtf8());
+}
+
+bool CInstanceChannel::RequestQuit(int wait) {
+    // A Kerbo that does not know the request drops it, and goes on listening.
+    Send(QuitRequest);
+    const QDeadlineTimer deadline(wait);
+    while (IsListenedTo()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(QuitPollMilliseconds);
+    }
+    return true;
+}
+
+bool CInstanceChannel::IsListenedTo() const {
+    QLocalSocket probe;
+    probe.connectToServer(m_strPath);
+    return probe.waitForConnected(ConnectTimeout);
+}
+
+bool CInstanceChannel::Send(const QByteArray& request) {
     QLocalSocket socket;
     socket.connectToServer(m_strPath);
     if (!socket.waitForConnected(ConnectTimeout))
         return false;
-    const QByteArray request =
-        (configName.isEmpty() ? ShowRequest : SelectRequest + configName.toUtf8()) + '\n';
-    socket.write(request);
+    socket.write(request + '\n');
     QByteArray answer;
     QDeadlineTimer deadline(RequestTimeout);
     while (!answer.endsWith('\n') && answer.size() < Confirmation.size() &&
@@ -104,6 +127,12 @@ void CInstanceChannel::OnReadyRead(QLocalSocket* client) {
         return;
     }
     const QByteArray line = client->readLine();
+    if (line.chopped(1) == QuitRequest) {
+        client->write(Confirmation);
+        client->disconnectFromServer();
+        emit quitRequested();
+        return;
+    }
     const std::optional<QString> configName =
         line.size() <= MaxRequestLength ? ParseRequest(line.chopped(1)) : std::nullopt;
     if (!configName) {

@@ -33,6 +33,10 @@ public:
     // Asks the running Kerbo to come to the front, with the named configuration chosen when
     // the name is not empty; true once it has confirmed. Waits a few seconds at most.
     bool Forward(const QString& configName);
+    // Asks the running Kerbo to end, as its Exit command does, and waits for it to stop
+    // listening: true once no Kerbo listens, false when one still does after `wait`
+    // milliseconds. Kerbo's installer asks so before it replaces or removes the program.
+    bool RequestQuit(int wait);
 
     // Longest request line accepted, in bytes with its line end.
     static constexpr qsizetype MaxRequestLength = 512;
@@ -42,10 +46,15 @@ public:
 signals:
     // A later start asked for the window; configName is empty when it named none.
     void requested(const QString& configName);
+    // Another process asked this Kerbo to end.
+    void quitRequested();
 
 private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* client);
+    // Sends the request line; true once the running Kerbo has confirmed it.
+    bool Send(const QByteArray& request);
+    bool IsListenedTo() const;
 
     QString m_strPath;
     QString m_strError;

@@ -92,6 +92,7 @@ int CNotifierApp::InitInstance() {
         // The program ends once the window has closed its sessions.
         connect(&dialog, &CNotifierDlg::closed, this, &QCoreApplication::quit);
         connect(&channel, &CInstanceChannel::requested, &dialog, &CNotifierDlg::OnSecondStart);
+        connect(&channel, &CInstanceChannel::quitRequested, &dialog, &CNotifierDlg::OnExit);
         dialog.show();
         if (demo && !demoRuns) {
             ShowMessageBox(&dialog,

@@ -1,3 +1,4 @@
+#include "app/InstanceChannel.h"
 #include "app/NotifierApp.h"
 #include "platform/Console.h"
 #include "platform/CoreDumps.h"
@@ -8,10 +9,11 @@
 
 namespace {
 const char* const usage =
-    "Usage: kerbo [/c NAME | -c NAME] [--demo] [--protocol-log FILE]\n"
+    "Usage: kerbo [/c NAME | -c NAME] [--demo | --quit] [--protocol-log FILE]\n"
     "Watches IMAP mailboxes and announces new mail.\n"
     "  /c NAME, -c NAME     the configuration name shown in window titles\n"
     "  --demo               watch a demo mailbox on a private server\n"
+    "  --quit               end the Kerbo running for this user, as its Exit does\n"
     "  --protocol-log FILE  write what Kerbo and the mail servers say to each other to FILE\n"
     "                       (passwords and tokens masked), for a bug report\n"
     "  --version            print the version and exit\n"
@@ -49,6 +51,18 @@ const char* ProtocolLogArgument(int argc, char** argv, int& i) {
         return nullptr;
     return i + 1 < argc ? argv[++i] : "";
 }
+
+// Time the running Kerbo has to close its connections and end.
+constexpr int QuitWaitMilliseconds = 10000;
+
+// 0 once no Kerbo runs for this user, 1 while one still does.
+int QuitRunningKerbo(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (CInstanceChannel().RequestQuit(QuitWaitMilliseconds))
+        return 0;
+    std::fputs("kerbo: the running Kerbo did not end\n", stderr);
+    return 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +80,10 @@ int main(int argc, char** argv) {
             UseParentConsole();
             std::fputs(usage, stdout);
             return 0;
+        }
+        if (std::strcmp(argv[i], "--quit") == 0) {
+            UseParentConsole();
+            return QuitRunningKerbo(argc, argv);
         }
         if (std::strcmp(argv[i], "--demo") == 0) {
             demo = true;

@@ -51,8 +51,8 @@ private slots:
             QCOMPARE(process.exitCode(), 0);
             const QByteArray text = process.readAllStandardOutput();
             QVERIFY(text.startsWith("Usage: kerbo"));
-            for (const char* option : {"-c NAME", "--demo", "--protocol-log FILE", "--version",
-                                       "-h, --help", "-platform"})
+            for (const char* option : {"-c NAME", "--demo", "--quit", "--protocol-log FILE",
+                                       "--version", "-h, --help", "-platform"})
                 QVERIFY2(text.contains(option), option);
         }
     }

@@ -65,6 +65,18 @@ class TestInstanceChannel : public QObject {
         return QTest::qWaitFor([&] { return later->isFinished(); }, DropTimeout) && forwarded;
     }
 
+    // Asks, as `kerbo --quit` would from another process, from another thread; what
+    // RequestQuit answered, or nothing when it did not return in time.
+    std::optional<bool> RequestQuit(int wait) {
+        std::optional<bool> ended;
+        std::unique_ptr<QThread> later(
+            QThread::create([&] { ended = CInstanceChannel(SocketPath()).RequestQuit(wait); }));
+        later->start();
+        if (!QTest::qWaitFor([&] { return later->isFinished(); }, wait + DropTimeout))
+            later->wait();
+        return ended;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(InitPasswordProtection(KeyBackend::KeyFile)); }
     void init() {
@@ -105,6 +117,27 @@ private slots:
         QVERIFY(StartAgain("Elsewhere"));
         QCOMPARE(dlg.ConfigCombo()->SelectedText(), "Work");
     }
+
+    // A quit request ends the window as Exit does, and the asking process returns once the
+    // channel has gone with it; a Kerbo that goes on listening is reported, and where none runs
+    // there is nothing to wait for.
+    void quitRequestEndsTheRunningKerbo() {
+        CNotifierDlg& dlg = k->Open();
+        auto* channel = new CInstanceChannel(SocketPath());
+        QCOMPARE(channel->Take(), CInstanceChannel::Claim::First);
+        connect(channel, &CInstanceChannel::quitRequested, &dlg, &CNotifierDlg::OnExit);
+        connect(&dlg, &QDialog::finished, channel, &QObject::deleteLater); // as the program ends
+        QCOMPARE(RequestQuit(5000), true);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), 1);
+
+        CInstanceChannel deaf(SocketPath());
+        QCOMPARE(deaf.Take(), CInstanceChannel::Claim::First);
+        QSignalSpy quits(&deaf, &CInstanceChannel::quitRequested);
+        QCOMPARE(RequestQuit(500), false);
+        QCOMPARE(quits.count(), 1);
+    }
+    void quitWithNoKerboRunningReturnsAtOnce() { QCOMPARE(RequestQuit(0), true); }
 
     // Only a short line of a known form is a request; anything else ends the connection
     // unanswered, within the time limit, and the channel serves the next client as before.
