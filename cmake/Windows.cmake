@@ -32,14 +32,20 @@ add_custom_command(OUTPUT ${KERBO_ZIP}
   COMMENT "Packing ${KERBO_ZIP}")
 add_custom_target(kerbo_zip ALL DEPENDS ${KERBO_ZIP})
 
-# The installer, made with NSIS from the folder the zip holds (scripts/windows-installer.nsi).
+# The installer, made with NSIS from the folder the zip holds (scripts/windows-installer.nsi),
+# with the list of what it installs written from that folder.
 find_program(KERBO_MAKENSIS makensis REQUIRED)
 set(KERBO_SETUP ${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-setup.exe)
+set(KERBO_STAGE ${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-win64)
+set(installer_files ${CMAKE_BINARY_DIR}/installer-files.nsh)
 add_custom_command(OUTPUT ${KERBO_SETUP}
-  COMMAND ${KERBO_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION}
-    -DSTAGE=${CMAKE_BINARY_DIR}/kerbo-${PROJECT_VERSION}-win64 -DOUTFILE=${KERBO_SETUP}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-installer-files.sh ${KERBO_STAGE}
+    ${installer_files}
+  COMMAND ${KERBO_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DFILES=${installer_files}
+    -DICON=${KERBO_ICON_FILE} -DOUTFILE=${KERBO_SETUP}
     ${PROJECT_SOURCE_DIR}/scripts/windows-installer.nsi
-  DEPENDS ${KERBO_ZIP} ${PROJECT_SOURCE_DIR}/scripts/windows-installer.nsi
+  DEPENDS ${KERBO_ZIP} ${KERBO_ICON_FILE} ${PROJECT_SOURCE_DIR}/scripts/windows-installer.nsi
+    ${PROJECT_SOURCE_DIR}/scripts/windows-installer-files.sh
   COMMENT "Making ${KERBO_SETUP}")
 add_custom_target(kerbo_setup ALL DEPENDS ${KERBO_SETUP})
 
