@@ -12,8 +12,15 @@
 #include "res/Strings.h"
 #include "res/Translations.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <memory>
+
+QString PortableSettingsFile(const QString& programFolder, bool asked) {
+    if (!asked && !QFileInfo::exists(programFolder + QStringLiteral("/portable")))
+        return {};
+    return programFolder + QStringLiteral("/Kerbo.ini");
+}
 
 CNotifierApp::CNotifierApp(int& argc, char** argv, const QStringList& arguments)
     : QApplication(argc, argv) {
@@ -63,7 +70,12 @@ int CNotifierApp::InitInstance() {
     // The password key is looked up when a password is first read or protected: the demo
     // needs none, and a keyring that asks the user asks only then.
 
-    CSettingsStore store;
+    const QString portable =
+        PortableSettingsFile(QCoreApplication::applicationDirPath(), m_bPortable);
+    const std::unique_ptr<CSettingsStore> ownStore =
+        portable.isEmpty() ? std::make_unique<CSettingsStore>()
+                           : std::make_unique<CSettingsStore>(portable);
+    CSettingsStore& store = *ownStore;
     // Without a configuration of the user's own, Kerbo shows what it does on a demo account;
     // once the user adds one, the demo ends and Kerbo watches it. A damaged settings file is
     // reported instead, so the user learns of it.

@@ -25,4 +25,13 @@ public:
     bool m_bDemo = false;
     // The protocol log named on the command line (--protocol-log FILE), or empty.
     QString m_strProtocolLog;
+    // Keep the settings in the portable file beside the program, whether or not its marker is
+    // there.
+    bool m_bPortable = false;
 };
+
+// The settings file of a portable Kerbo, Kerbo.ini in the program's folder, where the program
+// is portable: asked to be, or with a file named "portable" in that folder. Empty otherwise: the
+// settings are the user's own (the registry on Windows, the user's configuration folder on
+// Linux).
+QString PortableSettingsFile(const QString& programFolder, bool asked);

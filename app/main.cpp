@@ -9,11 +9,13 @@
 
 namespace {
 const char* const usage =
-    "Usage: kerbo [/c NAME | -c NAME] [--demo | --quit] [--protocol-log FILE]\n"
+    "Usage: kerbo [/c NAME | -c NAME] [--demo | --quit] [--portable] [--protocol-log FILE]\n"
     "Watches IMAP mailboxes and announces new mail.\n"
     "  /c NAME, -c NAME     the configuration name shown in window titles\n"
     "  --demo               watch a demo mailbox on a private server\n"
     "  --quit               end the Kerbo running for this user, as its Exit does\n"
+    "  --portable           keep the settings in Kerbo.ini beside the program, as a file\n"
+    "                       named portable there does\n"
     "  --protocol-log FILE  write what Kerbo and the mail servers say to each other to FILE\n"
     "                       (passwords and tokens masked), for a bug report\n"
     "  --version            print the version and exit\n"
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     QStringList arguments;
     bool demo = false;
     QString protocolLog;
+    bool portable = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             UseParentConsole();
@@ -97,6 +100,10 @@ int main(int argc, char** argv) {
             protocolLog = QString::fromLocal8Bit(file);
             continue;
         }
+        if (std::strcmp(argv[i], "--portable") == 0) {
+            portable = true;
+            continue;
+        }
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     // Without one the toolkit would abort with advice about reinstalling it.
@@ -108,5 +115,6 @@ int main(int argc, char** argv) {
     CNotifierApp app(argc, argv, arguments);
     app.m_bDemo = demo;
     app.m_strProtocolLog = protocolLog;
+    app.m_bPortable = portable;
     return app.InitInstance();
 }

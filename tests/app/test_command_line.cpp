@@ -1,5 +1,7 @@
 #include "app/CommandLineInfo.h"
+#include "app/NotifierApp.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,8 +53,9 @@ private slots:
             QCOMPARE(process.exitCode(), 0);
             const QByteArray text = process.readAllStandardOutput();
             QVERIFY(text.startsWith("Usage: kerbo"));
-            for (const char* option : {"-c NAME", "--demo", "--quit", "--protocol-log FILE",
-                                       "--version", "-h, --help", "-platform"})
+            for (const char* option :
+                 {"-c NAME", "--demo", "--quit", "--portable", "--protocol-log FILE", "--version",
+                  "-h, --help", "-platform"})
                 QVERIFY2(text.contains(option), option);
         }
     }
@@ -95,6 +98,29 @@ private slots:
         QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).startsWith(message),
                  qPrintable(message));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
+    }
+
+    // The settings stay beside the program where it is portable: asked to be, or with the
+    // marker file there; otherwise they are the user's own.
+    void portableSettingsBesideTheProgram_data() {
+        QTest::addColumn<bool>("marker");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("neither") << false << false << false;
+        QTest::newRow("marker") << true << false << true;
+        QTest::newRow("asked") << false << true << true;
+    }
+    void portableSettingsBesideTheProgram() {
+        QFETCH(bool, marker);
+        QFETCH(bool, asked);
+        QFETCH(bool, portable);
+        QTemporaryDir program;
+        if (marker) {
+            QFile file(program.filePath(QStringLiteral("portable")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(PortableSettingsFile(program.path(), asked),
+                 portable ? program.filePath(QStringLiteral("Kerbo.ini")) : QString());
     }
 
     // Without a display the program says so in one line and fails, before the toolkit starts.

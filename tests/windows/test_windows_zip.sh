@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows zip unpacked into a folder of its own runs under Wine with nothing but what it
-# holds: no DLL folders on WINEPATH.
+# holds: no DLL folders on WINEPATH. It is portable: the marker file beside kerbo.exe keeps the
+# settings in the folder.
 #   test_windows_zip.sh ZIP LAUNCHER VERSION
 set -euo pipefail
 zip=$1
@@ -14,7 +15,7 @@ fail() {
   echo "test_windows_zip: $*" >&2
   exit 1
 }
-for file in kerbo.exe Qt6Core.dll libstdc++-6.dll platforms/qwindows.dll \
+for file in kerbo.exe portable Qt6Core.dll libstdc++-6.dll platforms/qwindows.dll \
   tls/qschannelbackend.dll; do
   [[ -f $bin/$file ]] || fail "$file is missing"
 done
