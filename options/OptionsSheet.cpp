@@ -174,8 +174,11 @@ void CMyPropertySheet::OnSaveConfig(const QString& name, const CSettingsBatch& b
 }
 
 void CMyPropertySheet::FillPages(const CMailConfig& config, const CAppSettings& settings) {
+    // Start at login shows the desktop's own record, which the installer writes too.
+    CAppSettings shown = settings;
+    shown.Autostart = StartsAtLogin() ? 1 : 0;
     for (CPropertyPage* page : Pages())
-        page->Fill(config, settings);
+        page->Fill(config, shown);
 }
 
 bool CMyPropertySheet::SaveConfiguration(const QString& name, CSettingsBatch batch) {

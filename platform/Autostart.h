@@ -10,3 +10,5 @@
 // the user's own and is left as it is either way. Returns an empty text when done, else a
 // message for the user saying what could not be done.
 QString SetStartAtLogin(bool on);
+// Whether Kerbo's entry is there: the one record of the choice, which the installer writes too.
+bool StartsAtLogin();

@@ -56,6 +56,10 @@ QString RemoveEntry(const QString& path) {
 
 } // namespace
 
+bool StartsAtLogin() {
+    return IsOurs(EntryPath());
+}
+
 QString SetStartAtLogin(bool on) {
     const QString path = EntryPath();
     const bool exists = QFileInfo::exists(path);

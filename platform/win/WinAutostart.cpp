@@ -66,6 +66,15 @@ QString RemoveEntry(HKEY key) {
 
 } // namespace
 
+bool StartsAtLogin() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    const bool ours = ReadEntry(key) == Entry::Ours;
+    RegCloseKey(key);
+    return ours;
+}
+
 QString SetStartAtLogin(bool on) {
     HKEY key = nullptr;
     const LONG opened = RegCreateKeyExW(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0,

@@ -6,6 +6,7 @@
 #include "about/UserManual.h"
 #include "app/NotifierDlg.h"
 #include "config/PasswordProtection.h"
+#include "platform/Autostart.h"
 #include "res/Resource.h"
 #include "tests/about/ViewerEnvironment.h"
 #include "tests/support/window/KerboFixture.h"
@@ -123,7 +124,8 @@ private slots:
 
     // "Start Kerbo when I log in" is stored as the program-wide "Autostart", writes Kerbo's
     // autostart entry when ticked and removes it when cleared; a sheet opened later shows
-    // the stored choice.
+    // the entry as it is, also one written by another hand (the installer) while the stored
+    // value says off, and saving the sheet then keeps it.
     void startAtLoginFollowsTheSheet() {
         QTemporaryDir config;
         const QByteArray previousConfigHome = qgetenv("XDG_CONFIG_HOME");
@@ -146,6 +148,15 @@ private slots:
             QCOMPARE(k->store->GetProfileInt({}, "Autostart", -1), on ? 1 : 0);
             QCOMPARE(QFile::exists(entry), on);
         }
+        QCOMPARE(SetStartAtLogin(true), QString());
+        Trigger(dlg.MainMenu(), Id::Options);
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        ClickTab(*sheet, 2);
+        QVERIFY(Control<QCheckBox>(&sheet->m_pageNotify, "startAtLogin")->isChecked());
+        Click(Control<QCheckBox>(&sheet->m_pageNotify, "beep")); // something else to save
+        Click(SheetButton(*sheet, QDialogButtonBox::Ok));
+        QVERIFY(QTest::qWaitFor([] { return OpenWindows<CMyPropertySheet>().isEmpty(); }));
+        QVERIFY(QFile::exists(entry));
         qputenv("XDG_CONFIG_HOME", previousConfigHome);
     }
 

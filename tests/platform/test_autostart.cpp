@@ -85,6 +85,7 @@ private slots:
         if (!before.isEmpty())
             WriteEntry(before);
         QCOMPARE(SetStartAtLogin(on), QString());
+        QCOMPARE(StartsAtLogin(), after == "ours");
         if (after == "none") {
             QVERIFY(!QFile::exists(EntryPath()));
         } else if (after == "before") {

@@ -74,6 +74,16 @@ private slots:
             after = OwnCommand();
         QCOMPARE(RunValue().value_or(QString()), after);
     }
+
+    // Start at login is on while the value starts a Kerbo, as the installer's or the options'
+    // value does, and off for none or another program's.
+    void startsAtLoginReadsTheValue() {
+        QVERIFY(!StartsAtLogin());
+        SetRunValue(QStringLiteral("\"C:\\Users\\ann\\Kerbo\\bin\\kerbo.exe\""));
+        QVERIFY(StartsAtLogin());
+        SetRunValue(QStringLiteral("C:\\Tools\\other.exe --tray"));
+        QVERIFY(!StartsAtLogin());
+    }
 };
 
 QTEST_GUILESS_MAIN(WindowsAutostartTest)
