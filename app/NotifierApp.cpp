@@ -101,6 +101,8 @@ int CNotifierApp::InitInstance() {
         CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
         if (demoRuns)
             dialog.RunAsDemo(store);
+        else if (!demo && !store.IsDamaged() && (!stored || stored->isEmpty()))
+            dialog.OfferFirstMailbox();
         // The program ends once the window has closed its sessions.
         connect(&dialog, &CNotifierDlg::closed, this, &QCoreApplication::quit);
         connect(&channel, &CInstanceChannel::requested, &dialog, &CNotifierDlg::OnSecondStart);

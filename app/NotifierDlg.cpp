@@ -196,7 +196,14 @@ void CNotifierDlg::OnInitDialog() {
     m_tray.Add(m_hNoMailIcon, m_strTip);
     if (IsDemo()) {
         setWindowTitle(windowTitle() + StateNote());
-        m_tasks.Start(OfferOwnMailbox());
+        m_tasks.Start(OfferOwnMailbox(QStringLiteral(
+            "Kerbo is showing its demo: a private mail server on this computer "
+            "that receives a message every 30 seconds.\n\nAdd your own mailbox "
+            "now? You can also do it later with Options in the View or tray menu.")));
+    } else if (m_bOfferFirstMailbox) {
+        m_tasks.Start(
+            OfferOwnMailbox(tr("Kerbo watches no mailbox yet.\n\nAdd your own mailbox now? You "
+                               "can also do it later with Options in the View or tray menu.")));
     }
     if (QAction* item = FindMenuItem(m_mainMenu, Id::RunMailClient))
         item->setEnabled(false);

@@ -41,6 +41,9 @@ public:
     void RunAsDemo(CSettingsStore& ownStore) { m_pOwnStore = &ownStore; }
     bool IsDemo() const { return m_pOwnStore != nullptr; }
     static constexpr int LeaveDemo = 2;
+    // Nothing is stored and no demo runs (Windows has none): once shown, the window offers to
+    // add a mailbox, as the demo does.
+    void OfferFirstMailbox() { m_bOfferFirstMailbox = true; }
 
     // Runs once when the window is first shown.
     void OnInitDialog();
@@ -152,7 +155,7 @@ private:
     // What the title and tip add: the configurations of outages the user was told of
     // (" - unreachable: A, B"), and " (demo)" while the demo runs.
     QString StateNote() const;
-    QCoro::Task<> OfferOwnMailbox();
+    QCoro::Task<> OfferOwnMailbox(QString text);
     void OnDestroy();
     QCoro::Task<> FinishClosing();
     void BuildControls();
@@ -206,5 +209,6 @@ private:
     bool m_bToldNoTray = false; // the user knows that minimising cannot hide to a tray
     CTaskScope m_tasks;         // the options, the boxes and what they lead to
     std::optional<QCoro::Task<>> m_closing;
+    bool m_bOfferFirstMailbox = false;
     CMailboxTable m_table; // after what its questions and signals reach, so it goes first
 };

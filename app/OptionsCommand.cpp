@@ -83,14 +83,10 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
         EndAfterCycle(-3);
 }
 
-QCoro::Task<> CNotifierDlg::OfferOwnMailbox() {
+QCoro::Task<> CNotifierDlg::OfferOwnMailbox(QString text) {
     QPointer<CNotifierDlg> self(this);
     const QMessageBox::StandardButton answer = co_await ShowMessageBox(
-        this,
-        QStringLiteral("Kerbo is showing its demo: a private mail server on this computer that "
-                       "receives a message every 30 seconds.\n\nAdd your own mailbox now? You "
-                       "can also do it later with Options in the View or tray menu."),
-        QMessageBox::Information, QMessageBox::Yes | QMessageBox::No);
+        this, text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No);
     if (self && answer == QMessageBox::Yes)
         co_await OnOptions();
 }

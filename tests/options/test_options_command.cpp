@@ -160,6 +160,22 @@ private slots:
         qputenv("XDG_CONFIG_HOME", previousConfigHome);
     }
 
+    // With nothing stored and no demo to run, as on Windows, the window asks the demo's
+    // question without the demo, and Yes opens the options sheet.
+    void firstStartWithoutDemoOffersAMailbox() {
+        k->offerFirstMailbox = true;
+        Open();
+        QMessageBox* offer = KerboFixture::WaitForMessageBox();
+        QVERIFY(offer);
+        QCOMPARE(offer->text(), QStringLiteral("Kerbo watches no mailbox yet.\n\nAdd your own "
+                                               "mailbox now? You can also do it later with "
+                                               "Options in the View or tray menu."));
+        KerboFixture::Answer(offer, QMessageBox::Yes);
+        CMyPropertySheet* sheet = WaitForWindow<CMyPropertySheet>();
+        QVERIFY(sheet);
+        Click(SheetButton(*sheet, QDialogButtonBox::Cancel));
+    }
+
     // The first start runs the demo and says so; the mailbox the user adds from there goes to
     // the user's own settings, and the window then ends for the program to watch it.
     void demoLeadsToTheUsersOwnSettings() {

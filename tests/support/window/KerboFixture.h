@@ -54,6 +54,7 @@ public:
     QStringList titles;                 // every title the window had, in order
     CSettingsStore* ownStore = nullptr; // set: the window runs as the demo beside these
     CSettingsStore* watched = nullptr;  // set: the window watches these in place of store
+    bool offerFirstMailbox = false;     // the window offers a mailbox, as with no demo to run
 
     KerboFixture() { Reset(); }
     ~KerboFixture() { Close(); }
@@ -119,6 +120,8 @@ public:
         dlg = std::make_unique<CNotifierDlg>(configName, watched ? *watched : *store);
         if (ownStore)
             dlg->RunAsDemo(*ownStore); // store holds the demo's settings
+        else if (offerFirstMailbox)
+            dlg->OfferFirstMailbox();
         QObject::connect(dlg.get(), &QWidget::windowTitleChanged,
                          [this](const QString& title) { titles << title; });
         dlg->show();
