@@ -2,6 +2,7 @@
 
 #include "notify/NewMailDlg.h"
 #include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 
 namespace {
 constexpr int BeepFrequency = 400;
@@ -56,11 +57,19 @@ QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     if (config.FlashWindow)
         co_await Desktop().FlashOnce(m_window, FlashHoldMilliseconds);
     if (config.PlaySound)
-        Desktop().PlaySound(config.SoundFilename);
+        ReportUnplayedSound(config.SoundFilename, Desktop().PlaySound(config.SoundFilename));
     if (config.RunMailClient)
         LaunchMailClient();
     if (config.DisplayMBox && !m_bMessageWindowShown)
         ShowNewMailWindow(config);
+}
+
+void CNewMailNotifier::ReportUnplayedSound(const QString& fileName, const QString& problem) {
+    // Once a run for each file: the next new mail would only say it again.
+    if (problem.isEmpty() || m_unplayedSounds.contains(fileName))
+        return;
+    m_unplayedSounds.insert(fileName);
+    ShowMessageBox(m_window, problem, QMessageBox::Warning);
 }
 
 void CNewMailNotifier::ShowNewMailWindow(const CMailConfig& config) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class CNewMailDlg;
@@ -56,6 +57,8 @@ signals:
 private:
     void ShowNewMailWindow(const CMailConfig& config);
     void OnActionInvoked(const QString& section, const QString& action);
+    // Tells the user why the sound file did not play, the first time it does not.
+    void ReportUnplayedSound(const QString& fileName, const QString& problem);
 
     QWidget* m_window;
     bool m_bMessageWindowShown = false;
@@ -68,4 +71,5 @@ private:
     std::unique_ptr<CNotifications> m_notifications;
     // Whether clicking the configuration's notification starts the client, by folded section.
     QHash<QString, bool> m_clickRunsMailClient;
+    QSet<QString> m_unplayedSounds;
 };

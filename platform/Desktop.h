@@ -26,8 +26,10 @@ public:
     // Flash on, hold, flash off; resumes after the off phase.
     virtual QCoro::Task<> FlashOnce(QWidget* window, int holdMilliseconds);
     // Starts playing the sound file and returns at once; a sound already playing stops.
-    // An empty, missing or unplayable file plays nothing.
-    virtual void PlaySound(const QString& fileName) = 0;
+    // An empty or missing file plays nothing. A file this system cannot play (its type, or no
+    // device for it) plays nothing either, and the text returned tells the user why; empty
+    // otherwise.
+    virtual QString PlaySound(const QString& fileName) = 0;
     // An executable file is started in the working directory without a shell and without
     // arguments; any other file or URL is opened with the desktop's handler for it.
     virtual void Open(const QString& file, const QString& workingDirectory) = 0;

@@ -55,7 +55,18 @@ public:
             QApplication::alert(window);
     }
 
-    void PlaySound(const QString& fileName) override { m_sound.Play(fileName); }
+    QString PlaySound(const QString& fileName) override {
+        if (!fileName.isEmpty() && QFileInfo(fileName).isFile() && !m_sound.Decodes(fileName)) {
+            m_sound.Play({});
+            return QCoreApplication::translate(
+                       "CDesktop", "Kerbo cannot play the sound file %1: this system plays WAV "
+                                   "files and the types its media framework decodes, which this "
+                                   "one's is not.")
+                .arg(QFileInfo(fileName).absoluteFilePath());
+        }
+        m_sound.Play(fileName);
+        return {};
+    }
 
     void Open(const QString& file, const QString& workingDirectory) override {
         if (file.isEmpty())

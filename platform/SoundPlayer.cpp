@@ -34,6 +34,10 @@ void CSoundPlayer::Play(const QString& fileName) {
     m_current = m_play(fileName);
 }
 
+bool CSoundPlayer::Decodes(const QString& fileName) {
+    return !LoadPlugin() || m_decodes(fileName);
+}
+
 QObject* CSoundPlayer::StartTone(int frequency, int milliseconds) {
     return LoadPlugin() ? m_tone(frequency, milliseconds) : nullptr;
 }
@@ -58,13 +62,15 @@ bool CSoundPlayer::LoadPlugin() {
     }
     auto* play = reinterpret_cast<PlayFunction>(plugin.resolve("kerbo_sound_play"));
     auto* tone = reinterpret_cast<ToneFunction>(plugin.resolve("kerbo_sound_tone"));
-    if (!play || !tone) {
+    auto* decodes = reinterpret_cast<DecodesFunction>(plugin.resolve("kerbo_sound_decodes"));
+    if (!play || !tone || !decodes) {
         ReportNoSound(QStringLiteral("%1 is not Kerbo's sound plugin").arg(*found));
         plugin.unload();
         return false;
     }
     m_play = play;
     m_tone = tone;
+    m_decodes = decodes;
     return true;
 }
 

@@ -20,6 +20,9 @@ public:
 
     // Stops the sound playing and starts the file; an empty or missing file plays nothing.
     void Play(const QString& fileName);
+    // Whether the file is WAV or of a type the multimedia backend decodes; true without the
+    // plugin, which is reported once by itself.
+    bool Decodes(const QString& fileName);
     // Whether a player exists (a sound is loading or playing).
     bool IsPlaying() const { return !m_current.isNull(); }
     // Starts a tone beside any sound; the object returned goes when the tone, or the bell in
@@ -33,6 +36,7 @@ public:
 private:
     using PlayFunction = QObject* (*)(const QString& fileName);
     using ToneFunction = QObject* (*)(int frequency, int milliseconds);
+    using DecodesFunction = bool (*)(const QString& fileName);
 
     bool LoadPlugin();
     void Stop();
@@ -41,5 +45,6 @@ private:
     bool m_pluginTried = false;
     PlayFunction m_play = nullptr;
     ToneFunction m_tone = nullptr;
+    DecodesFunction m_decodes = nullptr;
     QPointer<QObject> m_current;
 };

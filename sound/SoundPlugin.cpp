@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QMimeDatabase>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -125,6 +127,20 @@ QObject* Bell() {
 extern "C" Q_DECL_EXPORT QObject* kerbo_sound_play(const QString& fileName) {
     const QUrl source = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
     return IsWaveFile(fileName) ? StartWave(source) : StartMedia(source);
+}
+
+// Whether the file plays: WAV through QSoundEffect, any other type where the backend decodes
+// files of its type.
+extern "C" Q_DECL_EXPORT bool kerbo_sound_decodes(const QString& fileName) {
+    if (IsWaveFile(fileName))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName);
+    const QList<QMediaFormat::FileFormat> formats =
+        QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
+    return std::any_of(formats.cbegin(), formats.cend(), [&](QMediaFormat::FileFormat format) {
+        const QMimeType decoded = QMediaFormat(format).mimeType();
+        return decoded.isValid() && type.inherits(decoded.name());
+    });
 }
 
 // Starts the tone; the object returned deletes itself when the tone, or the bell in its place,

@@ -1,6 +1,8 @@
 #include "platform/win/Win32.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <windows.h>
@@ -21,6 +23,48 @@ HWND ToHwnd(WindowHandle window) {
 
 WindowHandle ToHandle(HWND window) {
     return WindowHandle(quintptr(window));
+}
+
+enum class SoundType { Wave, Midi, Other };
+
+// By the file's first bytes, as the players read it; the name's extension where they tell
+// nothing.
+SoundType SoundTypeOf(const QString& fileName) {
+    QFile file(fileName);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(12) : QByteArray();
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")
+        return SoundType::Wave;
+    if (head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID"))
+        return SoundType::Midi;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("wav"))
+        return SoundType::Wave;
+    if (suffix == QLatin1String("mid") || suffix == QLatin1String("midi") ||
+        suffix == QLatin1String("rmi"))
+        return SoundType::Midi;
+    return SoundType::Other;
+}
+
+QString MciError(MCIERROR error) {
+    wchar_t text[256] = {};
+    if (!mciGetErrorStringW(error, text, UINT(std::size(text))))
+        return QString::number(error);
+    return QString::fromWCharArray(text);
+}
+
+// PlaySound plays waveform audio only: MIDI goes to MCI's sequencer, which plays it in the
+// background until it ends or the next sound closes it.
+QString PlayMidi(const QString& path) {
+    const QString open = QStringLiteral("open \"%1\" type sequencer alias kerbo_sound").arg(path);
+    MCIERROR error = mciSendStringW(Wide(open), nullptr, 0, nullptr);
+    if (error == 0) {
+        error = mciSendStringW(L"play kerbo_sound", nullptr, 0, nullptr);
+        if (error == 0)
+            return {};
+        mciSendStringW(L"close kerbo_sound", nullptr, 0, nullptr);
+    }
+    return QCoreApplication::translate("CDesktop", "Kerbo could not play the MIDI file %1: %2")
+        .arg(path, MciError(error));
 }
 
 QString TitleOf(HWND window) {
@@ -67,14 +111,27 @@ void Beep(int frequency, int milliseconds) {
     ::Beep(DWORD(frequency), DWORD(milliseconds));
 }
 
-void PlaySoundFile(const QString& fileName) {
-    if (fileName.isEmpty()) {
-        PlaySoundW(nullptr, nullptr, 0);
-        return;
+QString PlaySoundFile(const QString& fileName) {
+    PlaySoundW(nullptr, nullptr, 0);
+    mciSendStringW(L"close kerbo_sound", nullptr, 0, nullptr);
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return {};
+    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    switch (SoundTypeOf(fileName)) {
+    case SoundType::Wave:
+        // Without SND_NODEFAULT a file that cannot be played sounds the default beep instead.
+        if (PlaySoundW(Wide(path), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT))
+            return {};
+        return QCoreApplication::translate("CDesktop", "Kerbo could not play the sound file %1.")
+            .arg(path);
+    case SoundType::Midi:
+        return PlayMidi(path);
+    case SoundType::Other:
+        break;
     }
-    // Without SND_NODEFAULT a file that cannot be played sounds the default beep instead.
-    PlaySoundW(Wide(QDir::toNativeSeparators(fileName)), nullptr,
-               SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+    return QCoreApplication::translate("CDesktop", "Kerbo cannot play the sound file %1: Windows "
+                                                   "plays WAV (.wav) and MIDI (.mid) files only.")
+        .arg(path);
 }
 
 void Open(const QString& file, const QString& workingDirectory) {

@@ -16,9 +16,10 @@ void RestoreAndRaise(WindowHandle window);
 void Flash(WindowHandle window, bool on);
 // A tone through the system's beeper; returns when it has ended.
 void Beep(int frequency, int milliseconds);
-// Starts playing a sound file in the background, which stops any sound playing; an empty
-// or unplayable file only stops it.
-void PlaySoundFile(const QString& fileName);
+// Starts playing a sound file in the background, which stops any sound playing: a WAV file
+// through PlaySound, a MIDI file through MCI's sequencer. An empty or missing file only stops
+// it; one of another type, or one the system cannot play, too, and the text returned says why.
+QString PlaySoundFile(const QString& fileName);
 // The shell's "open" action on a program, document or URL, in the working directory.
 void Open(const QString& file, const QString& workingDirectory);
 

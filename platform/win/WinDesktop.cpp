@@ -21,7 +21,7 @@ public:
             Win32::Flash(WindowHandle(window->winId()), on);
     }
 
-    void PlaySound(const QString& fileName) override { Win32::PlaySoundFile(fileName); }
+    QString PlaySound(const QString& fileName) override { return Win32::PlaySoundFile(fileName); }
 
     void Open(const QString& file, const QString& workingDirectory) override {
         if (!file.isEmpty())

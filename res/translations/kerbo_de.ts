@@ -125,6 +125,25 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     </message>
 </context>
 <context>
+    <name>CDesktop</name>
+    <message>
+        <source>Kerbo cannot play the sound file %1: this system plays WAV files and the types its media framework decodes, which this one&apos;s is not.</source>
+        <translation>Kerbo kann die Klangdatei %1 nicht abspielen: Dieses System spielt WAV-Dateien und die Dateitypen, die sein Multimedia-System dekodiert, und diese gehört nicht dazu.</translation>
+    </message>
+    <message>
+        <source>Kerbo could not play the MIDI file %1: %2</source>
+        <translation>Kerbo konnte die MIDI-Datei %1 nicht abspielen: %2</translation>
+    </message>
+    <message>
+        <source>Kerbo could not play the sound file %1.</source>
+        <translation>Kerbo konnte die Klangdatei %1 nicht abspielen.</translation>
+    </message>
+    <message>
+        <source>Kerbo cannot play the sound file %1: Windows plays WAV (.wav) and MIDI (.mid) files only.</source>
+        <translation>Kerbo kann die Klangdatei %1 nicht abspielen: Windows spielt nur WAV- (.wav) und MIDI-Dateien (.mid).</translation>
+    </message>
+</context>
+<context>
     <name>CImapErrorDlg</name>
     <message>
         <source>IMAP4 Error</source>

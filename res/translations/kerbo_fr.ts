@@ -125,6 +125,25 @@ Kerbo est fourni sans aucune garantie.</translation>
     </message>
 </context>
 <context>
+    <name>CDesktop</name>
+    <message>
+        <source>Kerbo cannot play the sound file %1: this system plays WAV files and the types its media framework decodes, which this one&apos;s is not.</source>
+        <translation>Kerbo ne peut pas lire le fichier son %1 : ce système lit les fichiers WAV et les types que sa bibliothèque multimédia décode, et celui-ci n’en fait pas partie.</translation>
+    </message>
+    <message>
+        <source>Kerbo could not play the MIDI file %1: %2</source>
+        <translation>Kerbo n’a pas pu lire le fichier MIDI %1 : %2</translation>
+    </message>
+    <message>
+        <source>Kerbo could not play the sound file %1.</source>
+        <translation>Kerbo n’a pas pu lire le fichier son %1.</translation>
+    </message>
+    <message>
+        <source>Kerbo cannot play the sound file %1: Windows plays WAV (.wav) and MIDI (.mid) files only.</source>
+        <translation>Kerbo ne peut pas lire le fichier son %1 : Windows ne lit que les fichiers WAV (.wav) et MIDI (.mid).</translation>
+    </message>
+</context>
+<context>
     <name>CImapErrorDlg</name>
     <message>
         <source>IMAP4 Error</source>

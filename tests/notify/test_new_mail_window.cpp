@@ -1,9 +1,13 @@
 // The new-mail message window and the mail client launcher, with the desktop recorded.
 #include "notify/MailClientLauncher.h"
 #include "notify/NewMailDlg.h"
+#include "notify/NewMailNotifier.h"
 #include "tests/support/doubles/RecordingDesktop.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +66,46 @@ private slots:
         QVERIFY(!window.isVisible());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(closed.first().first().value<CNewMailDlg*>(), &window);
+    }
+
+    // A sound file the system cannot play is told in one box, not at every new mail; a file
+    // that plays, or another that does not, is a matter of its own.
+    void unplayedSoundIsToldOnce() {
+        CRecordingDesktop desktop;
+        desktop.SoundProblems.insert(QStringLiteral("/sounds/tune.xm"),
+                                     QStringLiteral("Kerbo cannot play /sounds/tune.xm."));
+        QWidget window;
+        CNewMailNotifier notifier(&window);
+        auto shownBoxes = [] {
+            QList<QMessageBox*> shown;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    shown << box;
+            }
+            return shown;
+        };
+        auto boxes = [&] {
+            QStringList texts;
+            for (const QMessageBox* box : shownBoxes())
+                texts << box->text();
+            return texts;
+        };
+        CNewMailArrival arrival;
+        arrival.config.PlaySound = 1;
+        arrival.config.SoundFilename = QStringLiteral("/sounds/tune.xm");
+        for (int i = 0; i < 2; ++i)
+            notifier.NotifyNewMail(arrival);
+        arrival.config.SoundFilename = QStringLiteral("/sounds/ding.wav");
+        notifier.NotifyNewMail(arrival);
+        QTRY_COMPARE(boxes(), QStringList{"Kerbo cannot play /sounds/tune.xm."});
+        QTest::qWait(100);
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(desktop.Take(), (QStringList{"play /sounds/tune.xm", "play /sounds/tune.xm",
+                                              "play /sounds/ding.wav"}));
+        // Answered, the box goes once its answer has reached the notifier.
+        const QPointer<QMessageBox> box = shownBoxes().first();
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(box.isNull());
     }
 
     // A running client, found by its exact title, is raised only when asked; a client

@@ -140,6 +140,22 @@ private slots:
         QVERIFY(player.IsPlaying());
     }
 
+    // WAV always plays; a MIDI file is of no type Qt Multimedia decodes here, whatever its
+    // name says, so the desktop tells why it stays silent.
+    void decodesWaveButNotMidi() {
+        const QString midi = m_dir.filePath(QStringLiteral("tune.mid"));
+        QFile file(midi);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14)) == 14);
+        file.close();
+        const QString wave = m_dir.filePath(QStringLiteral("named.mid.wav"));
+        QVERIFY(QFile::copy(m_wave, wave));
+        CSoundPlayer player;
+        QVERIFY(player.Decodes(m_wave));
+        QVERIFY(player.Decodes(wave));
+        QVERIFY(!player.Decodes(midi));
+    }
+
     // A tone goes by itself, played or with the bell in its place.
     void toneGoesWhenSounded() {
         CSoundPlayer player;

@@ -10,8 +10,9 @@
 #include <QTest>
 
 #include <windows.h>
-// <windows.h> would rename the desktop's method to FindWindowW.
+// <windows.h> would rename the desktop's methods to FindWindowW and PlaySoundW.
 #undef FindWindow
+#undef PlaySound
 
 namespace {
 
@@ -96,6 +97,34 @@ private slots:
 
     // The tone plays on a thread of its own; a coroutine that missed its end would hang here.
     void beepResumesWhenTheToneHasEnded() { QCoro::waitFor(Desktop().Beep(400, 50)); }
+
+    // A WAV file plays through PlaySound and a MIDI file through MCI's sequencer; where the
+    // sequencer has no device (Wine without a MIDI synthesizer), and for a file of any other
+    // type, the text returned says why nothing plays. An empty or missing file only stops.
+    void playsWaveAndMidiAndSaysWhyNot() {
+        QTemporaryDir dir;
+        auto write = [&](const char* name, const QByteArray& bytes) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+                       ? file.fileName()
+                       : QString();
+        };
+        QByteArray wave("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00"
+                        "\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00data\x00\x00\x00\x00",
+                        44);
+        const QString midi = write("tune.mid", QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60"
+                                                          "MTrk\0\0\0\x04\0\xff\x2f\0",
+                                                          26));
+        const QString other = write("tune.ogg", "OggS");
+        QCOMPARE(Desktop().PlaySound(write("ding.wav", wave)), QString());
+        const QString midiProblem = Desktop().PlaySound(midi);
+        QVERIFY2(midiProblem.isEmpty() || midiProblem.startsWith("Kerbo could not play the MIDI"),
+                 qPrintable(midiProblem));
+        qInfo("MIDI: %s", midiProblem.isEmpty() ? "plays" : qPrintable(midiProblem));
+        QVERIFY(Desktop().PlaySound(other).contains(QStringLiteral("WAV (.wav) and MIDI (.mid)")));
+        QCOMPARE(Desktop().PlaySound(QString()), QString());
+        QCOMPARE(Desktop().PlaySound(dir.filePath(QStringLiteral("missing.wav"))), QString());
+    }
 
     void tellsThePhysicalMemory() {
         const quint64 bytes = TotalPhysicalMemory();

@@ -26,8 +26,9 @@ QCoro::Task<> CRecordingDesktop::FlashOnce(QWidget* window, int) {
     co_return;
 }
 
-void CRecordingDesktop::PlaySound(const QString& fileName) {
+QString CRecordingDesktop::PlaySound(const QString& fileName) {
     Events << QStringLiteral("play ") + fileName;
+    return SoundProblems.value(fileName);
 }
 
 void CRecordingDesktop::Open(const QString& file, const QString& workingDirectory) {

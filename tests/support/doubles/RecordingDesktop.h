@@ -20,7 +20,8 @@ public:
     QCoro::Task<> Beep(int frequency, int milliseconds) override;
     void Flash(QWidget* window, bool on) override;
     QCoro::Task<> FlashOnce(QWidget* window, int holdMilliseconds) override;
-    void PlaySound(const QString& fileName) override;
+    // Writes down "play FILE"; answers what SoundProblems holds for the file.
+    QString PlaySound(const QString& fileName) override;
     void Open(const QString& file, const QString& workingDirectory) override;
     // Writes down "browse" and hands the URL to Browser, where a test put one.
     void OpenUrl(const QUrl& url) override;
@@ -33,6 +34,7 @@ public:
 
     QStringList Events;
     QMap<QString, WindowHandle> Windows;
+    QMap<QString, QString> SoundProblems;
     bool TrayAvailable = true;
     std::function<void(const QUrl&)> Browser;
 };
