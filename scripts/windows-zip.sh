@@ -33,4 +33,12 @@ cp "$translations"/*.qm "$stage/share/kerbo/translations/"
 find "$stage/bin" \( -name '*.exe' -o -name '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
 (cd "$root/docs" && find . \( -name '*.html' -o -name '*.png' -o -name '*.css' \) \
   -exec cp --parents {} "$stage/share/doc/Kerbo/" \;)
+# The manual speaks of Windows: the pages' Linux passages go, their Windows ones (kept in
+# comments for Linux) show.
+find "$stage/share/doc/Kerbo" -name '*.html' -exec sed -i -e '/^<!-- begin linux -->$/,/^<!-- end linux -->$/d' \
+  -e '/^<!-- begin windows$/d' -e '/^end windows -->$/d' {} +
+if grep -rlE 'begin (linux|windows)|end windows' "$stage/share/doc/Kerbo"; then
+  echo "windows-zip.sh: a passage of the manual is not closed" >&2
+  exit 1
+fi
 (cd "$(dirname "$stage")" && zip -qr9 "$zip" "$name")

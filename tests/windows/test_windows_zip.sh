@@ -19,10 +19,19 @@ for file in kerbo.exe portable Qt6Core.dll libstdc++-6.dll platforms/qwindows.dl
   tls/qschannelbackend.dll; do
   [[ -f $bin/$file ]] || fail "$file is missing"
 done
-[[ -f $bin/../share/doc/Kerbo/index.html ]] || fail "the user manual is missing"
 for qm in kerbo_de kerbo_fr qtbase_de qtbase_fr; do
   [[ -s $bin/../share/kerbo/translations/$qm.qm ]] || fail "the translation $qm.qm is missing"
 done
+manual=$bin/../share/doc/Kerbo
+[[ -f $manual/index.html ]] || fail "the user manual is missing"
+# It speaks of Windows, not of Linux.
+grep -qF 'HKEY_CURRENT_USER\Software\Orvane\Kerbo' "$manual/about.html" ||
+  fail "the manual does not name the registry key"
+grep -qF 'DPAPI' "$manual/about.html" || fail "the manual does not name DPAPI"
+grep -qF 'CurrentVersion\Run' "$manual/notifications.html" || fail "the manual lacks the Run value"
+if grep -lE '~/\.config|~/\.local|keyring|<b>demo</b>' "$manual"/*.html; then
+  fail "the manual speaks of Linux"
+fi
 
 export KERBO_WINEPATH=
 output=$("$launcher" "$bin/kerbo.exe" --version 2>&1) || fail "kerbo.exe did not start: $output"
