@@ -2,7 +2,8 @@
 # kerbo.exe end to end under Wine on a private X server: it watches the private Dovecot on the
 # Linux side with settings written into the registry, a message is delivered, and the window
 # titles the X server shows announce it; a second start meanwhile ends at once. A screenshot
-# of that moment is left in ARTIFACTS.
+# of that moment is left in ARTIFACTS, and one of the notification's balloon beside the icon in
+# a tray host (trayer) a moment later.
 #   e2e_windows.sh KERBO_EXE SETTINGS_TOOL FIXTURE LAUNCHER WINEPREFIX ARTIFACTS
 # It switches the build's Wine prefix to the X11 driver while it runs, so it runs alone.
 set -euo pipefail
@@ -12,7 +13,9 @@ work=$(mktemp -d)
 # Dovecot's own users must be able to reach the server's files.
 chmod 0755 "$work"
 xvfb_pid=
+trayer_pid=
 cleanup() {
+  [[ -n $trayer_pid ]] && kill "$trayer_pid" 2>/dev/null
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   "$launcher" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f \
     >/dev/null 2>&1 || true
@@ -49,13 +52,16 @@ Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$work/display" 2>/dev/nul
 xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
+# A tray host, for Wine to dock Kerbo's icon in and show its balloon beside.
+trayer --SetDockType false >/dev/null 2>&1 &
+trayer_pid=$!
 
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 "$launcher" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d x11 /f >/dev/null
 # Wine's desktop process, started along with the first program, keeps the driver it began with.
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 "$launcher" reg delete 'HKCU\Software\Orvane\Kerbo' /f >/dev/null 2>&1 || true
-printf '%s\n' "$password" | "$launcher" "$settings_tool" "$IMAP_PORT" kerbo 0 ||
+printf '%s\n' "$password" | "$launcher" "$settings_tool" "$IMAP_PORT" kerbo 0 DesktopNotification=1 ||
   fail "settings not written"
 # Under Wine, Schannel finds no issuer with the test CA set: the server's certificate is
 # trusted by its fingerprint, as a user trusts one in the certificate dialog.
@@ -78,4 +84,6 @@ bash "$fixture" deliver "$work/dovecot" kerbo "$work/message.eml" || fail "deliv
 wait_for 90 has_window_titled "Kerbo - NEW Mail" || fail "the message was not announced"
 wait_for 10 has_window_titled "Kerbo - New Mail" || fail "no new-mail message window"
 import -window root "$artifacts/e2e-windows-new-mail.png"
+sleep 2
+import -window root "$artifacts/e2e-windows-balloon.png"
 echo "e2e_windows: announced; screenshot in $artifacts"
