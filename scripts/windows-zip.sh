@@ -3,7 +3,9 @@
 #   windows-zip.sh KERBO_EXE QT_PREFIX ZIP TRANSLATIONS
 # A cross build has no windeployqt: the Qt and MinGW run-time DLLs and the plugin folders
 # are copied here, and the user manual goes where the program looks for it, as do the
-# translations (the .qm files in TRANSLATIONS: Kerbo's and Qt's own).
+# translations (the .qm files in TRANSLATIONS: Kerbo's and Qt's own). The folder is what the
+# installer installs; the zip holds it with the file "portable" beside kerbo.exe, which keeps
+# its settings in Kerbo.ini there instead of the registry.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$1
@@ -42,3 +44,8 @@ if grep -rlE 'begin (linux|windows)|end windows' "$stage/share/doc/Kerbo"; then
   exit 1
 fi
 (cd "$(dirname "$stage")" && zip -qr9 "$zip" "$name")
+marker=$(mktemp -d)
+trap 'rm -rf "$marker"' EXIT
+mkdir -p "$marker/$name/bin"
+echo "Kerbo keeps its settings in Kerbo.ini beside this file." >"$marker/$name/bin/portable"
+(cd "$marker" && zip -q9 "$zip" "$name/bin/portable")
