@@ -1,65 +1,27 @@
 #include "oauth/LoopbackRedirect.h"
 
-#include <QCoroIODevice>
-#include <QCoroTcpServer>
-#include <QDeadlineTimer>
+#include "oauth/RedirectRequest.h"
+
 #include <QTcpSocket>
-#include <QTimer>
-#include <QUrlQuery>
 
-#include <memory>
+// Sockets are served from their signals, never awaited one by one: a signal that fires again
+// while an awaiter of it is already gone (two connections close together) must find nothing to
+// resume. The one coroutine, WaitForCode, is resumed through a queued call on this object, so
+// it goes on outside every socket's signal and never after this object is gone.
 
-namespace {
+CLoopbackRedirect::CLoopbackRedirect(Limits limits) : m_limits(limits) {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        Finish({{}, tr("No answer came from the browser in time.")});
+    });
+}
 
-using namespace std::chrono_literals;
-
-// A browser's request fits in this; anything longer is not one.
-constexpr qsizetype maxRequestSize = 16 * 1024;
-constexpr auto requestTimeLimit = 10s;
-
-// The request's head up to its empty line, or empty when it did not come in time.
-QCoro::Task<QByteArray> ReadRequestHead(QTcpSocket& socket) {
-    const QDeadlineTimer deadline(requestTimeLimit);
-    QByteArray head;
-    while (!head.contains("\r\n\r\n") && head.size() <= maxRequestSize) {
-        if (socket.bytesAvailable() == 0) {
-            const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
-            if (deadline.hasExpired() || !co_await qCoro(socket).waitForReadyRead(remaining))
-                co_return QByteArray();
-        }
-        head += socket.read(maxRequestSize + 1 - head.size());
+CLoopbackRedirect::~CLoopbackRedirect() {
+    for (const auto& [socket, connection] : m_connections) {
+        socket->disconnect(this);
+        delete socket;
     }
-    co_return head.size() <= maxRequestSize ? head : QByteArray();
 }
-
-// The query of "GET <target> HTTP/1.x", or nothing for any other first line.
-std::optional<QUrlQuery> QueryOf(const QByteArray& head) {
-    const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
-    if (words.size() != 3 || words[0] != "GET" || !words[2].startsWith("HTTP/1."))
-        return std::nullopt;
-    const QUrl target = QUrl::fromEncoded(words[1]);
-    if (!target.isValid() || target.path() != QStringLiteral("/"))
-        return std::nullopt;
-    return QUrlQuery(target);
-}
-
-// Answers and lets the socket go once the answer is out (or after a while, if it never is).
-void Respond(std::unique_ptr<QTcpSocket> owned, QByteArrayView status, QByteArrayView message) {
-    QTcpSocket& socket = *owned.release();
-    QObject::connect(&socket, &QAbstractSocket::disconnected, &socket, &QObject::deleteLater);
-    QTimer::singleShot(requestTimeLimit, &socket, &QObject::deleteLater);
-    const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Kerbo"
-                            "</title></head><body><p>" +
-                            message.toByteArray() + "</p></body></html>";
-    socket.write("HTTP/1.1 " + status.toByteArray() +
-                 "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
-                 "Connection: close\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket.flush();
-    socket.disconnectFromHost();
-}
-
-} // namespace
 
 bool CLoopbackRedirect::Listen() {
     return m_server.listen(QHostAddress::LocalHost, 0);
@@ -71,36 +33,105 @@ QUrl CLoopbackRedirect::RedirectUri() const {
 
 QCoro::Task<CLoopbackRedirect::Outcome>
 CLoopbackRedirect::WaitForCode(QString expectedState, std::chrono::milliseconds timeLimit) {
-    const QDeadlineTimer deadline(timeLimit);
-    while (!deadline.hasExpired()) {
-        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
-        std::unique_ptr<QTcpSocket> socket(
-            co_await qCoro(m_server).waitForNewConnection(remaining));
-        if (!socket)
-            continue;
-        const QByteArray head = co_await ReadRequestHead(*socket);
-        const std::optional<QUrlQuery> query = QueryOf(head);
-        if (!query || query->queryItemValue(QStringLiteral("state")) != expectedState) {
-            Respond(std::move(socket), "400 Bad Request",
-                    "This is not the sign-in Kerbo is waiting for. Nothing was signed in.");
+    m_strExpectedState = std::move(expectedState);
+    connect(&m_server, &QTcpServer::newConnection, this, &CLoopbackRedirect::OnNewConnection);
+    m_deadline.start(timeLimit);
+    OnNewConnection(); // those that came while the browser was being opened
+    co_return co_await EndAwaiter{this};
+}
+
+void CLoopbackRedirect::OnNewConnection() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (m_outcome || OpenConnections() >= m_limits.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
             continue;
         }
-        m_server.close();
-        const QString error = query->queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
-        const QString code = query->queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-        if (!error.isEmpty() || code.isEmpty()) {
-            Respond(std::move(socket), "200 OK",
-                    "The sign-in did not succeed. You can close this window.");
-            const QString description =
-                query->queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
-            co_return Outcome{{},
-                              QStringLiteral("The provider did not grant access: %1")
-                                  .arg(description.isEmpty() ? error : description)
-                                  .left(300)};
-        }
-        Respond(std::move(socket), "200 OK", "Kerbo is signed in. You can close this window.");
-        co_return Outcome{code, {}};
+        // Reading the request ends within the time limit, and so does sending the answer.
+        auto* timeLimit = new QTimer(socket);
+        timeLimit->setSingleShot(true);
+        connect(timeLimit, &QTimer::timeout, this, [this, socket] { Close(socket); });
+        timeLimit->start(m_limits.requestTimeLimit);
+        m_connections.emplace(socket, Connection{{}, false, timeLimit});
+        // What Qt reads ahead of the request is bounded too.
+        socket->setReadBufferSize(m_limits.maxRequestSize + 1);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Close(socket); });
+        OnReadyRead(socket);
     }
+}
+
+void CLoopbackRedirect::OnReadyRead(QTcpSocket* socket) {
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end())
+        return;
+    Connection& connection = found->second;
+    if (connection.answered) {
+        socket->readAll(); // what follows the request is not looked at
+        return;
+    }
+    connection.head += socket->read(m_limits.maxRequestSize + 1 - connection.head.size());
+    const qsizetype end = RequestHeadEnd(connection.head);
+    if (end >= 0 && end <= m_limits.maxRequestSize)
+        Serve(socket, ParseRedirectRequest(QByteArrayView(connection.head).first(end)));
+    else if (connection.head.size() > m_limits.maxRequestSize)
+        Serve(socket, std::nullopt); // anything longer is not a browser's request
+}
+
+void CLoopbackRedirect::Serve(QTcpSocket* socket, const std::optional<RedirectRequest>& request) {
+    if (!request || request->state != m_strExpectedState) {
+        Respond(socket, "400 Bad Request",
+                tr("This is not the sign-in Kerbo is waiting for. Nothing was signed in."));
+        return;
+    }
+    if (!request->error.isEmpty() || request->code.isEmpty()) {
+        Respond(socket, "200 OK", tr("The sign-in did not succeed. You can close this window."));
+        const QString reason =
+            request->errorDescription.isEmpty() ? request->error : request->errorDescription;
+        Finish({{}, tr("The provider did not grant access: %1").arg(reason).left(300)}, socket);
+        return;
+    }
+    Respond(socket, "200 OK", tr("Kerbo is signed in. You can close this window."));
+    Finish({request->code, {}}, socket);
+}
+
+void CLoopbackRedirect::Respond(QTcpSocket* socket, QByteArrayView status, const QString& message) {
+    Connection& connection = m_connections.at(socket);
+    connection.answered = true;
+    connection.timeLimit->start(m_limits.requestTimeLimit);
+    const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Kerbo"
+                            "</title></head><body><p>" +
+                            message.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    socket->write("HTTP/1.1 " + status.toByteArray() +
+                  "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+                  "Connection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost(); // once the answer is out
+}
+
+void CLoopbackRedirect::Close(QTcpSocket* socket) {
+    if (m_connections.erase(socket) == 0)
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void CLoopbackRedirect::Finish(Outcome outcome, QTcpSocket* winner) {
+    if (m_outcome)
+        return;
+    m_outcome = std::move(outcome);
+    m_deadline.stop();
     m_server.close();
-    co_return Outcome{{}, QStringLiteral("No answer came from the browser in time.")};
+    // The winner's answer goes out; every other connection ends now.
+    QList<QTcpSocket*> others;
+    for (const auto& [socket, connection] : m_connections) {
+        if (socket != winner)
+            others.append(socket);
+    }
+    for (QTcpSocket* socket : others)
+        Close(socket);
+    if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+        QMetaObject::invokeMethod(
+            this, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }

@@ -12,7 +12,7 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
-targets=(line_reader mailbox_state quoting command_line settings_write mail_headers)
+targets=(line_reader mailbox_state quoting command_line settings_write mail_headers redirect_request)
 
 if [[ ! -f $dir/build.ninja ]]; then
   launcher=()
