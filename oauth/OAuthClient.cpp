@@ -4,6 +4,7 @@
 #include "oauth/LoopbackRedirect.h"
 #include "oauth/OAuthLogging.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -12,15 +13,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto tokenRequestTimeLimit = 30s;
 // A token that comes without a lifetime is taken to last this long.
 constexpr qint64 defaultLifetimeSeconds = 3600;
 
@@ -130,8 +129,36 @@ FormFields RefreshFields(const QString& refreshToken) {
             {QStringLiteral("refresh_token"), refreshToken}};
 }
 
+QString Tr(const char* text) {
+    return QCoreApplication::translate("OAuthClient", text);
+}
+
+// An answer over the size limit, or not finished in time, is cut off.
+struct AnswerLimit {
+    bool tooLarge = false;
+    bool tooLate = false;
+
+    AnswerLimit(QNetworkReply& reply, const TokenEndpointLimits& limits) {
+        // Qt reads no more than this ahead; a full buffer is an answer too large.
+        reply.setReadBufferSize(limits.maxAnswerSize + 1);
+        QObject::connect(&reply, &QNetworkReply::readyRead, &reply, [this, &reply, limits] {
+            if (reply.bytesAvailable() > limits.maxAnswerSize && !std::exchange(tooLarge, true))
+                CutOff(reply);
+        });
+        QTimer::singleShot(limits.timeLimit, &reply, [this, &reply] {
+            tooLate = true;
+            CutOff(reply);
+        });
+    }
+    // Out of the reply's own signals, which must not end it.
+    static void CutOff(QNetworkReply& reply) {
+        QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+};
+
 QCoro::Task<OAuthGrant> RequestToken(const OAuthClientSettings& settings,
-                                     QList<std::pair<QString, QString>> fields) {
+                                     QList<std::pair<QString, QString>> fields,
+                                     TokenEndpointLimits limits) {
     fields.append({QStringLiteral("client_id"), settings.clientId});
     fields.append({QStringLiteral("client_secret"), settings.clientSecret});
     QNetworkAccessManager network;
@@ -139,19 +166,31 @@ QCoro::Task<OAuthGrant> RequestToken(const OAuthClientSettings& settings,
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(int(std::chrono::milliseconds(tokenRequestTimeLimit).count()));
     // Redirects could carry the code or the refresh token somewhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(network.post(request, FormBody(fields)));
+    AnswerLimit limit(*reply, limits);
     co_await qCoro(reply.get()).waitForFinished();
-    OAuthGrant grant = GrantFrom(*reply);
+    const QString endpoint = request.url().host();
+    OAuthGrant grant;
+    if (limit.tooLarge)
+        grant = Failure(Tr("The token endpoint %1 sent an answer larger than %2 KiB; it was not "
+                           "read.")
+                            .arg(endpoint)
+                            .arg(limits.maxAnswerSize / 1024));
+    else if (limit.tooLate)
+        grant = Failure(Tr("The token endpoint %1 did not answer within %2 seconds.")
+                            .arg(endpoint)
+                            .arg(std::chrono::duration<double>(limits.timeLimit).count()));
+    else
+        grant = GrantFrom(*reply);
     if (grant.error.isEmpty())
-        qCInfo(lcOAuth).noquote() << request.url().host() << "gave an access token valid until"
+        qCInfo(lcOAuth).noquote() << endpoint << "gave an access token valid until"
                                   << grant.expiresAt.toString(Qt::ISODate)
                                   << (grant.refreshToken.isEmpty() ? "" : "and a refresh token");
     else
-        qCInfo(lcOAuth).noquote() << request.url().host() << "gave no access token:" << grant.error;
+        qCInfo(lcOAuth).noquote() << endpoint << "gave no access token:" << grant.error;
     co_return grant;
 }
 
@@ -172,7 +211,8 @@ QString OAuthSettingsProblem(const OAuthClientSettings& settings) {
 
 QCoro::Task<OAuthGrant> SignInWithBrowser(OAuthClientSettings settings,
                                           std::function<void(const QUrl&)> openBrowser,
-                                          std::chrono::milliseconds timeLimit) {
+                                          std::chrono::milliseconds timeLimit,
+                                          TokenEndpointLimits limits) {
     if (const QString problem = OAuthSettingsProblem(settings); !problem.isEmpty())
         co_return Failure(problem);
     CLoopbackRedirect redirect;
@@ -190,14 +230,15 @@ QCoro::Task<OAuthGrant> SignInWithBrowser(OAuthClientSettings settings,
     const CLoopbackRedirect::Outcome outcome = co_await redirect.WaitForCode(state, timeLimit);
     if (outcome.code.isEmpty())
         co_return Failure(outcome.error);
-    co_return co_await RequestToken(settings,
-                                    CodeExchangeFields(outcome.code, redirectUri, verifier));
+    co_return co_await RequestToken(
+        settings, CodeExchangeFields(outcome.code, redirectUri, verifier), limits);
 }
 
-QCoro::Task<OAuthGrant> RefreshAccessToken(OAuthClientSettings settings, QString refreshToken) {
+QCoro::Task<OAuthGrant> RefreshAccessToken(OAuthClientSettings settings, QString refreshToken,
+                                           TokenEndpointLimits limits) {
     if (const QString problem = OAuthSettingsProblem(settings); !problem.isEmpty())
         co_return Failure(problem);
     if (refreshToken.isEmpty())
         co_return Failure(QStringLiteral("Not signed in yet."), true);
-    co_return co_await RequestToken(settings, RefreshFields(refreshToken));
+    co_return co_await RequestToken(settings, RefreshFields(refreshToken), limits);
 }

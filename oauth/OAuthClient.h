@@ -28,6 +28,12 @@ struct OAuthGrant {
     bool Succeeded() const { return error.isEmpty(); }
 };
 
+// What the token endpoint is given for its answer: a token response is a few hundred bytes.
+struct TokenEndpointLimits {
+    qsizetype maxAnswerSize = 256 * 1024;
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(30); // for the whole exchange
+};
+
 struct CMailConfig;
 // The configuration's client and endpoints.
 OAuthClientSettings OAuthSettingsOf(const CMailConfig& config);
@@ -41,7 +47,9 @@ QString OAuthSettingsProblem(const OAuthClientSettings& settings);
 // back with the expected state, then exchanges the code at the token endpoint.
 QCoro::Task<OAuthGrant> SignInWithBrowser(OAuthClientSettings settings,
                                           std::function<void(const QUrl&)> openBrowser,
-                                          std::chrono::milliseconds timeLimit);
+                                          std::chrono::milliseconds timeLimit,
+                                          TokenEndpointLimits limits = {});
 
 // Asks the token endpoint for a new access token with the refresh token.
-QCoro::Task<OAuthGrant> RefreshAccessToken(OAuthClientSettings settings, QString refreshToken);
+QCoro::Task<OAuthGrant> RefreshAccessToken(OAuthClientSettings settings, QString refreshToken,
+                                           TokenEndpointLimits limits = {});

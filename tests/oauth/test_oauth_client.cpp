@@ -91,6 +91,30 @@ private slots:
         QCOMPARE(m_provider->Count("refused"), 0);
     }
 
+    // A token endpoint that answers without end, or too slowly to finish in time, is given up
+    // at a limit the user is told, with the endpoint's name.
+    void hostileTokenEndpointsAreCut_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("flood") << "/flood" << 30
+                               << "The token endpoint 127.0.0.1 sent an answer larger than "
+                                  "256 KiB; it was not read.";
+        QTest::newRow("trickle") << "/trickle" << 2
+                                 << "The token endpoint 127.0.0.1 did not answer within 2 seconds.";
+    }
+    void hostileTokenEndpointsAreCut() {
+        QFETCH(QString, path);
+        QFETCH(int, seconds);
+        QFETCH(QString, error);
+        OAuthClientSettings settings = Settings();
+        settings.tokenUrl = m_provider->Url(path);
+        const OAuthGrant grant = QCoro::waitFor(
+            RefreshAccessToken(settings, "r", {.timeLimit = std::chrono::seconds(seconds)}));
+        QCOMPARE(grant.error, error);
+        QVERIFY(grant.accessToken.isEmpty());
+    }
+
     void unusableSettingsOpenNoBrowser_data() {
         QTest::addColumn<QString>("clientId");
         QTest::addColumn<QString>("tokenUrl");

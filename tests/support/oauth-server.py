@@ -14,6 +14,8 @@ Endpoints:
   POST /control      the test's handle: action=revoke (every refresh token), action=expire
                      (every access token), action=lifetime&seconds=N (of new access tokens)
   GET  /stats        JSON counts of the grants handed out
+  POST /flood        a hostile token endpoint: 200 and JSON without end, as fast as it goes
+  POST /trickle      a hostile token endpoint: 200 and a JSON answer, one byte every 0.3 s
 
 Tokens are random and live only in this process; the user is the client_id's "username"
 parameter given at authorize time (default "kerbo").
@@ -24,6 +26,7 @@ import json
 import secrets
 import sys
 import threading
+import time
 import urllib.parse
 import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -98,6 +101,8 @@ class Handler(BaseHTTPRequestHandler):
                 STATE["stats"]["introspect"] += 1
                 user = STATE["access"].get(form.get("token", ""))
             self.send_json(200, {"active": True, "username": user} if user else {"active": False})
+        elif url.path in ("/flood", "/trickle"):
+            self.hostile(url.path == "/flood")
         elif url.path == "/control":
             with LOCK:
                 action = form.get("action")
@@ -110,6 +115,23 @@ class Handler(BaseHTTPRequestHandler):
             self.send_json(200, {})
         else:
             self.send_json(404, {"error": "not_found"})
+
+    def hostile(self, flood):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.end_headers()
+        answer = b'{"access_token": "' + b"t" * 64 + b'", "token_type": "Bearer"}'
+        try:
+            if flood:
+                self.wfile.write(b'{"access_token": "')
+                while True:
+                    self.wfile.write(b"x" * 65536)
+            for byte in answer:
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(0.3)
+        except OSError:
+            pass  # the client gave up
 
     def token(self, form):
         grant = form.get("grant_type")
