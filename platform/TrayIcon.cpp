@@ -8,6 +8,16 @@
 namespace {
 // How long a balloon shows, where the desktop leaves that to the program.
 constexpr int MessageMilliseconds = 10000;
+
+// Tray hosts read a tip in different ways: the XEmbed tooltip takes it for rich text when its
+// first line looks like markup, StatusNotifierItem hosts may render markup in any line, and
+// others show it as it stands. With the characters of markup replaced by ones that look alike,
+// a tip reads the same, as plain text, in every host, whatever a sender or subject holds.
+QString PlainInEveryHost(QString tip) {
+    tip.replace(u'<', u'\u2039').replace(u'>', u'\u203a').replace(u'&', u'\uff06');
+    return tip;
+}
+
 } // namespace
 
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
@@ -61,7 +71,7 @@ void CTrayIcon::Modify(const QIcon& icon, const QString& tip) {
     m_strTip = tip;
     if (m_pIcon) {
         m_pIcon->setIcon(icon);
-        m_pIcon->setToolTip(tip);
+        m_pIcon->setToolTip(PlainInEveryHost(tip));
     }
 }
 

@@ -9,7 +9,8 @@
 class QSystemTrayIcon;
 
 // The notification-area icon. It keeps the picture and tip it was last given, so the
-// program and its tests can read them also where no tray host runs.
+// program and its tests can read them also where no tray host runs. The tip is plain text:
+// hosts show no markup of it.
 class CTrayIcon : public QObject {
     Q_OBJECT
 public:
