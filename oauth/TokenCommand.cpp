@@ -1,5 +1,7 @@
 #include "oauth/TokenCommand.h"
 
+#include "oauth/ProcessGroup.h"
+
 #include <QCoroProcess>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,16 +21,18 @@ struct BoundedOutput {
     QByteArray err;
     bool exceeded = false;
 
-    explicit BoundedOutput(QProcess& process) {
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
-                         [this, &process] { Take(process, out, process.readAllStandardOutput()); });
-        QObject::connect(&process, &QProcess::readyReadStandardError, &process,
-                         [this, &process] { Take(process, err, process.readAllStandardError()); });
+    BoundedOutput(QProcess& process, CProcessGroup& group) {
+        QObject::connect(
+            &process, &QProcess::readyReadStandardOutput, &process,
+            [this, &process, &group] { Take(group, out, process.readAllStandardOutput()); });
+        QObject::connect(
+            &process, &QProcess::readyReadStandardError, &process,
+            [this, &process, &group] { Take(group, err, process.readAllStandardError()); });
     }
-    void Take(QProcess& process, QByteArray& into, const QByteArray& bytes) {
+    void Take(CProcessGroup& group, QByteArray& into, const QByteArray& bytes) {
         into += bytes;
         if (into.size() > maxOutputSize && !std::exchange(exceeded, true))
-            process.kill();
+            group.EndAll();
     }
 };
 
@@ -103,7 +107,9 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
     const QString executable = QStandardPaths::findExecutable(program);
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    BoundedOutput output(process);
+    // Whatever the command starts is ended with it, at the time limit or past the output limit.
+    CProcessGroup group(process);
+    BoundedOutput output(process, group);
     if (!executable.isEmpty())
         process.start(executable, words->mid(1));
     const bool finished = co_await qCoro(process).waitForFinished(timeLimit);
@@ -114,15 +120,15 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
                 .arg(program, executable.isEmpty() ? QStringLiteral("no such program")
                                                    : process.errorString())};
     if (!finished) {
-        process.kill();
+        group.EndAll();
         process.waitForFinished(1000);
         co_return TokenCommandResult{
             {},
             QStringLiteral("The token command did not finish within %1 seconds.")
                 .arg(std::chrono::duration<double>(timeLimit).count())};
     }
-    output.Take(process, output.out, process.readAllStandardOutput());
-    output.Take(process, output.err, process.readAllStandardError());
+    output.Take(group, output.out, process.readAllStandardOutput());
+    output.Take(group, output.err, process.readAllStandardError());
     if (output.exceeded)
         co_return TokenCommandResult{
             {},

@@ -96,6 +96,29 @@ private slots:
         QVERIFY(timer.elapsed() < 10000); // the hung one was stopped, not waited for
     }
 
+    // A command whose own child hangs: at the time limit both are ended, not only the
+    // command itself.
+    void theCommandsChildrenEndWithIt() {
+        const QString pidFile = m_dir.filePath("child.pid");
+        const QString script =
+            Script("parent", "sleep 300 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n");
+        const TokenCommandResult result = Run(script, 500ms);
+        QCOMPARE(result.error, "The token command did not finish within 0.5 seconds.");
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray child = file.readAll().trimmed();
+        QVERIFY(!child.isEmpty());
+        // Gone, or a zombie that only waits for its new parent to collect it.
+        const auto ended = [&] {
+            QFile stat("/proc/" + QString::fromLatin1(child) + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray fields = stat.readAll();
+            return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
+    }
+
     void commandsThatCannotRun_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("start");
