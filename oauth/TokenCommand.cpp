@@ -4,14 +4,18 @@
 
 #include <QCoroProcess>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
 
 // The most of its error output that a message shows.
-constexpr qsizetype shownErrorLength = 600;
+constexpr qsizetype shownErrorLines = 5;
+constexpr qsizetype shownLineLength = 160;
 // More output than this on either channel is no token: the command is stopped.
 constexpr qsizetype maxOutputSize = 64 * 1024;
 
@@ -36,15 +40,82 @@ struct BoundedOutput {
     }
 };
 
-QString FailureText(const QString& reason, QString errorOutput, const QString& printedToken) {
+// Lines of error output are looked at up to this length; a message shows less of them.
+constexpr qsizetype maskedLineLength = 4096;
+
+// Replaces every match of `pattern` in `text` for which `replacement` gives a text.
+QString ReplaceMatches(const QString& text, const QRegularExpression& pattern,
+                       const std::function<std::optional<QString>(const QString&)>& replacement) {
+    QString result;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<QString> replaced = replacement(match.captured());
+        if (!replaced)
+            continue;
+        result += QStringView(text).sliced(from, match.capturedStart() - from);
+        result += *replaced;
+        from = match.capturedEnd();
+    }
+    result += QStringView(text).sliced(from);
+    return result;
+}
+
+// Hides what looks like a credential in one line: the value after a name that holds "token",
+// "secret" or "password" (name=value, name: value, JSON), a Bearer token, and long runs of
+// base64 or hex.
+QString MaskCredentials(const QString& line) {
+    static const QRegularExpression named(
+        QStringLiteral("(?<![\\w.-])([\\w.-]*?(?:token|secret|passw(?:or)?d)[\\w.-]*\"?\\s*"
+                       "[:=]\\s*\"?)[^\\s\",;&]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bearer(QStringLiteral("\\b(Bearer\\s+)\\S+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression run(
+        QStringLiteral("(?<![A-Za-z0-9+/_-])[A-Za-z0-9+/_-]{20,}=*"));
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
+    static const QRegularExpression capital(QStringLiteral("[A-Z]"));
+    static const QRegularExpression small(QStringLiteral("[a-z]"));
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    const QString hidden = QStringLiteral("[hidden]");
+    QString masked = line;
+    masked.replace(named, QStringLiteral("\\1") + hidden);
+    masked.replace(bearer, QStringLiteral("\\1") + hidden);
+    return ReplaceMatches(masked, run, [&](const QString& word) -> std::optional<QString> {
+        // Random base64 of 24 characters holds capitals, small letters and digits all but
+        // always; words and paths seldom do.
+        const bool base64 = word.size() >= 24 && word.contains(capital) && word.contains(small) &&
+                            word.contains(digit);
+        if (base64 || word.contains(hexDigits))
+            return hidden;
+        return std::nullopt;
+    });
+}
+
+// The first lines of the error output, each cut to a length a message box shows, with the
+// token it printed, if any, and whatever looks like a credential hidden.
+QString ShownErrorOutput(QString errorOutput, const QString& printedToken) {
     if (!printedToken.isEmpty())
         errorOutput.replace(printedToken, QStringLiteral("[token]"));
-    errorOutput = errorOutput.trimmed();
-    if (errorOutput.size() > shownErrorLength)
-        errorOutput = errorOutput.left(shownErrorLength) + QStringLiteral("...");
-    if (errorOutput.isEmpty())
+    const QStringList lines = errorOutput.trimmed().split(QLatin1Char('\n'));
+    QStringList shown;
+    for (const QString& line : lines.mid(0, shownErrorLines)) {
+        QString masked = MaskCredentials(line.left(maskedLineLength)).trimmed();
+        if (masked.size() > shownLineLength)
+            masked = masked.left(shownLineLength) + QStringLiteral("...");
+        shown.append(masked);
+    }
+    if (lines.size() > shownErrorLines)
+        shown.append(QStringLiteral("..."));
+    return shown.join(QLatin1Char('\n'));
+}
+
+QString FailureText(const QString& reason, const QString& errorOutput,
+                    const QString& printedToken) {
+    const QString shown = ShownErrorOutput(errorOutput, printedToken);
+    if (shown.isEmpty())
         return reason;
-    return reason + QStringLiteral(":\n") + errorOutput;
+    return reason + QStringLiteral(":\n") + shown;
 }
 
 } // namespace

@@ -23,7 +23,8 @@ struct TokenCommandResult {
 
 // Runs the command line (see SplitCommandLine) with no input and the given time limit; the
 // first line of its standard output is the access token. A command that prints more than
-// 64 KiB on either channel is stopped. When it fails, the message holds its
-// exit status and its error output, with anything it printed as a token taken out.
+// 64 KiB on either channel is stopped, and so is everything it started, at the time limit
+// too. When it fails, the message holds its exit status and the first lines of its error
+// output, with anything it printed as a token, and whatever looks like a credential, hidden.
 QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
                                                 std::chrono::milliseconds timeLimit);

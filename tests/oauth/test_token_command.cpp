@@ -83,6 +83,30 @@ private slots:
             << "The token command printed more than 64 KiB and was stopped.";
         QTest::newRow("time limit") << QByteArray("exec sleep 30\n")
                                     << "The token command did not finish within 0.3 seconds.";
+        // What a failing helper prints may hold the secrets it works with.
+        QTest::newRow("credentials in the error output are hidden")
+            << QByteArray("echo 'https://id.example/token (400) refresh_token=1//0gAbC-dEf_123 "
+                          "client_secret=\"GOCSPX-x\"'"
+                          " >&2\n"
+                          "echo '{\"access_token\": \"ya29.a0Af\", \"Token\":\"t1\"} password: "
+                          "hunter2' >&2\n"
+                          "echo 'Authorization: Bearer abc.def' >&2\n"
+                          "echo 'key 3f2a9c0d1e2b3a4c5d6e7f80 blob Zm9vYmFyQmF6cXV4MTIzNDU2Nzg5 at "
+                          "/usr/lib/x86_64-linux-gnu' >&2\n"
+                          "exit 2\n")
+            << "The token command failed with exit status 2:\n"
+               "https://id.example/token (400) refresh_token=[hidden] client_secret=\"[hidden]\"\n"
+               "{\"access_token\": \"[hidden]\", \"Token\":\"[hidden]\"} password: [hidden]\n"
+               "Authorization: Bearer [hidden]\n"
+               "key [hidden] blob [hidden] at /usr/lib/x86_64-linux-gnu";
+        QTest::newRow("long error output is cut to its first lines")
+            << QByteArray("i=0; while [ $i -lt 40 ]; do i=$((i+1)); echo \"line $i\" >&2; done\n"
+                          "printf '%0300d\\n' 0 | tr 0 x >&2\nexit 1\n")
+            << "The token command failed with exit status 1:\nline 1\nline 2\nline 3\nline 4\n"
+               "line 5\n...";
+        QTest::newRow("a long line is cut")
+            << QByteArray("printf '%0300d\\n' 0 | tr 0 x >&2\nexit 1\n")
+            << "The token command failed with exit status 1:\n" + QString(160, 'x') + "...";
     }
     void failuresAreToldWithTheErrorOutput() {
         QFETCH(QByteArray, body);
