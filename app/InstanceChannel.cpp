@@ -19,7 +19,8 @@ const QByteArray Confirmation = "ok\n";
 constexpr int ConnectTimeout = 1000;
 constexpr int LockTimeout = 5000;
 constexpr int QuitPollMilliseconds = 100;
-// Clients served at once; a further one is turned away until one has finished.
+// Clients served at once; a further one takes the place of the one that has waited longest
+// without a request, so that clients that say nothing cannot keep a later start out.
 constexpr int MaxClients = 4;
 
 // The configuration name in a request line (without its line end), or nullopt when the line
@@ -108,11 +109,16 @@ bool CInstanceChannel::Send(const QByteArray& request) {
 
 void CInstanceChannel::OnNewConnection() {
     while (QLocalSocket* client = m_server.nextPendingConnection()) {
+        // Children are listed in the order they were added: the first is the oldest. Those
+        // answered or dropped are closing or closed already.
+        QList<QLocalSocket*> waiting =
+            findChildren<QLocalSocket*>(QString(), Qt::FindDirectChildrenOnly);
+        waiting.removeIf([](const QLocalSocket* other) {
+            return other->state() != QLocalSocket::ConnectedState;
+        });
+        if (waiting.size() >= MaxClients)
+            Drop(waiting.first());
         client->setParent(this);
-        if (findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size() > MaxClients) {
-            Drop(client);
-            continue;
-        }
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { OnReadyRead(client); });
         // A client that says nothing, or too little, is dropped.

@@ -166,6 +166,29 @@ private slots:
         QCOMPARE(requests.first().first().toString(), "Work");
     }
 
+    // Clients that connect and say nothing keep no later start out, however many: each is
+    // let go within its time limit, and past a few the one that waited longest goes first.
+    void silentClientsDoNotKeepTheNextStartOut() {
+        CInstanceChannel channel(SocketPath());
+        QCOMPARE(channel.Take(), CInstanceChannel::Claim::First);
+        QSignalSpy requests(&channel, &CInstanceChannel::requested);
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < 5; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(SocketPath());
+            QVERIFY(silent.back()->waitForConnected(1000));
+        }
+        QVERIFY(StartAgain("Work"));
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().first().toString(), "Work");
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(silent.begin(), silent.end(),
+                                             [](const auto& client) {
+                                                 return client->state() ==
+                                                        QLocalSocket::UnconnectedState;
+                                             }),
+                                 DropTimeout);
+    }
+
     // The socket of a Kerbo that was killed answers nothing: the next start listens there.
     // Where the channel cannot be made at all, Kerbo runs without it and says why.
     void deadSocketIsTakenOver() {
