@@ -63,7 +63,20 @@ CInstanceChannel::Claim CInstanceChannel::Take() {
     probe.connectToServer(m_strPath);
     if (probe.waitForConnected(ConnectTimeout))
         return Claim::Running;
-    QLocalServer::removeServer(m_strPath); // nobody listens there any more
+    return Listen(); // nobody listens there any more
+}
+
+CInstanceChannel::Claim CInstanceChannel::TakeOver() {
+    QLockFile lock(m_strPath + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockTimeout)) {
+        m_strError = QStringLiteral("%1.lock cannot be locked").arg(m_strPath);
+        return Claim::Alone;
+    }
+    return Listen();
+}
+
+CInstanceChannel::Claim CInstanceChannel::Listen() {
+    QLocalServer::removeServer(m_strPath);
     if (!m_server.listen(m_strPath)) {
         m_strError = m_server.errorString();
         return Claim::Alone;

@@ -27,11 +27,15 @@ public:
     // Listens unless another Kerbo answers on the socket. A socket left by a Kerbo that was
     // killed answers nothing and is replaced; of two starts at once, one listens.
     Claim Take();
+    // Listens in place of a Kerbo that took the connection but did not confirm the request
+    // (it hangs), so that later starts reach this one; First, or Alone when it cannot.
+    Claim TakeOver();
     // Why the channel cannot be used, after Take returned Alone.
     QString Error() const { return m_strError; }
 
     // Asks the running Kerbo to come to the front, with the named configuration chosen when
-    // the name is not empty; true once it has confirmed. Waits a few seconds at most.
+    // the name is not empty; true once it has confirmed. Waits a few seconds at most: a
+    // running Kerbo answers at once, also while other clients hold connections to it.
     bool Forward(const QString& configName);
     // Asks the running Kerbo to end, as its Exit command does, and waits for it to stop
     // listening: true once no Kerbo listens, false when one still does after `wait`
@@ -50,6 +54,7 @@ signals:
     void quitRequested();
 
 private:
+    Claim Listen();
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* client);
     // Sends the request line; true once the running Kerbo has confirmed it.

@@ -51,8 +51,13 @@ int CNotifierApp::InitInstance() {
                        stderr);
         if (channel.Forward(m_bConfigGiven ? m_strConfigName : QString()))
             return 0;
-        std::fputs("kerbo: Kerbo runs already but does not answer\n", stderr);
-        return 1;
+        // The one that holds the socket hangs: this one runs, and answers later starts.
+        std::fputs("kerbo: the running Kerbo does not answer; this one starts on its own\n",
+                   stderr);
+        if (channel.TakeOver() == CInstanceChannel::Claim::Alone)
+            std::fprintf(stderr, "kerbo: %s; a further start will not find this one\n",
+                         qPrintable(channel.Error()));
+        break;
     case CInstanceChannel::Claim::Alone:
         std::fprintf(stderr, "kerbo: %s; a further start will not find this one\n",
                      qPrintable(channel.Error()));

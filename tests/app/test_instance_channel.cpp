@@ -15,17 +15,28 @@
 namespace {
 constexpr int DropTimeout = 2 * CInstanceChannel::RequestTimeout;
 
-// Leaves a socket file that nobody listens on, as a killed process leaves it.
-bool LeaveDeadSocket(const QString& path) {
+// A socket at the path that the system accepts connections for but nobody answers, as a
+// process that hangs holds it; -1 when it could not be made.
+int ListenWithoutAnswering(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray name = path.toLocal8Bit();
     std::copy(name.begin(), name.end(), address.sun_path);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::listen(fd, 1) == 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(fd, 8) == 0)
+        return fd;
     ::close(fd);
-    return bound && QFile::exists(path);
+    return -1;
+}
+
+// Leaves a socket file that nobody listens on, as a killed process leaves it.
+bool LeaveDeadSocket(const QString& path) {
+    const int fd = ListenWithoutAnswering(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return QFile::exists(path);
 }
 } // namespace
 
@@ -187,6 +198,21 @@ private slots:
                                                         QLocalSocket::UnconnectedState;
                                              }),
                                  DropTimeout);
+    }
+
+    // A Kerbo that hangs takes the connection and never answers: the next start gives up on
+    // it within its limit, listens in its place, and the start after that reaches it.
+    void hungOwnerIsReplaced() {
+        const int hung = ListenWithoutAnswering(SocketPath());
+        QVERIFY(hung >= 0);
+        CInstanceChannel channel(SocketPath());
+        QCOMPARE(channel.Take(), CInstanceChannel::Claim::Running);
+        QVERIFY(!channel.Forward("Work"));
+        QCOMPARE(channel.TakeOver(), CInstanceChannel::Claim::First);
+        QSignalSpy requests(&channel, &CInstanceChannel::requested);
+        QVERIFY(StartAgain(QString()));
+        QCOMPARE(requests.count(), 1);
+        ::close(hung);
     }
 
     // The socket of a Kerbo that was killed answers nothing: the next start listens there.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Kerbo runs once per user and display, end to end: the real program runs its demo on a
 # private X server; a second start brings the hidden window back and in focus and ends with
-# status 0 at once, also with /c NAME; after a kill -9 the next start runs, and of two starts
-# at once exactly one stays. A screenshot is left in ARTIFACTS.
+# status 0 at once, also with /c NAME; after a kill -9 the next start runs, of two starts
+# at once exactly one stays, and a start while the running one hangs runs on its own. A
+# screenshot is left in ARTIFACTS.
 #
 #   e2e_second_start.sh KERBO ARTIFACTS
 set -euo pipefail
@@ -18,10 +19,11 @@ start_private_session "$work" || { echo "e2e: Xvfb did not start"; exit 1; }
 
 fail() { fail_e2e second-start "$@"; }
 
-# The main window of $kerbo_pid, visible or not: its title starts with "Kerbo - ".
+# The main window of $kerbo_pid, visible or not: its title starts with "Kerbo - ". (xdotool
+# takes a window that meets any one condition unless told --all.)
 main_window() {
     local w
-    for w in $(xdotool search --pid "$kerbo_pid" --name '^Kerbo - ' 2>/dev/null); do
+    for w in $(xdotool search --all --pid "$kerbo_pid" --name '^Kerbo - ' 2>/dev/null); do
         [[ $(xdotool getwindowname "$w") == "Kerbo - "* ]] && { echo "$w"; return 0; }
     done
     return 1
@@ -83,4 +85,15 @@ wait "$ended" || status=$?
 sleep 1
 kill -0 "$kerbo_pid" 2>/dev/null || fail "neither start kept running"
 wait_for 30 main_window >/dev/null || fail "the start that won opened no window"
+
+# A Kerbo that hangs holds the socket but answers nothing: the next start says so and runs.
+hung_pid=$kerbo_pid
+kill -STOP "$hung_pid"
+"$kerbo" >"$work/after-hung.out" 2>&1 &
+kerbo_pid=$!
+other_pid=$hung_pid
+wait_for 30 main_window >/dev/null || fail "the start beside a hung Kerbo opened no window"
+grep -q "does not answer; this one starts on its own" "$work/after-hung.out" ||
+    fail "the start beside a hung Kerbo said: $(cat "$work/after-hung.out")"
+kill -CONT "$hung_pid"
 echo "1 passed, 0 failed"
