@@ -29,9 +29,15 @@ QByteArray SequenceSet(QList<unsigned> numbers) {
     return set;
 }
 
-ImapCommand NewMailSearch(quint32 baseline) {
+// The largest UID there can be: a range up to it holds every message from its start on.
+constexpr quint32 largestUid = 4294967295u;
+
+// "UID n:*" as most servers take it, or with the largest UID in place of "*" for one that finds
+// nothing in "n:*" (GNU Mailutils' imap4d).
+ImapCommand NewMailSearch(quint32 baseline, bool explicitUpperBound) {
     ImapCommand search("SEARCH");
-    search.Atom("UNSEEN UID " + QByteArray::number(qMax(baseline, 1u)) + ":*");
+    const QByteArray upper = explicitUpperBound ? QByteArray::number(largestUid) : "*";
+    search.Atom("UNSEEN UID " + QByteArray::number(qMax(baseline, 1u)) + ':' + upper);
     return search;
 }
 
@@ -91,6 +97,7 @@ QCoro::Task<bool> CImapSession::Select(QString mailbox) {
     d->messageCount = d->reportedTotal = -1;
     d->oldMessages = 0;
     d->firstNewMessage = INT_MAX;
+    d->arrivedSinceRecorded = false;
     d->highestModSeq.reset();
     ImapCommand select("SELECT");
     select.String(EncodeMailboxName(mailbox));
@@ -123,6 +130,7 @@ QCoro::Task<bool> CImapSession::FixUidBaseline() {
     // With nothing known at all, every message counts: better one announcement too many at
     // the start than none ever.
     d->uidBaseline = recordedHere ? d->recordedUidNext : qMax(d->uidNext, 1u);
+    d->arrivedSinceRecorded = recordedHere && d->uidNext > d->uidBaseline;
     d->recordedUidValidity = d->recordedUidNext = 0;
     d->lastUidWanted = false;
     // Where the mailbox's next UID is known, the messages there now lie below the baseline when
@@ -157,13 +165,14 @@ QCoro::Task<CheckResult> CImapSession::UpdateMailboxState(bool withNoop) {
     }
     // What the server reports from here on is news for the next check.
     d->mailboxChanged = false;
+    d->newestLearntNew = 0;
     const bool esearch = d->UsesEsearch();
     // The searches name no message numbers, so no reply to the NOOP can change them.
     const bool countsAhead = withNoop && esearch;
     QList<ImapCommand> commands;
     if (withNoop)
         commands.append(ImapCommand("NOOP"));
-    commands.append(NewMailSearch(d->uidBaseline));
+    commands.append(NewMailSearch(d->uidBaseline, d->explicitUidRange));
     if (countsAhead)
         commands += CountSearches(esearch);
     const QList<QByteArray> tags = SendTogether(commands);
@@ -212,6 +221,15 @@ QCoro::Task<CheckResult> CImapSession::UpdateMailboxState(bool withNoop) {
         if (!counts)
             co_return LostCheck();
     }
+    // The unseen messages the plain search lists show what the search for new mail missed.
+    if (!esearch) {
+        const std::optional<bool> missedArrived =
+            co_await TakeMissedNewMessages(counts->unseenNumbers);
+        if (!missedArrived)
+            co_return LostCheck();
+        result.NewMail = result.NewMail || *missedArrived ? 1 : 0;
+        result.NewCount = d->newMessages.CountMembers();
+    }
     result.DeletedCount = d->lastDeletedCount = counts->deleted;
     result.UnseenCount = d->lastUnseenCount = counts->unseen;
     result.TotalCount = std::exchange(d->reportedTotal, -1);
@@ -228,7 +246,50 @@ CImapSession::ReadCounts(QList<QByteArray> tags, bool esearch) {
         replied = co_await SendCommand(CountSearch(esearch, "UNSEEN", "UNSEEN"));
     if (!replied)
         co_return std::nullopt;
-    co_return MailboxCounts{deleted, CountIn(d->LastTag(), esearch)};
+    MailboxCounts counts{deleted, CountIn(d->LastTag(), esearch), {}};
+    if (!esearch)
+        counts.unseenNumbers = d->SearchResults(d->replyLines);
+    co_return counts;
+}
+
+QCoro::Task<std::optional<bool>> CImapSession::TakeMissedNewMessages(QList<unsigned> unseen) {
+    // UIDs grow with the numbers: the newest unseen message is new when any unseen one is, and
+    // then the search for new mail must have found it. It is shown new by a UID learnt in this
+    // check, or where the SELECT showed mail arrived since the UID values recorded, by where it
+    // stands against the baseline (its UID is asked when that is in doubt).
+    if (unseen.isEmpty() || d->explicitUidRange)
+        co_return false;
+    const unsigned newest = unseen.last();
+    if (d->newMessages.Contains(newest))
+        co_return false;
+    bool shownNew = d->newestLearntNew >= newest;
+    if (!shownNew && d->arrivedSinceRecorded) {
+        if (newest > unsigned(d->oldMessages) && int(newest) < d->firstNewMessage) {
+            const QList<unsigned> asked(1, newest);
+            const auto uids = co_await FetchUids(asked);
+            if (!uids)
+                co_return std::nullopt;
+            LearnUid(newest, uids->value(newest, 0));
+        }
+        shownNew = int(newest) >= d->firstNewMessage;
+    }
+    if (!shownNew)
+        co_return false;
+    // A UID learnt in this check shows it new, and the search missed it: this server finds
+    // nothing in "n:*" (GNU Mailutils' imap4d). Asked with the largest UID in its place, as
+    // from now on on this connection, it tells the new messages.
+    d->explicitUidRange = true;
+    if (!co_await SendCommand(NewMailSearch(d->uidBaseline, true)))
+        co_return std::nullopt;
+    const auto missed = co_await VerifiedNewNumbers(d->SearchResults(d->replyLines));
+    if (!missed)
+        co_return std::nullopt;
+    bool arrived = false;
+    for (unsigned n : *missed) {
+        d->newMessages.Add(n);
+        arrived = d->reportedMessages.Add(n) == 2 || arrived;
+    }
+    co_return arrived;
 }
 
 QCoro::Task<std::optional<bool>> CImapSession::TakeNewMessages(QList<unsigned> found) {
@@ -299,6 +360,7 @@ QList<unsigned> CImapSession::InDoubt(QList<unsigned>& numbers) const {
 void CImapSession::LearnUid(unsigned number, quint32 uid) {
     const int n = int(number);
     if (uid != 0 && uid >= d->uidBaseline) {
+        d->newestLearntNew = qMax(d->newestLearntNew, number);
         d->firstNewMessage = qMin(d->firstNewMessage, n);
         d->oldMessages = qMin(d->oldMessages, n - 1);
     } else {

@@ -112,10 +112,15 @@ public:
                                             TokenMechanism mechanism = TokenMechanism::Automatic);
 
     // SELECT the first time, NOOP afterwards, then the three searches: "SEARCH UNSEEN UID
-    // <baseline>:*" for new mail, then the deleted and the unseen messages. Where ESEARCH
-    // responses name their search, the two counts go out together and their replies are read
-    // in order. Each search waits for the reply before it, which may bring mail it must see. Only
-    // numbers within 1..EXISTS count. A FETCH of UIDs follows the first search where messages
+    // <baseline>:*" for new mail, then the deleted and the unseen messages. The unseen messages
+    // the plain search lists are held against it: where a UID learnt in the check (the last
+    // message's after arrivals, or the newest unseen one's where the SELECT showed mail arrived
+    // since the recorded UID values) shows the newest unseen message new and the search left it
+    // out, the server's "n:*" is taken for broken, and the search is asked again with the
+    // largest UID, 4294967295, in place of "*", as it is on that connection from then on. Where
+    // ESEARCH responses name their search, the two counts go out together and their replies are
+    // read in order. Each search waits for the reply before it, which may bring mail it must see.
+    // Only numbers within 1..EXISTS count. A FETCH of UIDs follows the first search where messages
     // arrived, and where the search names a number not known to lie above the baseline (a UID range
     // n:* always holds the last message, even one below n, and a careless server lists others): the
     // lowest such number first, then, only if that one is below, halving the rest.
@@ -214,6 +219,7 @@ private:
     struct MailboxCounts {
         int deleted = 0;
         int unseen = 0;
+        QList<unsigned> unseenNumbers; // ascending; only where the plain search lists them
     };
     // The replies to the count searches sent under these tags (with plain searches only the
     // deleted one; the unseen one is sent once it is in).
@@ -222,6 +228,9 @@ private:
     // whether any arrived.
     QCoro::Task<std::optional<bool>> TakeNewMessages(QList<unsigned> found);
     QCoro::Task<std::optional<QList<unsigned>>> VerifiedNewNumbers(QList<unsigned> numbers);
+    // Takes in the new messages the search for new mail missed, where a UID learnt in the check
+    // shows the newest of the unseen ones (ascending) new; whether any arrived.
+    QCoro::Task<std::optional<bool>> TakeMissedNewMessages(QList<unsigned> unseen);
     // Drops the numbers known to be below the baseline and returns those in doubt.
     QList<unsigned> InDoubt(QList<unsigned>& numbers) const;
     // Takes in where message `number` stands against the baseline (uid 0: not told, below).

@@ -27,6 +27,14 @@ struct Conversation : ImapMailboxState {
 
     int lastDeletedCount = 0;
     int lastUnseenCount = 0;
+    // The server found nothing in "UID n:*" where new mail was: the search names the largest
+    // UID instead.
+    bool explicitUidRange = false;
+    // The highest message number a UID learnt in the current check shows at or above the
+    // baseline (0: none).
+    unsigned newestLearntNew = 0;
+    // The SELECT showed messages arrived since the UID values recorded for the baseline.
+    bool arrivedSinceRecorded = false;
 
     // IDLE
     bool idleWaiting = false; // an IDLE waits for mailbox data and may be interrupted
@@ -98,6 +106,7 @@ struct CImapSession::Impl : Conversation {
     // them up. 0, 0: nothing recorded.
     quint32 recordedUidValidity = 0;
     quint32 recordedUidNext = 0;
+
     bool useExtensions = true;
     quint64 bytesOfEarlierConnections = 0;
     // Where the current connection goes, for the OAUTHBEARER message.

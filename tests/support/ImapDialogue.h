@@ -42,6 +42,7 @@ namespace Dialogue {
 
 inline void Greet(ScriptedImapServer& server, const QByteArray& capabilities = "IMAP4rev1") {
     server.setProperty("capabilities", capabilities);
+    server.setProperty("explicitUidRange", false);
     server.Send("* OK IMAP4rev1 test server ready\r\n")
         .Expect(QStringLiteral("^a\\d+ CAPABILITY$"))
         .Send("* CAPABILITY " + capabilities + "\r\n{tag} OK CAPABILITY completed\r\n");
@@ -63,7 +64,9 @@ inline QByteArray SearchReply(const QByteArray& numbers) {
 // SELECT on the first check of a connection, NOOP on every later one, then the searches;
 // the first reply comes after the pause. SELECT reports UIDNEXT 1, so every unseen message the
 // search for new mail finds is new; a NOOP whose EXISTS grew is followed by the FETCH of the
-// last message's UID, which the session asks to keep its UIDNEXT current.
+// last message's UID, which the session asks to keep its UIDNEXT current. Where that message
+// is unseen and `fresh` leaves it out, the session takes "1:*" for broken and asks again with
+// the largest UID, once for the connection: the server answers `fresh` again.
 inline void Check(ScriptedImapServer& server, bool first, const MailboxState& state,
                   std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
     server.Expect(first ? QStringLiteral("^a\\d+ SELECT ") : QStringLiteral("^a\\d+ NOOP$"));
@@ -79,7 +82,10 @@ inline void Check(ScriptedImapServer& server, bool first, const MailboxState& st
     const bool grew = !first && known >= 0 && state.exists > known;
     if (first || state.exists >= 0)
         server.setProperty("exists", state.exists);
-    server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN UID 1:\\*$")).Send(SearchReply(state.fresh));
+    const bool explicitRange = server.property("explicitUidRange").toBool();
+    const QString upper = explicitRange ? QStringLiteral("4294967295") : QStringLiteral("\\*");
+    server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN UID 1:") + upper + QLatin1Char('$'))
+        .Send(SearchReply(state.fresh));
     if (grew) {
         const QByteArray last = QByteArray::number(state.exists);
         server
@@ -89,6 +95,15 @@ inline void Check(ScriptedImapServer& server, bool first, const MailboxState& st
     }
     server.Expect(QStringLiteral("^a\\d+ SEARCH Deleted$")).Send(SearchReply(state.deleted));
     server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN$")).Send(SearchReply(state.unseen));
+    const auto has = [](const QByteArray& numbers, int n) {
+        return numbers.split(' ').contains(QByteArray::number(n));
+    };
+    if (grew && !explicitRange && has(state.unseen, state.exists) &&
+        !has(state.fresh, state.exists)) {
+        server.setProperty("explicitUidRange", true);
+        server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN UID 1:4294967295$"))
+            .Send(SearchReply(state.fresh));
+    }
 }
 
 // A connection that logs in and has its first check.

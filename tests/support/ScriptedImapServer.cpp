@@ -325,7 +325,11 @@ QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
     const QByteArray rest = space < 0 ? QByteArray() : command.mid(space + 1);
     const QByteArray word = rest.split(' ').first().toUpper();
     const QByteArray arguments = rest.mid(word.size() + 1);
-    const QByteArray capabilities = m_chaosOptions.esearch ? "IMAP4rev1 ESEARCH" : "IMAP4rev1";
+    QByteArray capabilities = m_chaosOptions.esearch ? "IMAP4rev1 ESEARCH" : "IMAP4rev1";
+    if (m_chaosOptions.idleWithoutReports)
+        capabilities += " IDLE";
+    if (command == "DONE" && !m_idleTag.isEmpty())
+        return std::exchange(m_idleTag, {}) + " OK Idle completed\r\n";
     const QByteArray exists = "* " + QByteArray::number(m_messages.size()) + " EXISTS\r\n";
     if (word == "CAPABILITY")
         return "* CAPABILITY " + capabilities + "\r\n" + tag + " OK done\r\n";
@@ -342,6 +346,10 @@ QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
     }
     if (word == "NOOP")
         return std::exchange(m_untold, {}) + exists + tag + " OK done\r\n";
+    if (word == "IDLE" && m_chaosOptions.idleWithoutReports) {
+        m_idleTag = tag;
+        return "+ idling\r\n";
+    }
     if (word == "SEARCH")
         return SearchReply(tag, arguments);
     if (word == "FETCH")
@@ -354,10 +362,23 @@ QByteArray ScriptedImapServer::SearchReply(const QByteArray& tag,
     const QByteArray done = tag + " OK Search completed\r\n";
     static const QRegularExpression newMail(QStringLiteral("^UNSEEN UID (\\d+):\\*$"));
     if (const auto match = newMail.match(QString::fromLatin1(criteria)); match.hasMatch()) {
+        if (m_chaosOptions.brokenUidStar)
+            return SearchLine({}) + done;
         QList<unsigned> numbers = Numbers(m_messages, Unseen, match.captured(1).toUInt());
         // n:* holds the last message even when its UID is below n.
         if (numbers.isEmpty() && !m_messages.isEmpty() && !m_messages.last().seen)
             numbers.append(unsigned(m_messages.size()));
+        return SearchLine(numbers) + done;
+    }
+    static const QRegularExpression range(QStringLiteral("^UNSEEN UID (\\d+):(\\d+)$"));
+    if (const auto match = range.match(QString::fromLatin1(criteria)); match.hasMatch()) {
+        const QList<unsigned> from = Numbers(m_messages, Unseen, match.captured(1).toUInt());
+        const quint32 to = match.captured(2).toUInt();
+        QList<unsigned> numbers;
+        for (unsigned n : from) {
+            if (m_messages[n - 1].uid <= to)
+                numbers.append(n);
+        }
         return SearchLine(numbers) + done;
     }
     const QByteArray upper = criteria.toUpper();

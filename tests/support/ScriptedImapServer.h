@@ -39,6 +39,9 @@ struct ChaosOptions {
     bool uidNext = true;                  // SELECT gives [UIDNEXT]
     qsizetype overLongLine = 64 * 1024;   // longer than the client's cap
     std::chrono::milliseconds delay{500}; // longer than the client's reply limit
+    // Ways of GNU Mailutils' imap4d:
+    bool brokenUidStar = false;      // a search of "UID n:*" finds nothing
+    bool idleWithoutReports = false; // IDLE is announced and accepted, and reports nothing
 };
 
 // A message of the mailbox the chaos mode serves.
@@ -92,7 +95,8 @@ public:
 
     // Chaos mode: in place of a script, serves one mailbox to every client that connects, a new
     // connection replacing the old. It answers CAPABILITY, LOGIN, SELECT, NOOP, the searches of a
-    // check (plain or ESEARCH) and FETCH of UIDs as a compliant server would, and reports the
+    // check (plain or ESEARCH), FETCH of UIDs and IDLE as a compliant server would (unless the
+    // options give it the ways of another), and reports the
     // changes made between commands (Deliver, SetSeen, ...) to the connection that has the
     // mailbox selected, unless an armed fault spoils a reply.
     void ServeChaos(const ChaosOptions& options);
@@ -155,6 +159,7 @@ private:
     ChaosOptions m_chaosOptions;
     QList<ChaosMessage> m_messages;
     quint32 m_nextUid = 1;
+    QByteArray m_idleTag; // of the IDLE running, until DONE
     bool m_selected = false;
     QByteArray m_untold; // what the selected connection has yet to be told
     ChaosFault m_fault = ChaosFault::None;
