@@ -97,7 +97,7 @@ QCoro::Task<bool> CImapSession::Select(QString mailbox) {
     d->messageCount = d->reportedTotal = -1;
     d->oldMessages = 0;
     d->firstNewMessage = INT_MAX;
-    d->arrivedSinceRecorded = false;
+    d->arrivedSinceRecorded = d->selectedEmpty = false;
     d->highestModSeq.reset();
     ImapCommand select("SELECT");
     select.String(EncodeMailboxName(mailbox));
@@ -125,13 +125,19 @@ QCoro::Task<bool> CImapSession::FixUidBaseline() {
     } else if (d->uidNext == 0 && d->messageCount == 0) {
         d->uidNext = 1;
     }
+    // A mailbox recorded empty (next UID 1) had no message then: every message it holds now
+    // came later, whatever UIDVALIDITY it has now (some servers give an empty mailbox a new one
+    // at each SELECT).
     const bool recordedHere = d->recordedUidNext != 0 && d->recordedUidValidity != 0 &&
-                              d->recordedUidValidity == d->uidValidity;
+                              (d->recordedUidValidity == d->uidValidity ||
+                               d->recordedUidNext == 1 || d->recordedValidityMayChange);
+    d->selectedEmpty = d->messageCount == 0;
     // With nothing known at all, every message counts: better one announcement too many at
     // the start than none ever.
     d->uidBaseline = recordedHere ? d->recordedUidNext : qMax(d->uidNext, 1u);
     d->arrivedSinceRecorded = recordedHere && d->uidNext > d->uidBaseline;
     d->recordedUidValidity = d->recordedUidNext = 0;
+    d->recordedValidityMayChange = false;
     d->lastUidWanted = false;
     // Where the mailbox's next UID is known, the messages there now lie below the baseline when
     // it is at least that UID, and the messages to come lie above it when it is at most that.
@@ -436,6 +442,7 @@ int CImapSession::CountIn(const QByteArray& tag, bool esearch) const {
 void CImapSession::SetUidBaseline(quint32 uidValidity, quint32 uidNext) {
     d->recordedUidValidity = uidValidity;
     d->recordedUidNext = uidNext;
+    d->recordedValidityMayChange = false;
 }
 
 quint32 CImapSession::UidBaseline() const {
@@ -443,7 +450,8 @@ quint32 CImapSession::UidBaseline() const {
 }
 
 quint32 CImapSession::UidValidity() const {
-    return d->uidValidity;
+    // Not to be recorded when it may not last: what was recorded stands.
+    return d->ValidityMayNotLast() ? 0 : d->uidValidity;
 }
 
 quint32 CImapSession::UidNext() const {

@@ -135,15 +135,18 @@ public:
 
     // The UID values recorded for this configuration at its last check, in an earlier run or on
     // an earlier connection (0, 0: nothing recorded). The next SELECT fixes the baseline from
-    // them: the recorded UIDNEXT when the recorded UIDVALIDITY is the mailbox's, else the
-    // mailbox's own UIDNEXT, so that mail already there is not new. It stays fixed for the
+    // them: the recorded UIDNEXT when the recorded UIDVALIDITY is the mailbox's, or the mailbox
+    // was recorded empty (UIDNEXT 1), else the mailbox's own UIDNEXT, so that mail already there
+    // is not new. It stays fixed for the
     // connection. Without a call, a session that connects again goes on from the values it had.
     void SetUidBaseline(quint32 uidValidity, quint32 uidNext);
     // The baseline the last SELECT fixed (0 before), raised to UidNext where an EXISTS went
     // down without EXPUNGEs.
     quint32 UidBaseline() const;
     // The selected mailbox's UIDVALIDITY and UIDNEXT as of the last check, for the caller to
-    // record; 0 when not known (the caller then keeps what it had recorded). UIDNEXT is the
+    // record; 0 when not known (the caller then keeps what it had recorded). The UIDVALIDITY of
+    // a mailbox that was empty at the SELECT is not known once mail arrived, where the server
+    // lacks UIDPLUS: such a server may give the mailbox another one from then on. UIDNEXT is the
     // larger of what the server reported ([UIDNEXT] codes) and the highest UID seen + 1: after
     // messages arrive, a check asks the UID of the last one.
     quint32 UidValidity() const;

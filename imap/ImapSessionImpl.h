@@ -35,6 +35,8 @@ struct Conversation : ImapMailboxState {
     unsigned newestLearntNew = 0;
     // The SELECT showed messages arrived since the UID values recorded for the baseline.
     bool arrivedSinceRecorded = false;
+    // The SELECT found the mailbox empty.
+    bool selectedEmpty = false;
 
     // IDLE
     bool idleWaiting = false; // an IDLE waits for mailbox data and may be interrupted
@@ -106,7 +108,9 @@ struct CImapSession::Impl : Conversation {
     // them up. 0, 0: nothing recorded.
     quint32 recordedUidValidity = 0;
     quint32 recordedUidNext = 0;
-
+    // The recorded UIDVALIDITY is one an empty mailbox had, which the server may since have
+    // replaced (see ValidityMayNotLast): the mailbox is taken for the same whatever it has now.
+    bool recordedValidityMayChange = false;
     bool useExtensions = true;
     quint64 bytesOfEarlierConnections = 0;
     // Where the current connection goes, for the OAUTHBEARER message.
@@ -120,6 +124,7 @@ struct CImapSession::Impl : Conversation {
         if (recordedUidNext == 0 && uidBaseline != 0 && uidValidity != 0 && uidNext != 0) {
             recordedUidValidity = uidValidity;
             recordedUidNext = uidNext;
+            recordedValidityMayChange = ValidityMayNotLast();
         }
         static_cast<Conversation&>(*this) = Conversation();
         if (connection) {
@@ -167,6 +172,10 @@ struct CImapSession::Impl : Conversation {
     bool Has(QByteArrayView capability) const {
         return capabilities.contains(capability.toByteArray());
     }
+    // A server without UIDPLUS may give an empty mailbox a new UIDVALIDITY at each SELECT and
+    // keep another once mail is in it (GNU Mailutils' imap4d): the one the SELECT saw may not
+    // last once messages arrived.
+    bool ValidityMayNotLast() const { return selectedEmpty && messageCount > 0 && !Has("UIDPLUS"); }
     // The cheaper commands of ESEARCH and CONDSTORE, where the server offers them.
     bool UsesEsearch() const { return useExtensions && Has("ESEARCH"); }
     bool UsesCondstore() const { return useExtensions && Has("CONDSTORE"); }

@@ -1,6 +1,7 @@
 // New mail from a server that finds nothing in "UID n:*" (GNU Mailutils' imap4d, whose other
-// ways the scripted server plays too: an IDLE that reports nothing, no UIDPLUS). Every arrival is
-// announced once, whether it came while connected, while idle, or while no connection was open.
+// ways the scripted server plays too: an IDLE that reports nothing, a new UIDVALIDITY at each
+// SELECT of an empty mailbox, no UIDPLUS). Every arrival is announced once, whether it came
+// while connected, while idle, or while no connection was open.
 #include "imap/ImapSession.h"
 #include "tests/imap/SessionScript.h"
 
@@ -16,6 +17,7 @@ namespace {
 ChaosOptions Mailutils() {
     ChaosOptions options;
     options.brokenUidStar = true;
+    options.freshEmptyUidValidity = true;
     options.idleWithoutReports = true;
     return options;
 }
@@ -106,18 +108,55 @@ private slots:
         QCOMPARE(Arrival(Check(Session())), "new mail 1, new 1, unseen 1");
     }
 
-    // Mail that came while no connection was open, to a mailbox that held mail.
-    void arrivalWhileDisconnected() {
-        Server().Deliver();
-        Server().SetSeen(0);
+    // Mail that came while no connection was open, to a mailbox that held mail, or that was
+    // empty and so had another UIDVALIDITY at every SELECT until mail came. The values the
+    // caller records are those a check gives where it gives them; a session that connects
+    // again goes on from its own. Where the mailbox was empty when selected and mail came
+    // since, the UIDVALIDITY seen is not recorded, as the server replaces it: after a restart,
+    // that mail is announced again with what came meanwhile, rather than nothing at all.
+    void arrivalsWhileDisconnected_data() {
+        QTest::addColumn<bool>("emptyBefore");
+        QTest::addColumn<bool>("mailWhileConnected");
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QString>("arrival");
+        QTest::newRow("mailbox with mail")
+            << false << false << true << "new mail 1, new 1, unseen 1";
+        QTest::newRow("empty mailbox") << true << false << true << "new mail 1, new 1, unseen 1";
+        QTest::newRow("empty, then mail; connection down")
+            << true << true << false << "new mail 1, new 1, unseen 2";
+        QTest::newRow("empty, then mail; restarted")
+            << true << true << true << "new mail 1, new 2, unseen 2";
+    }
+    void arrivalsWhileDisconnected() {
+        QFETCH(bool, emptyBefore);
+        QFETCH(bool, mailWhileConnected);
+        QFETCH(bool, restarted);
+        QFETCH(QString, arrival);
+        if (!emptyBefore) {
+            Server().Deliver();
+            Server().SetSeen(0);
+        }
         Open();
         QCOMPARE(Arrival(Check(Session())), "new mail 0, new 0, unseen 0");
-        const quint32 validity = Session().UidValidity();
-        const quint32 next = Session().UidNext();
+        quint32 validity = Session().UidValidity();
+        quint32 next = Session().UidNext();
+        if (mailWhileConnected) {
+            Server().Deliver();
+            QCOMPARE(Arrival(Check(Session())), "new mail 1, new 1, unseen 1");
+            if (Session().UidValidity() != 0) {
+                validity = Session().UidValidity();
+                next = Session().UidNext();
+            }
+        }
+        Session().Disconnect();
         Server().Deliver();
-        Reconnect(validity, next);
-        QCOMPARE(Arrival(Check(Session())), "new mail 1, new 1, unseen 1");
-        QCOMPARE(Arrival(Check(Session())), "new mail 0, new 1, unseen 1");
+        if (restarted) {
+            m_sessionObject = std::make_unique<CImapSession>();
+            Session().SetUidBaseline(validity, next);
+        }
+        Open();
+        QCOMPARE(Arrival(Check(Session())), arrival);
+        QCOMPARE(Arrival(Check(Session())), QString(arrival).replace("new mail 1", "new mail 0"));
     }
 
     // An unseen message from before the recorded values is no new mail, though mail came

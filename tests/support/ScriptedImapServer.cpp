@@ -282,6 +282,8 @@ void ScriptedImapServer::ArmFault(ChaosFault fault, int commandsBefore, quint32 
 }
 
 void ScriptedImapServer::Deliver() {
+    if (m_chaosOptions.freshEmptyUidValidity && m_messages.isEmpty())
+        ++m_uidValidity; // the one it keeps from now on
     m_messages.append({m_nextUid++, false, false});
     if (m_selected)
         m_untold += "* " + QByteArray::number(m_messages.size()) + " EXISTS\r\n";
@@ -338,8 +340,10 @@ QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
     if (word == "SELECT") {
         m_selected = true;
         m_untold.clear();
-        QByteArray reply =
-            "* FLAGS (\\Seen \\Deleted)\r\n" + exists + "* OK [UIDVALIDITY 1] UIDs valid\r\n";
+        if (m_chaosOptions.freshEmptyUidValidity && m_messages.isEmpty())
+            ++m_uidValidity;
+        QByteArray reply = "* FLAGS (\\Seen \\Deleted)\r\n" + exists + "* OK [UIDVALIDITY " +
+                           QByteArray::number(m_uidValidity) + "] UIDs valid\r\n";
         if (m_chaosOptions.uidNext)
             reply += "* OK [UIDNEXT " + QByteArray::number(m_nextUid) + "] Predicted\r\n";
         return reply + tag + " OK [READ-WRITE] Select completed\r\n";

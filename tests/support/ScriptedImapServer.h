@@ -40,8 +40,9 @@ struct ChaosOptions {
     qsizetype overLongLine = 64 * 1024;   // longer than the client's cap
     std::chrono::milliseconds delay{500}; // longer than the client's reply limit
     // Ways of GNU Mailutils' imap4d:
-    bool brokenUidStar = false;      // a search of "UID n:*" finds nothing
-    bool idleWithoutReports = false; // IDLE is announced and accepted, and reports nothing
+    bool brokenUidStar = false;         // a search of "UID n:*" finds nothing
+    bool freshEmptyUidValidity = false; // an empty mailbox has a new UIDVALIDITY at each SELECT
+    bool idleWithoutReports = false;    // IDLE is announced and accepted, and reports nothing
 };
 
 // A message of the mailbox the chaos mode serves.
@@ -159,6 +160,7 @@ private:
     ChaosOptions m_chaosOptions;
     QList<ChaosMessage> m_messages;
     quint32 m_nextUid = 1;
+    quint32 m_uidValidity = 1;
     QByteArray m_idleTag; // of the IDLE running, until DONE
     bool m_selected = false;
     QByteArray m_untold; // what the selected connection has yet to be told
