@@ -249,6 +249,206 @@ std::optional<KeyNode> ParseIni(const QByteArray& bytes) {
     return tree;
 }
 
+// A line of INI text as the INI reader takes it.
+struct IniLine {
+    enum Kind { Blank, Comment, Section, Key, Broken } kind = Blank;
+    QByteArray name; // the section's name, or the key's: what stands before "=" on a broken line
+};
+
+// What the INI reader makes of one line (without its line end). A line is broken where the
+// reader would not end it at its line end: a quote left open runs on over the lines after it,
+// and so does a backslash at the end; or where it would take it for no key at all.
+IniLine ReadIniLine(QByteArrayView line) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const QByteArrayView text = QByteArrayView(line).trimmed();
+    if (text.isEmpty())
+        return {IniLine::Blank, {}};
+    if (text.startsWith(';'))
+        return {IniLine::Comment, {}};
+    bool inQuotes = false;
+    bool broken = line.contains('\r');
+    qsizetype equals = -1;
+    qsizetype end = text.size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            broken = broken || ++i == text.size();
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == '=' && !inQuotes && equals < 0) {
+            equals = i;
+        } else if (c == ';' && !inQuotes) {
+            end = i; // the rest is a comment
+            break;
+        }
+    }
+    broken = broken || inQuotes;
+    if (text.startsWith('[')) {
+        const qsizetype close = text.first(end).indexOf(']');
+        if (broken || close < 0)
+            return {IniLine::Broken, {}};
+        return {IniLine::Section, text.sliced(1, close - 1).trimmed().toByteArray()};
+    }
+    const QByteArray name = text.first(equals < 0 ? end : equals).trimmed().toByteArray();
+    return {broken || equals < 0 ? IniLine::Broken : IniLine::Key, name};
+}
+
+// The key path a section or key name of INI text stands for, as QSettings decodes it: "\"
+// separates keys, %XX and %UXXXX are characters.
+QStringList IniPath(const QByteArray& name) {
+    const QString text = QString::fromUtf8(name);
+    QString decoded;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'%') {
+            const bool wide = text.mid(i + 1, 1) == QLatin1String("U");
+            const qsizetype digits = wide ? 4 : 2;
+            const QString hex = text.mid(i + (wide ? 2 : 1), digits);
+            bool isNumber = false;
+            const uint code = hex.toUInt(&isNumber, 16);
+            if (hex.size() == digits && isNumber) {
+                decoded += QChar(char16_t(code));
+                i += digits + (wide ? 1 : 0);
+                continue;
+            }
+        }
+        decoded += c == u'\\' ? QChar(u'/') : c;
+    }
+    return decoded.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// The configuration a key of the file belongs to: the key below Configurations that holds it.
+std::optional<QString> OwnerOf(const QStringList& section, const QStringList& key) {
+    const QStringList path = section + key;
+    if (path.size() < 3 || path[0].compare(QStringLiteral("Configurations"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return path[1];
+}
+
+// A configuration whose lines the INI reader cannot take as they stand.
+struct DamagedSection {
+    QString name;        // as the file spells it first
+    int line = 0;        // its first broken line, counted from 1
+    QByteArray text;     // that line
+    QByteArray lines;    // its lines as they stand, each after the section line above it
+    QByteArray readable; // the same without its broken lines
+};
+
+// The file apart from the configurations with a broken line, and those configurations.
+struct IsolatedDamage {
+    QByteArray rest;
+    QList<DamagedSection> damaged;
+};
+
+// Sets the configurations with a broken line apart from the rest of the file, line by line;
+// nullopt when a broken line belongs to no configuration, or none is broken.
+std::optional<IsolatedDamage> IsolateDamage(const QByteArray& bytes) {
+    struct Line {
+        QByteArray bytes; // with its line end
+        IniLine read;
+        qsizetype section; // the index of the section line it stands under, -1 for none
+        std::optional<QString> owner;
+    };
+    QList<Line> lines;
+    qsizetype section = -1;
+    QStringList sectionPath;
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype lf = bytes.indexOf('\n', from);
+        const qsizetype end = lf < 0 ? bytes.size() : lf + 1;
+        Line line{bytes.sliced(from, end - from), {}, section, std::nullopt};
+        line.read =
+            ReadIniLine(QByteArrayView(line.bytes).first(lf < 0 ? end - from : end - from - 1));
+        from = end;
+        if (line.read.kind == IniLine::Section) {
+            section = lines.size();
+            const QByteArray& name = line.read.name;
+            sectionPath =
+                name.compare("general", Qt::CaseInsensitive) == 0
+                    ? QStringList()
+                    : IniPath(name.compare("%general", Qt::CaseInsensitive) == 0 ? name.mid(1)
+                                                                                 : name);
+        } else if (line.read.kind == IniLine::Key || line.read.kind == IniLine::Broken) {
+            line.owner = OwnerOf(sectionPath, IniPath(line.read.name));
+        }
+        if (line.read.kind == IniLine::Broken && !line.owner)
+            return std::nullopt;
+        lines.append(line);
+    }
+    IsolatedDamage isolated;
+    const auto damagedIndex = [&isolated](const QString& name) {
+        for (qsizetype i = 0; i < isolated.damaged.size(); ++i) {
+            if (isolated.damaged[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].read.kind == IniLine::Broken && damagedIndex(*lines[i].owner) < 0)
+            isolated.damaged.append(
+                {*lines[i].owner, int(i + 1), lines[i].bytes.trimmed(), {}, {}});
+    }
+    if (isolated.damaged.isEmpty())
+        return std::nullopt;
+    QList<qsizetype> lastSection(isolated.damaged.size(), -2);
+    QList<qsizetype> lastReadableSection(isolated.damaged.size(), -2);
+    for (const Line& line : lines) {
+        const qsizetype index = line.owner ? damagedIndex(*line.owner) : -1;
+        if (index < 0) {
+            isolated.rest += line.bytes;
+            continue;
+        }
+        DamagedSection& damaged = isolated.damaged[index];
+        // Lines above the first section line are the application key's.
+        const QByteArray header = line.section < 0 ? QByteArray("[General]\n")
+                                                   : lines[line.section].bytes.trimmed() + '\n';
+        QByteArray body = line.bytes;
+        if (!body.endsWith('\n'))
+            body += '\n';
+        if (std::exchange(lastSection[index], line.section) != line.section)
+            damaged.lines += header;
+        damaged.lines += body;
+        if (line.read.kind == IniLine::Broken)
+            continue;
+        if (std::exchange(lastReadableSection[index], line.section) != line.section)
+            damaged.readable += header;
+        damaged.readable += body;
+    }
+    return isolated;
+}
+
+// What a file holds: the contents of all but the configurations with a broken line, and those
+// apart, with what can be read of them.
+struct IniContents {
+    KeyNode root;
+    QByteArray rest; // the file less the damaged configurations' lines
+    QList<DamagedSection> damaged;
+    KeyNode readable; // what the damaged configurations' whole lines hold
+};
+
+// nullopt when the file cannot be read: not text, or malformed beyond its configurations.
+std::optional<IniContents> ReadIni(const QByteArray& bytes) {
+    if (!IsText(bytes))
+        return std::nullopt;
+    // A quote left open on the last line runs on to the end only, which the reader takes.
+    std::optional<IsolatedDamage> isolated = IsolateDamage(bytes);
+    if (!isolated) {
+        std::optional<KeyNode> whole = ParseIni(bytes);
+        if (!whole)
+            return std::nullopt;
+        return IniContents{std::move(*whole), bytes, {}, {}};
+    }
+    std::optional<KeyNode> rest = ParseIni(isolated->rest);
+    QByteArray readable;
+    for (const DamagedSection& damaged : isolated->damaged)
+        readable += damaged.readable;
+    std::optional<KeyNode> readableTree = ParseIni(readable);
+    if (!rest || !readableTree)
+        return std::nullopt;
+    return IniContents{std::move(*rest), std::move(isolated->rest), std::move(isolated->damaged),
+                       std::move(*readableTree)};
+}
+
 // The QSettings group names of a section ("Configurations\Work" is Configurations, Work), or
 // nullopt when the section cannot be kept in an INI file.
 std::optional<QStringList> SectionComponents(const QString& section) {
@@ -307,6 +507,36 @@ QList<Change> DeletionOf(const KeyNode& root, const QStringList& components) {
     return changes;
 }
 
+// The changes that set every value below `node` again, at `group`.
+void AddValues(QList<Change>& changes, const KeyNode& node, const QString& group) {
+    for (const auto& [name, value] : node.values)
+        changes.append({JoinPath(group, name), value});
+    for (const auto& [name, child] : node.children)
+        AddValues(changes, child, JoinPath(group, name));
+}
+
+// Puts the damaged configurations' lines back after what QSettings wrote.
+bool AppendLines(const QString& fileName, const QList<DamagedSection>& damaged) {
+    if (damaged.isEmpty())
+        return true;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        return false;
+    QByteArray lines = file.size() > 0 ? QByteArray("\n") : QByteArray();
+    for (const DamagedSection& configuration : damaged)
+        lines += configuration.lines;
+    return file.write(lines) == lines.size() && file.flush();
+}
+
+// The same configurations damaged at the same line texts.
+bool SameDamage(const QList<DamagedSection>& a, const QList<DamagedSection>& b) {
+    return std::is_permutation(a.begin(), a.end(), b.begin(), b.end(),
+                               [](const DamagedSection& x, const DamagedSection& y) {
+                                   return x.name == y.name && x.text == y.text &&
+                                          x.lines == y.lines;
+                               });
+}
+
 } // namespace
 
 struct CSettingsStore::Impl {
@@ -320,6 +550,11 @@ struct CSettingsStore::Impl {
     QByteArray bytes;              // the file as read
     KeyNode root;                  // bytes parsed; empty when damaged
     bool damaged = false;
+    // Configurations with a broken line: kept in the file as they stand until written, read
+    // only as far as their whole lines go, and left out of the list. rest is bytes without them.
+    QList<DamagedSection> damagedConfigurations;
+    KeyNode readable;
+    QByteArray rest;
 
     // The changes to make to the contents in root; nullopt when there is nothing to write.
     using Plan = std::function<std::optional<QList<Change>>()>;
@@ -332,8 +567,38 @@ struct CSettingsStore::Impl {
     void RemoveLeftovers();
     std::optional<QVariant> Read(const QString& section, const QString& name);
     bool Write(const CSettingsBatch& batch);
-    bool Edit(const Plan& plan);
+    // `writtenTo` and `deleted` name the configurations the plan writes and deletes.
+    bool Edit(const Plan& plan, const QStringList& writtenTo = {}, const QStringList& deleted = {});
+    void Take(IniContents contents);
+    qsizetype DamagedIndex(const QString& configuration) const;
 };
+
+void CSettingsStore::Impl::Take(IniContents contents) {
+    root = std::move(contents.root);
+    rest = std::move(contents.rest);
+    damagedConfigurations = std::move(contents.damaged);
+    readable = std::move(contents.readable);
+}
+
+qsizetype CSettingsStore::Impl::DamagedIndex(const QString& configuration) const {
+    for (qsizetype i = 0; i < damagedConfigurations.size(); ++i) {
+        if (damagedConfigurations[i].name.compare(configuration, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+// The configuration a section belongs to ("Configurations\Work\..." is Work), or empty.
+QString ConfigurationOf(const QStringList& components) {
+    if (components.size() < 2 ||
+        components[0].compare(QStringLiteral("Configurations"), Qt::CaseInsensitive))
+        return {};
+    return components[1];
+}
+
+} // namespace
 
 void CSettingsStore::Impl::Refresh() {
     if (snapshots > 0 && std::exchange(lookedInSnapshot, true))
@@ -365,7 +630,7 @@ void CSettingsStore::Impl::Load() {
     ++version;
     stamp = StampOfPath(fileName);
     bytes.clear();
-    root = {};
+    Take({});
     damaged = false;
     if (!stamp.exists)
         return;
@@ -378,13 +643,16 @@ void CSettingsStore::Impl::Load() {
     }
     stamp = StampOfOpenFile(file.handle());
     bytes = file.readAll();
-    std::optional<KeyNode> contents = ParseIni(bytes);
+    std::optional<IniContents> contents = ReadIni(bytes);
     damaged = file.error() != QFileDevice::NoError || !contents;
     if (damaged) {
         qCWarning(lcConfig).noquote() << fileName << "is damaged";
         return;
     }
-    root = std::move(*contents);
+    Take(std::move(*contents));
+    for (const DamagedSection& configuration : std::as_const(damagedConfigurations))
+        qCWarning(lcConfig).noquote() << fileName << "has a damaged line" << configuration.line
+                                      << "in the configuration" << configuration.name;
 }
 
 // The names of the keys below Configurations; nullopt when it does not exist.
@@ -395,11 +663,15 @@ std::optional<QStringList> CSettingsStore::Impl::ConfigurationKeys() {
 #endif
     Refresh();
     const KeyNode* configurations = Locate(root, {QStringLiteral("Configurations")}).node;
-    if (!configurations)
+    if (!configurations && damagedConfigurations.isEmpty())
         return std::nullopt;
     QStringList names;
-    for (const auto& [name, key] : configurations->children)
-        names << name;
+    if (configurations) {
+        for (const auto& [name, key] : configurations->children) {
+            if (DamagedIndex(name) < 0)
+                names << name;
+        }
+    }
     return names;
 }
 
@@ -412,7 +684,8 @@ std::optional<QVariant> CSettingsStore::Impl::Read(const QString& section, const
     if (registry)
         return Registry::ReadValue(section, name);
 #endif
-    const KeyNode* node = Locate(root, *components).node;
+    const bool isDamaged = DamagedIndex(ConfigurationOf(*components)) >= 0;
+    const KeyNode* node = Locate(isDamaged ? readable : root, *components).node;
     if (!node)
         return std::nullopt;
     const std::optional<QString> key = FindName(node->values, name);
@@ -434,37 +707,44 @@ bool CSettingsStore::Impl::Write(const CSettingsBatch& batch) {
         deleted.append(*components);
     }
     QList<QStringList> sections;
+    QStringList written;
     for (const CSettingsBatch::Write& write : writes) {
         const std::optional<QStringList> components = SectionComponents(write.section);
         if (!components || !IsValidValueName(write.name))
             return false;
         sections.append(*components);
+        if (const QString configuration = ConfigurationOf(*components); !configuration.isEmpty())
+            written.append(configuration);
     }
 #ifdef Q_OS_WIN
     if (registry)
         return Registry::Commit(batch);
 #endif
-    return Edit([&]() -> std::optional<QList<Change>> {
-        QList<Change> changes;
-        for (const QStringList& components : deleted)
-            changes << DeletionOf(root, components);
-        for (qsizetype i = 0; i < writes.size(); ++i) {
-            // Every key above the section outlives its last child, as a registry key does.
-            for (qsizetype depth = 1; depth < sections[i].size(); ++depth)
-                KeepKey(changes, root, sections[i].first(depth));
-            const SectionPlace place = Locate(root, sections[i]);
-            std::optional<QString> key;
-            if (place.node)
-                key = FindName(place.node->values, writes[i].name);
-            changes.append({JoinPath(place.group, key.value_or(writes[i].name)), writes[i].value});
-        }
-        return changes;
-    });
+    return Edit(
+        [&]() -> std::optional<QList<Change>> {
+            QList<Change> changes;
+            for (const QStringList& components : deleted)
+                changes << DeletionOf(root, components);
+            for (qsizetype i = 0; i < writes.size(); ++i) {
+                // Every key above the section outlives its last child, as a registry key does.
+                for (qsizetype depth = 1; depth < sections[i].size(); ++depth)
+                    KeepKey(changes, root, sections[i].first(depth));
+                const SectionPlace place = Locate(root, sections[i]);
+                std::optional<QString> key;
+                if (place.node)
+                    key = FindName(place.node->values, writes[i].name);
+                changes.append(
+                    {JoinPath(place.group, key.value_or(writes[i].name)), writes[i].value});
+            }
+            return changes;
+        },
+        written, batch.Deletions());
 }
 
 // Makes the planned changes to a copy of the file and puts the copy in the file's place. plan
 // reads the current contents through this object; no changes leave the file alone.
-bool CSettingsStore::Impl::Edit(const Plan& plan) {
+bool CSettingsStore::Impl::Edit(const Plan& plan, const QStringList& writtenTo,
+                                const QStringList& deleted) {
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
     // The lock QSettings itself takes, so that writers in other programs wait for this one.
@@ -475,14 +755,36 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
     LookAtFile();
     if (damaged)
         return false;
-    const std::optional<QList<Change>> changes = plan();
+    std::optional<QList<Change>> changes = plan();
     if (!changes)
         return false;
-    if (changes->isEmpty())
+    // A damaged configuration that is written or deleted loses its lines; one that is written
+    // keeps what could be read of it. The others stay in the file as they stand.
+    QList<Change> carried;
+    QList<DamagedSection> kept;
+    for (const DamagedSection& configuration : std::as_const(damagedConfigurations)) {
+        const auto named = [&](const QStringList& names) {
+            return names.contains(configuration.name, Qt::CaseInsensitive);
+        };
+        if (!named(writtenTo) && !named(deleted)) {
+            kept.append(configuration);
+            continue;
+        }
+        const auto name = std::find_if(writtenTo.begin(), writtenTo.end(), [&](const QString& n) {
+            return n.compare(configuration.name, Qt::CaseInsensitive) == 0;
+        });
+        const KeyNode* values =
+            Locate(readable, {QStringLiteral("Configurations"), configuration.name}).node;
+        if (!named(deleted) && values)
+            AddValues(carried, *values,
+                      Locate(root, {QStringLiteral("Configurations"), *name}).group);
+    }
+    if (changes->isEmpty() && kept.size() == damagedConfigurations.size())
         return true;
+    changes = carried + *changes;
 
     QTemporaryFile edited(fileName + QStringLiteral(".XXXXXX")); // created 0600
-    if (!edited.open() || edited.write(bytes) != bytes.size() || !edited.flush())
+    if (!edited.open() || edited.write(rest) != rest.size() || !edited.flush())
         return false;
     edited.close();
     KeyNode intended = root;
@@ -497,6 +799,8 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
         if (copy.status() != QSettings::NoError)
             return false;
     }
+    if (!AppendLines(edited.fileName(), kept))
+        return false;
     // QSettings misses a short write (a disk that fills up in the middle of a long value) and
     // reports success for a cut-off file, so the copy is read back and compared with what the
     // file held before plus the changes.
@@ -504,8 +808,9 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
     if (!written.open(QIODevice::ReadOnly))
         return false;
     const QByteArray writtenBytes = written.readAll();
-    std::optional<KeyNode> contents = ParseIni(writtenBytes);
-    if (written.error() != QFileDevice::NoError || !contents || !SameTree(*contents, intended))
+    std::optional<IniContents> contents = ReadIni(writtenBytes);
+    if (written.error() != QFileDevice::NoError || !contents ||
+        !SameTree(contents->root, intended) || !SameDamage(contents->damaged, kept))
         return false;
 
     if (!written.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
@@ -522,7 +827,7 @@ bool CSettingsStore::Impl::Edit(const Plan& plan) {
     stamp = StampOfOpenFile(written.handle()); // the move gave it a new change time
 #endif
     bytes = writtenBytes;
-    root = std::move(*contents);
+    Take(std::move(*contents));
     ++version;
     return true;
 }
@@ -615,11 +920,16 @@ bool CSettingsStore::DeleteConfiguration(const QString& name) {
     if (d->registry)
         return Registry::DeleteKey(ConfigurationsPrefix + name);
 #endif
-    return d->Edit([&]() -> std::optional<QList<Change>> {
-        if (!Locate(d->root, *components).node)
-            return std::nullopt;
-        return DeletionOf(d->root, *components);
-    });
+    return d->Edit(
+        [&]() -> std::optional<QList<Change>> {
+            if (!Locate(d->root, *components).node) {
+                if (d->DamagedIndex(name) < 0)
+                    return std::nullopt;
+                return QList<Change>(); // its lines go
+            }
+            return DeletionOf(d->root, *components);
+        },
+        {}, {name});
 }
 
 bool CSettingsStore::CreateKey(const QString& section) {
@@ -656,6 +966,15 @@ quint64 CSettingsStore::Version() const {
 bool CSettingsStore::IsDamaged() const {
     d->Refresh();
     return d->damaged;
+}
+
+QList<CSettingsStore::DamagedConfiguration> CSettingsStore::DamagedConfigurations() const {
+    d->Refresh();
+    QList<DamagedConfiguration> damaged;
+    for (const DamagedSection& configuration : std::as_const(d->damagedConfigurations))
+        damaged.append(
+            {configuration.name, configuration.line, QString::fromUtf8(configuration.text)});
+    return damaged;
 }
 
 QString CSettingsStore::FileName() const {

@@ -95,9 +95,20 @@ public:
     };
 
     // The file could not be read completely and faithfully (damaged, unreadable, or text that
-    // the INI reader would take in part only). Such a store reads as empty and is never
-    // written, so the damaged file is kept for the user to look at.
+    // the INI reader would take in part only) outside its configurations. Such a store reads as
+    // empty and is never written, so the damaged file is kept for the user to look at.
     bool IsDamaged() const;
+
+    // A configuration with a line the INI reader cannot take as it stands (a quote left open,
+    // a line that is no key): it is left out of EnumConfigurations, its values read only as far
+    // as its whole lines go, and its lines stay in the file as they stand while others are
+    // written, until it is written or deleted itself. The rest of the file reads as usual.
+    struct DamagedConfiguration {
+        QString name;
+        int line = 0; // the first damaged line, counted from 1
+        QString text; // that line
+    };
+    QList<DamagedConfiguration> DamagedConfigurations() const;
     QString FileName() const;
 
 private:

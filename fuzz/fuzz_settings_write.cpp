@@ -1,6 +1,7 @@
 // Fuzz target: a settings file is loaded, a batch of values written, and the file read again.
 // Property: a write changes exactly the values it names; a damaged file, or a refused batch,
-// leaves the file byte for byte as it was.
+// leaves the file byte for byte as it was; a damaged configuration no write names keeps its
+// damaged line as it stood.
 //
 // Input: the file's bytes, then up to four writes, each three NUL-terminated fields: section
 // ("\" between keys, empty for the application level), value name and text.
@@ -64,6 +65,15 @@ bool IsWritten(const Key& key, const QList<CSettingsBatch::Write>& writes) {
 
 const QString Absent = QStringLiteral("\x01absent");
 
+// Whether a write goes to the configuration's section or one below it.
+bool WritesTo(const QList<CSettingsBatch::Write>& writes, const QString& configuration) {
+    const QString section = CSettingsStore::ConfigurationsPrefix + configuration;
+    return std::any_of(writes.begin(), writes.end(), [&](const CSettingsBatch::Write& write) {
+        return write.section.compare(section, Qt::CaseInsensitive) == 0 ||
+               write.section.startsWith(section + QLatin1Char('\\'), Qt::CaseInsensitive);
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QList<Key> keys;
     QStringList before;
     bool damaged = false;
+    QList<CSettingsStore::DamagedConfiguration> damagedConfigurations;
     {
         const CSettingsStore reader(path);
         damaged = reader.IsDamaged();
+        damagedConfigurations = reader.DamagedConfigurations();
         if (!damaged) {
             keys = KeysOf(parts[0]);
             for (const Key& key : keys)
@@ -105,6 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CSettingsStore after(path);
     if (after.IsDamaged())
         Fail("the written file is damaged", {});
+    const QList<CSettingsStore::DamagedConfiguration> damagedAfter = after.DamagedConfigurations();
+    for (const CSettingsStore::DamagedConfiguration& configuration : damagedConfigurations) {
+        const bool kept =
+            std::any_of(damagedAfter.begin(), damagedAfter.end(), [&](const auto& other) {
+                return other.name == configuration.name && other.text == configuration.text;
+            });
+        if (!kept && !WritesTo(batch.Writes(), configuration.name))
+            Fail("a damaged configuration no write named lost its line",
+                 {CSettingsStore::ConfigurationsPrefix + configuration.name, {}});
+    }
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (!IsWritten(keys[i], batch.Writes()) &&
             after.GetProfileString(keys[i].section, keys[i].name, Absent) != before[i])

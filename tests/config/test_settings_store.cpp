@@ -70,6 +70,10 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void damagedFileIsKeptAndReadsEmpty_data();
     void damagedFileIsKeptAndReadsEmpty();
+    void damagedConfigurationCostsOnlyItself_data();
+    void damagedConfigurationCostsOnlyItself();
+    void damagedConfigurationIsReplacedOrDeletedOnly_data();
+    void damagedConfigurationIsReplacedOrDeletedOnly();
     void handEditedFilesReadFaithfully_data();
     void handEditedFilesReadFaithfully();
     void batchIsStoredWholeOrNotAtAll();
@@ -474,16 +478,19 @@ void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty_data() {
         garbage += char((i * 37) & 0xff);
     QTest::newRow("section without bracket")
         << QByteArray("[Configurations\nWork\\Server=x\n") << false;
-    QTest::newRow("line without equals sign")
-        << QByteArray("[Configurations]\nWork\\Server=x\nWork\\Port\n") << false;
+    QTest::newRow("line without equals sign outside a configuration")
+        << QByteArray("[General]\nMailClient\n[Configurations]\nWork\\Server=x\n") << false;
     QTest::newRow("binary garbage") << garbage << false;
     QTest::newRow("broken UTF-8") << QByteArray("[Configurations]\nWork\\Server=\xc3\x28\n")
                                   << false;
     QTest::newRow("directory in place of the file") << QByteArray() << true;
     // The INI reader takes the value as running on to the next quote, over the lines after it.
-    QTest::newRow("stray quote at the start of a value")
-        << QByteArray("[Configurations]\nWork\\Server=\"imap.example\nWork\\Port=143\n"
-                      "Work\\Username=ann\n")
+    QTest::newRow("stray quote in an application value")
+        << QByteArray("[General]\nMailClient=\"mailer\nQuery Time=5\n[Configurations]\n"
+                      "Work\\Server=x\n")
+        << false;
+    QTest::newRow("damaged section line")
+        << QByteArray("[Configurations\"/Work]\nServer=x\n[Configurations]\nHome\\Server=y\n")
         << false;
     QTest::newRow("stray quote inside a value, then a section")
         << QByteArray("[General]\nMailClient=/usr/bin/mail\"er\n\n[Configurations]\n"
@@ -522,6 +529,115 @@ void SettingsStoreTest::damagedFileIsKeptAndReadsEmpty() {
     WriteBytes(StorePath(), "[Configurations]\nWork\\Server=mended.org\n");
     QVERIFY(!store.IsDamaged());
     QCOMPARE(store.GetProfileString(work, QStringLiteral("Server")), QStringLiteral("mended.org"));
+}
+
+// One damaged line in a configuration costs that configuration alone: the others are listed
+// and read, it is not listed, its whole lines still read (for the user to mend it), and while
+// other values are written its lines stay in the file as they stand.
+void SettingsStoreTest::damagedConfigurationCostsOnlyItself_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("username"); // of the damaged one, from a whole line
+    const QByteArray home = "[Configurations]\nHome\\Server=home.example\nHome\\Port=993\n";
+    QTest::newRow("stray quote at the start of a value")
+        << home + "Work\\Server=\"imap.example\nWork\\Username=ann\nWork\\Port=143\n"
+        << 4 << "Work\\Server=\"imap.example"
+        << "ann";
+    QTest::newRow("stray quote inside a value, before the other configuration")
+        << QByteArray("[Configurations]\nWork\\Username=ann\nWork\\Server=imap\"x\n") + home.mid(17)
+        << 3 << "Work\\Server=imap\"x"
+        << "ann";
+    QTest::newRow("line without equals sign") << home + "Work\\Username=ann\nWork\\Port\n"
+                                              << 5 << "Work\\Port"
+                                              << "ann";
+    QTest::newRow("line continued by a backslash")
+        << home + "Work\\Server=imap\\\nWork\\Username=ann\n"
+        << 4 << "Work\\Server=imap\\"
+        << "ann";
+    QTest::newRow("section of its own")
+        << QByteArray("[Configurations/Work]\nUsername=ann\nServer=\"imap.example\n\n") + home << 3
+        << "Server=\"imap.example"
+        << "ann";
+    QTest::newRow("the only configuration")
+        << QByteArray("[Configurations]\nWork\\Username=ann\nWork\\Server=\"x\n") << 3
+        << "Work\\Server=\"x"
+        << "ann";
+}
+
+void SettingsStoreTest::damagedConfigurationCostsOnlyItself() {
+    QFETCH(QByteArray, contents);
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QFETCH(QString, username);
+    WriteBytes(StorePath(), contents);
+    const QString work = QStringLiteral("Configurations\\Work");
+    const QString home = QStringLiteral("Configurations\\Home");
+    const bool withHome = contents.contains("Home");
+    CSettingsStore store(StorePath());
+    QVERIFY(!store.IsDamaged());
+    QCOMPARE(store.EnumConfigurations(), withHome ? QStringList{"Home"} : QStringList());
+    const QList<CSettingsStore::DamagedConfiguration> damaged = store.DamagedConfigurations();
+    QCOMPARE(damaged.size(), 1);
+    QCOMPARE(damaged[0].name, "Work");
+    QCOMPARE(damaged[0].line, line);
+    QCOMPARE(damaged[0].text, text);
+    QCOMPARE(store.GetProfileString(work, QStringLiteral("Username")), username);
+    QCOMPARE(store.GetProfileString(home, QStringLiteral("Server")),
+             withHome ? QStringLiteral("home.example") : QString());
+
+    // Written elsewhere, the file keeps the damaged configuration's lines.
+    QVERIFY(
+        store.WriteProfileString(home, QStringLiteral("Server"), QStringLiteral("new.example")));
+    QVERIFY(store.WriteProfileInt(QString(), QStringLiteral("Query Time"), 7));
+    const QByteArray written = ReadBytes(StorePath());
+    QVERIFY2(written.contains(text.toUtf8() + '\n'), written.constData());
+    CSettingsStore reread(StorePath());
+    QVERIFY(!reread.IsDamaged());
+    QCOMPARE(reread.EnumConfigurations(), QStringList{"Home"});
+    QCOMPARE(reread.DamagedConfigurations().size(), 1);
+    QCOMPARE(reread.DamagedConfigurations()[0].text, text);
+    QCOMPARE(reread.GetProfileString(work, QStringLiteral("Username")), username);
+    QCOMPARE(reread.GetProfileString(home, QStringLiteral("Server")), "new.example");
+    QCOMPARE(reread.GetProfileInt(QString(), QStringLiteral("Query Time"), 5), 7);
+    // A write that changes nothing of it writes nothing.
+    QVERIFY(reread.WriteProfileInt(QString(), QStringLiteral("Query Time"), 7));
+    QCOMPARE(ReadBytes(StorePath()), written);
+}
+
+// Saving the damaged configuration replaces its lines, keeping what could be read of them;
+// deleting it removes them. The other configurations stay as they were.
+void SettingsStoreTest::damagedConfigurationIsReplacedOrDeletedOnly_data() {
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("saved") << false;
+    QTest::newRow("deleted") << true;
+}
+
+void SettingsStoreTest::damagedConfigurationIsReplacedOrDeletedOnly() {
+    QFETCH(bool, deleted);
+    WriteBytes(StorePath(), "[Configurations]\nHome\\Server=home.example\n"
+                            "Work\\Server=\"imap.example\nWork\\Username=ann\n");
+    const QString work = QStringLiteral("Configurations\\Work");
+    CSettingsStore store(StorePath());
+    if (deleted) {
+        QVERIFY(store.DeleteConfiguration(QStringLiteral("work")));
+    } else {
+        CSettingsBatch batch;
+        batch.WriteProfileString(work, QStringLiteral("Server"), QStringLiteral("mended.example"));
+        QVERIFY(store.Commit(batch));
+    }
+    CSettingsStore reread(StorePath());
+    QVERIFY(reread.DamagedConfigurations().isEmpty());
+    QVERIFY(!ReadBytes(StorePath()).contains('"'));
+    QCOMPARE(reread.EnumConfigurations(),
+             deleted ? QStringList{"Home"} : (QStringList{"Home", "Work"}));
+    QCOMPARE(reread.GetProfileString(work, QStringLiteral("Server")),
+             deleted ? QString() : QStringLiteral("mended.example"));
+    QCOMPARE(reread.GetProfileString(work, QStringLiteral("Username")),
+             deleted ? QString() : QStringLiteral("ann"));
+    QCOMPARE(
+        reread.GetProfileString(QStringLiteral("Configurations\\Home"), QStringLiteral("Server")),
+        "home.example");
 }
 
 // Files a careful hand leaves are not taken for damaged ones.

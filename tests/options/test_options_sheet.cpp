@@ -254,7 +254,8 @@ private slots:
         QFETCH(QString, button);
         QFile file(m_f->Path("Kerbo.conf"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Configurations]\nWork\\Server=x\nWork\\Port\n"); // a line without "="
+        // A line without "=" outside the configurations.
+        file.write("[General]\nMailClient\n[Configurations]\nWork\\Server=x\n");
         file.close();
         m_f->ReopenStore();
         QVERIFY(m_f->Store().IsDamaged());
