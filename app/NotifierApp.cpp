@@ -92,7 +92,8 @@ int CNotifierApp::InitInstance() {
         // The demo's server is Linux's Dovecot: on Windows it is tried only when asked for.
         const bool demoByDefault = false;
 #else
-        const bool demoByDefault = !store.IsDamaged() && (!stored || stored->isEmpty());
+        const bool demoByDefault = !store.IsDamaged() && store.DamagedConfigurations().isEmpty() &&
+                                   (!stored || stored->isEmpty());
 #endif
         if (demoWanted || demoByDefault)
             demo = std::make_unique<CDemo>();

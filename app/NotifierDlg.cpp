@@ -209,7 +209,7 @@ void CNotifierDlg::OnInitDialog() {
         item->setEnabled(false);
     m_btnCheckMail->setEnabled(true);
     LoadConfigurations();
-    if (m_store.IsDamaged())
+    if (m_store.IsDamaged() || !m_store.DamagedConfigurations().isEmpty())
         ReportDamagedSettings();
 
     if (!m_store.EnumConfigurations())
@@ -225,12 +225,30 @@ void CNotifierDlg::OnInitDialog() {
 }
 
 void CNotifierDlg::ReportDamagedSettings() {
-    m_tasks.Start(ShowMessageBox(this,
-                                 QStringLiteral("The settings file %1 could not be read. Kerbo "
-                                                "runs without configurations and leaves the file "
-                                                "as it is.")
-                                     .arg(m_store.FileName()),
-                                 QMessageBox::Warning));
+    if (m_store.IsDamaged()) {
+        m_tasks.Start(ShowMessageBox(this,
+                                     QStringLiteral("The settings file %1 could not be read. Kerbo "
+                                                    "runs without configurations and leaves the "
+                                                    "file as it is.")
+                                         .arg(m_store.FileName()),
+                                     QMessageBox::Warning));
+        return;
+    }
+    constexpr qsizetype shownLength = 80;
+    QStringList lines;
+    for (const CSettingsStore::DamagedConfiguration& damaged : m_store.DamagedConfigurations()) {
+        const QString text = damaged.text.size() > shownLength
+                                 ? damaged.text.left(shownLength) + QStringLiteral("...")
+                                 : damaged.text;
+        lines << tr("\"%1\", line %2: %3").arg(damaged.name).arg(damaged.line).arg(text);
+    }
+    m_tasks.Start(
+        ShowMessageBox(this,
+                       tr("The settings file %1 has a damaged line in these configurations:\n%2\n"
+                          "Kerbo watches the others, and leaves these in the file as they are "
+                          "until you save them in Options.")
+                           .arg(m_store.FileName(), lines.join(QLatin1Char('\n'))),
+                       QMessageBox::Warning));
 }
 
 void CNotifierDlg::FillConfigCombo() {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +30,10 @@ CMyConfigPropertyPage::CMyConfigPropertyPage(CSettingsStore& store)
     SetLabel(nameLabel, m_cbConfiguration);
     m_btnSave = Named("save", new QPushButton(tr("&Save"), this));
     m_btnDelete = Named("delete", new QPushButton(tr("&Delete"), this));
+    m_lblDamaged = Named("damaged", new QLabel(this));
+    m_lblDamaged->setWordWrap(true);
+    m_lblDamaged->setTextFormat(Qt::PlainText);
+    m_lblDamaged->hide();
     auto* defaultLabel = new QLabel(tr("Default Configuration at Start:"), this);
     m_cbDefaultConfiguration = Named("defaultConfiguration", MakeNameBox(this));
     SetLabel(defaultLabel, m_cbDefaultConfiguration);
@@ -38,6 +43,7 @@ CMyConfigPropertyPage::CMyConfigPropertyPage(CSettingsStore& store)
     grid->addWidget(m_cbConfiguration, 1, 0);
     grid->addWidget(m_btnSave, 1, 1);
     grid->addWidget(m_btnDelete, 2, 1);
+    grid->addWidget(m_lblDamaged, 2, 0);
     grid->addWidget(defaultLabel, 3, 0);
     grid->addWidget(m_cbDefaultConfiguration, 4, 0);
     grid->setColumnStretch(0, 1);
@@ -123,10 +129,44 @@ bool CMyConfigPropertyPage::FillList(CDropDownComboBox* box) {
     box->clear();
     for (const QString& name : *names)
         box->AddSorted(name);
+    if (box != m_cbConfiguration)
+        return true;
+    // A damaged configuration is listed too, marked, so that the user can mend it by saving.
+    for (const CSettingsStore::DamagedConfiguration& damaged : m_store.DamagedConfigurations()) {
+        box->AddSorted(damaged.name);
+        const int entry =
+            box->findText(damaged.name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        box->setItemIcon(entry, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        box->setItemData(entry, DamageNote(damaged), Qt::ToolTipRole);
+    }
     return true;
 }
 
+QString CMyConfigPropertyPage::DamageNote(const CSettingsStore::DamagedConfiguration& damaged) {
+    constexpr qsizetype shownLength = 80;
+    const QString line = damaged.text.size() > shownLength
+                             ? damaged.text.left(shownLength) + QStringLiteral("...")
+                             : damaged.text;
+    return tr("Line %1 of the settings file is damaged: %2\nKerbo does not watch this "
+              "configuration; saving it replaces its lines.")
+        .arg(damaged.line)
+        .arg(line);
+}
+
+void CMyConfigPropertyPage::ShowDamage() {
+    const QString name = m_cbConfiguration->SelectedText();
+    for (const CSettingsStore::DamagedConfiguration& damaged : m_store.DamagedConfigurations()) {
+        if (!name.isEmpty() && damaged.name == name) {
+            m_lblDamaged->setText(DamageNote(damaged));
+            m_lblDamaged->show();
+            return;
+        }
+    }
+    m_lblDamaged->hide();
+}
+
 void CMyConfigPropertyPage::LoadSelectedConfiguration() {
+    ShowDamage();
     CMailConfig config;
     config.Section = CSettingsStore::ConfigurationsPrefix + m_cbConfiguration->SelectedText();
     ReadMailConfig(m_store, config);

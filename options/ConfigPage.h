@@ -5,6 +5,7 @@
 #include "options/PropertyPage.h"
 
 class CDropDownComboBox;
+class QLabel;
 class QPushButton;
 
 // The first page of the options sheet: lists the stored configurations, loads the chosen
@@ -56,6 +57,10 @@ private:
     // Refills the list from the store; false (list untouched) without a Configurations key.
     bool FillList(CDropDownComboBox* box);
     void LoadSelectedConfiguration();
+    // What the label and the list's tip say of a damaged configuration.
+    static QString DamageNote(const CSettingsStore::DamagedConfiguration& damaged);
+    // The label shows whether the configuration chosen is damaged, and where.
+    void ShowDamage();
     // Shows m_strDefaultConfiguration in the default box: its entry, the first entry for an
     // empty default, else the stored text.
     void ShowDefaultConfiguration();
@@ -67,4 +72,5 @@ private:
     CSettingsStore& m_store;
     QPushButton* m_btnSave = nullptr;
     QPushButton* m_btnDelete = nullptr;
+    QLabel* m_lblDamaged = nullptr;
 };

@@ -95,6 +95,28 @@ private slots:
         QCOMPARE(file.readAll(), garbage);
     }
 
+    // A stray quote in one configuration: the others are listed and polled, the message names
+    // the damaged one with its line, and nothing of the file is written over.
+    void damagedConfiguration() {
+        const QByteArray ini = "[Configurations]\nHome\\Server=home.example\n"
+                               "Work\\Server=\"imap.example\nWork\\Port=993\n";
+        CNotifierDlg& dlg = Open(ini);
+        QCOMPARE(dlg.ConfigCount(), 1);
+        QCOMPARE(dlg.Config(0).Name(), "Home");
+        QCOMPARE(ComboEntries(), QStringList{"Home"});
+        QCOMPARE(dlg.TimerInterval(TimerId::Poll), 100);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+        QVERIFY2(box->text().contains(k->store->FileName()) &&
+                     box->text().contains("\"Work\", line 3: Work\\Server=\"imap.example"),
+                 qPrintable(box->text()));
+        box->accept();
+        dlg.KillTimer(TimerId::Poll);
+        QFile file(k->store->FileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ini);
+    }
+
     // An existing, empty Configurations key: nothing listed, the poll armed (the flash timer
     // runs only while something flashes), built-in icons.
     void emptyConfigurationsKey() {

@@ -4,6 +4,8 @@
 #include "SheetTestSupport.h"
 #include "config/PasswordProtection.h"
 
+#include <QLabel>
+
 using namespace SheetTest;
 
 namespace {
@@ -109,6 +111,41 @@ private slots:
         Click(SheetButton(sheet, QDialogButtonBox::Ok));
         QVERIFY(!sheet.isVisible());
         QCOMPARE(Snapshot(m_f->Store()), before);
+    }
+
+    // A damaged configuration is listed, marked, with its damaged line shown when chosen and
+    // what could be read of it on the pages; saving it replaces its lines.
+    void damagedConfigurationIsShownAndMended() {
+        QFile file(m_f->Path("Kerbo.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Configurations]\nHome\\Server=home.example\n"
+                   "Work\\Server=\"imap.example\nWork\\Username=ann\n");
+        file.close();
+        m_f->ReopenStore();
+        CMyPropertySheet& sheet = m_f->Show();
+        QCOMPARE(Entries(NameBox()), (QStringList{"Home", "Work"}));
+        QVERIFY(NameBox()->itemIcon(0).isNull());
+        QVERIFY(!NameBox()->itemIcon(1).isNull());
+        QLabel* damage = Control<QLabel>(&sheet.m_pageConfig, "damaged");
+        QVERIFY(damage->isHidden());
+        Choose(NameBox(), "Work");
+        QVERIFY(!damage->isHidden());
+        QVERIFY2(damage->text().startsWith("Line 3 of the settings file is damaged: "
+                                           "Work\\Server=\"imap.example\n"),
+                 qPrintable(damage->text()));
+        ClickTab(sheet, 1);
+        QCOMPARE(Control<QLineEdit>(&sheet.m_pageServer, "username")->text(), "ann");
+        QCOMPARE(Control<QLineEdit>(&sheet.m_pageServer, "server")->text(), QString());
+        Type(Control<QLineEdit>(&sheet.m_pageServer, "server"), "imap.example");
+        ClickTab(sheet, 0);
+        Click(Control<QPushButton>(&sheet.m_pageConfig, "save"));
+        QVERIFY(m_f->Store().DamagedConfigurations().isEmpty());
+        QCOMPARE(m_f->Store().EnumConfigurations(), (QStringList{"Home", "Work"}));
+        QCOMPARE(m_f->Store().GetProfileString("Configurations\\Work", "Server"), "imap.example");
+        QCOMPARE(m_f->Store().GetProfileString("Configurations\\Work", "Username"), "ann");
+        QCOMPARE(m_f->Store().GetProfileString("Configurations\\Home", "Server"), "home.example");
+        Choose(NameBox(), "Work");
+        QVERIFY(damage->isHidden());
     }
 
     // The drop-down lists what the store holds now.
