@@ -12,10 +12,11 @@ constexpr int MessageMilliseconds = 10000;
 // Tray hosts read a tip in different ways: the XEmbed tooltip takes it for rich text when its
 // first line looks like markup, StatusNotifierItem hosts may render markup in any line, and
 // others show it as it stands. With the characters of markup replaced by ones that look alike,
-// a tip reads the same, as plain text, in every host, whatever a sender or subject holds.
-QString PlainInEveryHost(QString tip) {
-    tip.replace(u'<', u'\u2039').replace(u'>', u'\u203a').replace(u'&', u'\uff06');
-    return tip;
+// a tip (or a balloon) reads the same, as plain text, in every host, whatever a sender or
+// subject holds.
+QString PlainInEveryHost(QString text) {
+    text.replace(u'<', u'\u2039').replace(u'>', u'\u203a').replace(u'&', u'\uff06');
+    return text;
 }
 
 } // namespace
@@ -79,8 +80,11 @@ void CTrayIcon::ShowMessage(const QString& title, const QString& text) {
     m_strMessageTitle = title;
     m_strMessageText = text;
     // The program's own icon: the tray's picture may be one the user chose for the no-mail state.
+    // A StatusNotifierItem host hands the balloon to the desktop's notification service,
+    // which may render markup as a tip's host does.
     if (m_pIcon)
-        m_pIcon->showMessage(title, text, QApplication::windowIcon(), MessageMilliseconds);
+        m_pIcon->showMessage(PlainInEveryHost(title), PlainInEveryHost(text),
+                             QApplication::windowIcon(), MessageMilliseconds);
 }
 
 void CTrayIcon::Delete() {
