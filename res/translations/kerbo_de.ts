@@ -196,6 +196,12 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
         <source>No configuration was deleted.</source>
         <translation>Es wurde keine Konfiguration gelöscht.</translation>
     </message>
+    <message>
+        <source>Line %1 of the settings file is damaged: %2
+Kerbo does not watch this configuration; saving it replaces its lines.</source>
+        <translation>Zeile %1 der Einstellungsdatei ist beschädigt: %2
+Kerbo überwacht diese Konfiguration nicht; beim Speichern werden ihre Zeilen ersetzt.</translation>
+    </message>
 </context>
 <context>
     <name>CMyPropertyPage1</name>

@@ -196,6 +196,12 @@ Kerbo est fourni sans aucune garantie.</translation>
         <source>No configuration was deleted.</source>
         <translation>Aucune configuration n’a été supprimée.</translation>
     </message>
+    <message>
+        <source>Line %1 of the settings file is damaged: %2
+Kerbo does not watch this configuration; saving it replaces its lines.</source>
+        <translation>La ligne %1 du fichier de paramètres est endommagée : %2
+Kerbo ne surveille pas cette configuration ; l’enregistrer remplace ses lignes.</translation>
+    </message>
 </context>
 <context>
     <name>CMyPropertyPage1</name>
