@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
     if (idle) {
         client.start(QStringLiteral("python3"),
                      {QStringLiteral(KERBO_IDLE_CLIENT), QString::number(dovecot.ImapPort()),
-                      QStringLiteral("user1"), Password});
+                      QStringLiteral("user1")});
+        client.write(Password.toUtf8() + '\n');
+        client.closeWriteChannel();
         if (!client.waitForReadyRead(10000) || !client.readLine().startsWith("ready")) {
             std::fputs("the independent client did not start\n", stderr);
             return 1;

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 # An independent IDLE client: logs in over plain IMAP on 127.0.0.1, waits in IDLE on INBOX and
 # prints the wall-clock time in nanoseconds of every EXISTS the server sends.
-#   idle_client.py PORT USER PASSWORD
+#   idle_client.py PORT USER < PASSWORD
 import socket, sys, time
 
-port, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+port, user, password = int(sys.argv[1]), sys.argv[2], sys.stdin.readline().rstrip("\n")
 conn = socket.create_connection(("127.0.0.1", port))
 lines = conn.makefile("rb")
 lines.readline()  # greeting
