@@ -1,21 +1,17 @@
 #include "config/PasswordProtection.h"
 
 #include "config/ConfigLogging.h"
-#include "config/SecretServicePing.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTimer>
-#include <qt6keychain/keychain.h>
 #include <sodium.h>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <unistd.h>
 #include <utility>
@@ -35,9 +31,6 @@ namespace {
 
 const QLatin1StringView StoredPrefix("kerbo1:");
 const QLatin1StringView DemoPrefix("kerbo-demo1:");
-const QString KeychainService = QStringLiteral("Kerbo");
-const QString KeychainKey = QStringLiteral("password-key");
-constexpr int KeychainTimeLimitMs = 5000;
 constexpr qsizetype KeySize = crypto_secretbox_KEYBYTES;
 constexpr qsizetype NonceSize = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype MacSize = crypto_secretbox_MACBYTES;
@@ -165,72 +158,69 @@ bool HasSessionBus() {
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-// Waits on a local event loop, so that the desktop stays usable, until the source emits the
-// signal, and at most the time limit when one is given. Returns at once when done() holds.
-template <typename Source, typename Signal, typename Done>
-void WaitFor(const Source* source, Signal signal, Done done, std::optional<int> limitMs) {
-    if (done())
-        return;
-    QEventLoop loop;
-    QObject::connect(source, signal, &loop, &QEventLoop::quit);
-    if (limitMs)
-        QTimer::singleShot(*limitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// The Secret Service is reached through the keyring plugin (config/keyring, kerbo_keyring.so),
+// loaded when the key is first looked for there: a start that reads the key file maps neither
+// QtKeychain nor GIO. Its entry points wait for the keyring's answer on a local event loop, for
+// as long as a keyring that asks the user something takes, and say why where there was no
+// answer. Their types and answers repeat the plugin's.
+enum KeyringAnswer { Key = 0, NoKey = 1, NoAnswer = 2 };
+struct KeyringPlugin {
+    int (*read)(QByteArray* key, QString* why) = nullptr;
+    int (*write)(const QByteArray* key, QString* why) = nullptr;
+};
 
-// Runs the keychain job and waits for its answer. A job still waiting after the time limit
-// waits on, for as long as the user takes, while the Secret Service answers; otherwise it is
-// given up. Returns the finished job, or null for one given up: that one deletes itself when
-// it finishes after all.
-template <typename Job> std::unique_ptr<Job> RunKeychainJob(std::unique_ptr<Job> job) {
-    job->setAutoDelete(false);
-    job->setKey(KeychainKey);
-    bool answered = false;
-    const QObject whileWaiting;
-    QObject::connect(job.get(), &QKeychain::Job::finished, &whileWaiting,
-                     [&answered] { answered = true; });
-    job->start();
-    const auto isAnswered = [&answered] { return answered; };
-    WaitFor(job.get(), &QKeychain::Job::finished, isAnswered, KeychainTimeLimitMs);
-    if (!answered && SecretServiceAnswers(KeychainTimeLimitMs))
-        WaitFor(job.get(), &QKeychain::Job::finished, isAnswered, std::nullopt);
-    if (!answered) {
-        job->setAutoDelete(true);
-        static_cast<void>(job.release());
-    }
-    return job;
+// The plugin installed beside the program, else the one of the build tree; tried once. Without
+// it the Secret Service counts as not answering.
+const KeyringPlugin& Keyring() {
+    static const KeyringPlugin plugin = [] {
+        KeyringPlugin found;
+        const QStringList files{QCoreApplication::applicationDirPath() +
+                                    QStringLiteral("/../libexec/kerbo/kerbo_keyring.so"),
+                                QStringLiteral(KERBO_KEYRING_PLUGIN)};
+        for (const QString& file : files) {
+            if (!QFileInfo(file).isFile())
+                continue;
+            QLibrary library(file);
+            found.read =
+                reinterpret_cast<decltype(found.read)>(library.resolve("kerbo_keyring_read"));
+            found.write =
+                reinterpret_cast<decltype(found.write)>(library.resolve("kerbo_keyring_write"));
+            if (found.read && found.write)
+                return found;
+            qCWarning(lcConfig).noquote()
+                << "the keyring plugin" << file << "does not load:" << library.errorString();
+            return KeyringPlugin{};
+        }
+        qCWarning(lcConfig).noquote()
+            << "no keyring plugin at" << files.join(QStringLiteral(" or "));
+        return found;
+    }();
+    return plugin;
 }
 
 // The key held by the Secret Service, created there when it answers that it holds none.
 // Absent stands for no answer.
 KeyLookup LoadSecretServiceKey(QByteArray& key) {
-    if (!HasSessionBus() || !QCoreApplication::instance())
+    if (!HasSessionBus() || !QCoreApplication::instance() || !Keyring().read)
         return KeyLookup::Absent;
-    auto read = RunKeychainJob(std::make_unique<QKeychain::ReadPasswordJob>(KeychainService));
-    if (!read)
-        return KeyLookup::Absent;
-    if (read->error() == QKeychain::NoError) {
-        key = read->binaryData();
+    QString why;
+    switch (Keyring().read(&key, &why)) {
+    case Key:
         if (key.size() != KeySize) {
             Wipe(key);
             return KeyLookup::Unusable;
         }
         MarkKeyInSecretService();
         return KeyLookup::Loaded;
-    }
-    if (read->error() != QKeychain::EntryNotFound) {
-        qCWarning(lcConfig).noquote() << "the Secret Service gave no key:" << read->errorString();
+    case NoKey:
+        break;
+    default:
+        qCWarning(lcConfig).noquote() << "the Secret Service gave no key:" << why;
         return KeyLookup::Absent;
     }
-
-    auto write = std::make_unique<QKeychain::WritePasswordJob>(KeychainService);
     key = NewKey();
-    write->setBinaryData(key);
-    write = RunKeychainJob(std::move(write));
-    if (!write || write->error() != QKeychain::NoError) {
-        qCWarning(lcConfig).noquote()
-            << "the Secret Service did not keep the new key:"
-            << (write ? write->errorString() : QStringLiteral("no answer"));
+    if (Keyring().write(&key, &why) != Key) {
+        qCWarning(lcConfig).noquote() << "the Secret Service did not keep the new key:" << why;
         Wipe(key);
         return KeyLookup::Absent;
     }

@@ -23,7 +23,7 @@ QT_DEPENDS = {
     "Test": {"Core"},
     "Concurrent": {"Core"},
 }
-CHECKED = ["res", "platform", "sound", "config", "options", "imap", "imap/dialogs", "oauth", "engine", "about",
+CHECKED = ["res", "platform", "sound", "config", "config/keyring", "options", "imap", "imap/dialogs", "oauth", "engine", "about",
            "notify", "app", "tests/support", "tests/support/doubles", "tests/support/window"]
 
 

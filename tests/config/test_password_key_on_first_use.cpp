@@ -2,6 +2,7 @@
 // demo's passwords never look it up. Its own process: the key is looked up once per process.
 #include "config/PasswordProtection.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,12 @@ private slots:
         QCOMPARE(UnprotectPassword(stored), QStringLiteral("user secret"));
         // A demo password is not one of the user's, nor the other way round.
         QCOMPARE(UnprotectPassword(QStringLiteral("kerbo1:") + demo.mid(12)), QString());
+        // The key file alone needs neither the keyring plugin nor the libraries it brings.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char* library : {"kerbo_keyring", "libgio-2.0", "libqt6keychain"})
+            QVERIFY2(!mapped.contains(library), library);
     }
 };
 

@@ -24,7 +24,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # libraries of the build.
 while IFS= read -r file; do
     case ${file#"$prefix"/} in
-    bin/kerbo | libexec/kerbo/kerbo_sound.so | libexec/kerbo/demo-server.sh) ;;
+    bin/kerbo | libexec/kerbo/kerbo_sound.so | libexec/kerbo/kerbo_keyring.so) ;;
+    libexec/kerbo/demo-server.sh) ;;
     share/applications/kerbo.desktop) ;;
     share/metainfo/org.example.kerbo.metainfo.xml | share/man/man1/kerbo.1.gz) ;;
     share/icons/hicolor/*/apps/kerbo.png | share/icons/hicolor/scalable/apps/kerbo.svg) ;;
@@ -39,9 +40,10 @@ kerbo=$prefix/bin/kerbo
 version=$("$kerbo" --version) || fail "the installed kerbo does not run"
 [[ $version =~ ^Kerbo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "kerbo --version printed '$version'"
 # What the program opens beside itself: the manual from Help, the demo's server script, the
-# sound plugin, its translations.
+# sound and keyring plugins, its translations.
 [[ -f $prefix/share/doc/kerbo/index.html ]] || fail "the user manual is missing"
 [[ -f $prefix/libexec/kerbo/kerbo_sound.so ]] || fail "the sound plugin is missing"
+[[ -f $prefix/libexec/kerbo/kerbo_keyring.so ]] || fail "the keyring plugin is missing"
 [[ -x $prefix/libexec/kerbo/demo-server.sh ]] || fail "the demo's server script is missing"
 for language in de fr; do
     [[ -s $prefix/share/kerbo/translations/kerbo_$language.qm ]] ||

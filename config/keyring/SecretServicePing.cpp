@@ -1,4 +1,4 @@
-#include "config/SecretServicePing.h"
+#include "config/keyring/SecretServicePing.h"
 
 // The ping goes through GDBus, the bus library of the keyring client: it connects without
 // blocking, where a bus that accepts the connection and then stays silent would hold a
