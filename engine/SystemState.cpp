@@ -33,10 +33,19 @@ qint64 BootTimeMilliseconds() {
 }
 
 #ifndef Q_OS_WIN
-// Only NetworkManager's backend: GLib's would bring GIO and its network monitor along and tell
-// no more. Without one the machine counts as online.
+// Whether the service owns its name on the system bus.
+bool OnSystemBus(const QString& service) {
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(service);
+}
+
+// Only NetworkManager's backend, and only where NetworkManager is on the system bus: without it
+// no backend can tell anything, Qt would load every backend plugin to look for it by name, and
+// GLib's would bring GIO and its network monitor along. Without one the machine counts as
+// online.
 bool LoadNetworkInformation() {
-    return QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
+    return OnSystemBus(QStringLiteral("org.freedesktop.NetworkManager")) &&
+           QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
 }
 #endif
 
@@ -100,12 +109,12 @@ private:
     }
     // False where logind, which tells of suspend, is not on the system bus.
     bool WatchLogind() {
-        QDBusConnection bus = QDBusConnection::systemBus();
         const QString logind = QStringLiteral("org.freedesktop.login1");
-        return bus.isConnected() && bus.interface()->isServiceRegistered(logind) &&
-               bus.connect(logind, QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"),
-                           QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
+        return OnSystemBus(logind) &&
+               QDBusConnection::systemBus().connect(
+                   logind, QStringLiteral("/org/freedesktop/login1"),
+                   QStringLiteral("org.freedesktop.login1.Manager"),
+                   QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
     }
     void CheckForSleep() {
         if (BootTimeMilliseconds() - m_lastCheck > SleepCheckInterval + SleepTolerance)
