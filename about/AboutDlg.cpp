@@ -1,5 +1,6 @@
 #include "about/AboutDlg.h"
 
+#include "res/Icons.h"
 #include "res/Strings.h"
 
 #include <QDialogButtonBox>
@@ -35,7 +36,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, quint64 physicalMemory) : QDialog(parent) 
     setWindowTitle(tr("About Kerbo"));
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/postbox.svg")).pixmap(48, 48));
+    icon->setPixmap(LoadBuiltInIcon(BuiltInIcon::Postbox).pixmap(48, 48));
     auto* version = Named(QStringLiteral("version"),
                           tr("Kerbo Version %1").arg(QStringLiteral(KERBO_VERSION)), this);
     version->setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 #ifdef Q_OS_WIN
 #include "platform/SystemMenu.h"
 #endif
+#include "res/Icons.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 
@@ -57,7 +58,7 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
     AddAboutToSystemMenu(*this, Strings::Load(Ids::AboutMenu), [this] { OnAbout(); });
 #endif
 
-    m_hIcon = QIcon(QStringLiteral(":/icons/postbox.svg"));
+    m_hIcon = LoadBuiltInIcon(BuiltInIcon::Postbox);
     // Every window of the program carries Kerbo's icon: the options, the boxes, the dialogs.
     QApplication::setWindowIcon(m_hIcon);
     BuildControls();
@@ -171,10 +172,9 @@ QAction* CNotifierDlg::FindMenuItem(const QWidget* menu, int commandId) {
 
 void CNotifierDlg::ChooseTrayIcons() {
     // Only slot 0's icon files count; without configurations slot 0 is empty.
-    m_hNoMailIcon =
-        LoadIconFile(Config(0).NoMailIconFilename, QIcon(QStringLiteral(":/icons/postbox.svg")));
+    m_hNoMailIcon = LoadIconFile(Config(0).NoMailIconFilename, m_hIcon);
     m_hNewMailIcon =
-        LoadIconFile(Config(0).NewMailIconFilename, QIcon(QStringLiteral(":/icons/envelope.svg")));
+        LoadIconFile(Config(0).NewMailIconFilename, LoadBuiltInIcon(BuiltInIcon::Envelope));
 }
 
 void CNotifierDlg::showEvent(QShowEvent* event) {

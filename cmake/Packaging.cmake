@@ -33,10 +33,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 a window flash, a sound, the mail client, or a small message window.
 Passwords are stored encrypted, connections use TLS and certificates are
 verified. A demo on a private Dovecot server shows Kerbo at work.")
-# The libraries the program links come from dpkg-shlibdeps; these it loads at run time: the
-# SVG plugins draw its icons, libsecret reaches the Secret Service for the password key.
+# The libraries the program and its plugins link come from dpkg-shlibdeps; this one QtKeychain
+# loads at run time: libsecret reaches the Secret Service for the password key.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libsecret-1-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0")
 # xdg-utils opens the manual and asks for the desktop's web browser; Kerbo runs on Wayland with
 # Qt's Wayland plugin (on X11 without it) and speaks Qt's own texts in other languages with its
 # translations; the demo runs Dovecot.

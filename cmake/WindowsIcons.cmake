@@ -1,24 +1,6 @@
-# The cross Qt has no Qt SVG (Debian's archive no longer serves the 6.4 source), so the
-# Windows build puts PNG renderings of the icons into the resources under the SVG files'
-# names: the program loads ":/icons/postbox.svg" either way, and Qt tells the picture's
-# format from its content.
+# kerbo.exe's own icon file, rendered from the SVG picture with rsvg-convert (the pictures the
+# program shows are rendered in cmake/Icons.cmake).
 find_program(KERBO_RSVG_CONVERT rsvg-convert REQUIRED)
-
-# kerbo_render_icons(OUT svg...): OUT becomes the list of renderings, each with its alias.
-function(kerbo_render_icons out)
-  set(renderings)
-  foreach(svg IN LISTS ARGN)
-    string(REGEX REPLACE "\\.svg$" ".png" png "${CMAKE_CURRENT_BINARY_DIR}/${svg}")
-    add_custom_command(OUTPUT "${png}"
-      COMMAND ${KERBO_RSVG_CONVERT} --width 256 --height 256 --keep-aspect-ratio
-        --output "${png}" "${CMAKE_CURRENT_SOURCE_DIR}/${svg}"
-      DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${svg}"
-      VERBATIM)
-    set_source_files_properties("${png}" PROPERTIES QT_RESOURCE_ALIAS "${svg}")
-    list(APPEND renderings "${png}")
-  endforeach()
-  set(${out} ${renderings} PARENT_SCOPE)
-endfunction()
 
 # kerbo_windows_icon(OUT svg): OUT becomes the .ico file made from the picture at the sizes
 # Windows shows a program's icon in, from the list in the title bar to Explorer's largest view.

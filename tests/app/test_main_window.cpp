@@ -1,4 +1,5 @@
 #include "platform/DropDownComboBox.h"
+#include "res/Icons.h"
 #include "tests/support/window/KerboFixture.h"
 
 #include <QAction>
@@ -125,8 +126,8 @@ private slots:
         QCOMPARE(dlg.ConfigCombo()->count(), 0);
         QCOMPARE(dlg.TimerInterval(TimerId::Poll), 100);
         QCOMPARE(dlg.TimerInterval(TimerId::Flash), -1);
-        QCOMPARE(Picture(dlg.NoMailIcon()), Picture(QIcon(":/icons/postbox.svg")));
-        QCOMPARE(Picture(dlg.NewMailIcon()), Picture(QIcon(":/icons/envelope.svg")));
+        QCOMPARE(Picture(dlg.NoMailIcon()), Picture(LoadBuiltInIcon(BuiltInIcon::Postbox)));
+        QCOMPARE(Picture(dlg.NewMailIcon()), Picture(LoadBuiltInIcon(BuiltInIcon::Envelope)));
         QCOMPARE(Picture(dlg.Tray().Icon()), Picture(dlg.NoMailIcon()));
     }
 
@@ -231,7 +232,7 @@ private slots:
                                  "\nNewMailIconFilename=" + broken.toUtf8() + "\n" + slot1 +
                                  "NewMailIconFilename=" + blue.toUtf8() + "\n");
         QCOMPARE(Picture(dlg.NoMailIcon()), Picture(QIcon(red)));
-        QCOMPARE(Picture(dlg.NewMailIcon()), Picture(QIcon(":/icons/envelope.svg")));
+        QCOMPARE(Picture(dlg.NewMailIcon()), Picture(LoadBuiltInIcon(BuiltInIcon::Envelope)));
         QCOMPARE(Picture(dlg.Tray().Icon()), Picture(QIcon(red)));
     }
 

@@ -30,7 +30,7 @@ if apt-get -s -q -o Dir::State::status="$work/empty-status" -o Debug::NoLocking=
     # Of what the tree installs for building and testing, only the libraries the program
     # loads by itself at run time may come along.
     grep -v -e '^#' -e '^$' "$here/../../scripts/packages.txt" | sort -u |
-        grep -vx -e libqt6svg6 -e libsecret-1-0 >"$work/build-only"
+        grep -vx -e libsecret-1-0 >"$work/build-only"
     pulled_build_only=$(comm -12 "$work/pulled" "$work/build-only" | tr '\n' ' ')
     [[ -z $pulled_build_only ]] || fail "the package pulls build or test packages: $pulled_build_only"
     grep -qx kerbo "$work/pulled" || fail "apt would not install kerbo"

@@ -6,6 +6,7 @@
 #include "XvfbServer.h"
 #include "notify/NewMailNotifier.h"
 #include "platform/TrayIcon.h"
+#include "res/Icons.h"
 #include "tests/support/doubles/RecordingDesktop.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ private slots:
         m_desktop = std::make_unique<CRecordingDesktop>();
         m_window = std::make_unique<QWidget>();
         m_tray = std::make_unique<CTrayIcon>();
-        m_tray->Add(QIcon(QStringLiteral(":/icons/postbox.svg")), QStringLiteral("Kerbo"));
+        m_tray->Add(LoadBuiltInIcon(BuiltInIcon::Postbox), QStringLiteral("Kerbo"));
         QTRY_VERIFY_WITH_TIMEOUT(m_tray->IsShownByHost(), 10000);
         m_notifier = std::make_unique<CNewMailNotifier>(m_window.get(), m_tray.get());
     }
