@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QThread>
@@ -35,7 +36,8 @@
 //   the new one. A write that fails, for a full disk or a read-only directory, leaves the old
 //   file and nothing pending in memory: the next read shows the old value again.
 // - What a killed process leaves behind (copies, their locks, a stale lock of the file) is
-//   removed by the next process that reads or writes the file.
+//   removed by the next process that reads or writes the file. A read takes the file's lock
+//   for that only where something was left.
 // - The INI reader takes a stray quote as the start of a value running over the lines after
 //   it, and reports no error. A file in which it finds fewer keys than the text spells out is
 //   therefore damaged, and is never written over.
@@ -179,20 +181,27 @@ void RemoveOrphanedPrivateCopies() {
     }
 }
 
-// Removes the copies of the file that writes leave in its directory while they run (the edited
-// copy, the copy QSettings saves it through, and their locks); called with the file's lock
-// held, when no write is running.
-void RemoveLeftoverCopies(const QString& fileName) {
+// The copies of the file that writes leave in its directory while they run (the edited copy,
+// the copy QSettings saves it through, and their locks).
+QStringList LeftoverCopies(const QString& fileName) {
     const QFileInfo file(fileName);
     const QRegularExpression copy(QStringLiteral("^") +
                                   QRegularExpression::escape(file.fileName()) +
                                   QStringLiteral("\\.[A-Za-z0-9]{6}(\\.lock|\\.[A-Za-z0-9]{6})?$"));
-    QDir directory = file.absoluteDir();
-    for (const QString& name : directory.entryList({file.fileName() + QStringLiteral(".*")},
-                                                   QDir::Files | QDir::Hidden)) {
+    QStringList copies;
+    for (const QString& name : file.absoluteDir().entryList(
+             {file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
         if (copy.match(name).hasMatch())
-            directory.remove(name);
+            copies << name;
     }
+    return copies;
+}
+
+// Removes those copies; called with the file's lock held, when no write is running.
+void RemoveLeftoverCopies(const QString& fileName) {
+    QDir directory = QFileInfo(fileName).absoluteDir();
+    for (const QString& name : LeftoverCopies(fileName))
+        directory.remove(name);
 }
 
 // Takes the lock within waitMs. QLockFile breaks the lock of a process that is gone, but
@@ -617,11 +626,15 @@ void CSettingsStore::Impl::LookAtFile() {
     }
 }
 
-// A lock held by another process means a write is running, whose copies are in use.
+// A lock held by another process means a write is running, whose copies are in use. Where
+// there is neither a lock nor a copy, nothing is locked.
 void CSettingsStore::Impl::RemoveLeftovers() {
     RemoveOrphanedPrivateCopies();
-    QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (TakeLock(lock, fileName + QStringLiteral(".lock"), 0))
+    const QString lockName = fileName + QStringLiteral(".lock");
+    if (!QFileInfo::exists(lockName) && LeftoverCopies(fileName).isEmpty())
+        return;
+    QLockFile lock(lockName);
+    if (TakeLock(lock, lockName, 0))
         RemoveLeftoverCopies(fileName);
 }
 
@@ -838,10 +851,11 @@ CSettingsStore::CSettingsStore() : d(new Impl) {
     d->fileName = Registry::RootName();
 }
 #else
+// Where QSettings keeps the native store of the user scope, named without making a QSettings,
+// which would read the file first.
 CSettingsStore::CSettingsStore()
-    : CSettingsStore(QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                               QStringLiteral("Orvane"), QStringLiteral("Kerbo"))
-                         .fileName()) {}
+    : CSettingsStore(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/Orvane/Kerbo.conf")) {}
 #endif
 
 CSettingsStore::CSettingsStore(const QString& fileName) : d(new Impl) {

@@ -79,6 +79,7 @@ private slots:
     void batchIsStoredWholeOrNotAtAll();
     void writeChangesOnlyWhatItWasAsked();
     void leftoversOfKilledProcessesAreRemoved();
+    void userStoreIsTheFileQSettingsUses();
 
 private:
     QString StorePath() const { return m_dir->filePath(QStringLiteral("Kerbo.conf")); }
@@ -779,6 +780,13 @@ void SettingsStoreTest::leftoversOfKilledProcessesAreRemoved() {
     QVERIFY(!QFile::exists(goneCopy));
     QVERIFY(!QFile::exists(goneCopy + ".lock"));
     QVERIFY(QFile::exists(liveCopy)); // may be in use by this process
+}
+
+// Other programs that use QSettings for Kerbo's values find the same file.
+void SettingsStoreTest::userStoreIsTheFileQSettingsUses() {
+    const QSettings native(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvane"),
+                           QStringLiteral("Kerbo"));
+    QCOMPARE(CSettingsStore().FileName(), native.fileName());
 }
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)
