@@ -5,6 +5,7 @@
 #include "imap/dialogs/ImapErrorDlg.h"
 #include "options/CertificateDlg.h"
 #include "platform/Desktop.h"
+#include "platform/FreedMemory.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 
@@ -45,6 +46,11 @@ void CNotifierDlg::WatchTable() {
         if (m_endResult && !m_bClosing)
             done(*m_endResult);
     });
+    // Once the first poll has checked every configuration and written what it found, what the
+    // start used and freed goes back to the system.
+    connect(
+        table, &CMailboxTable::pollFinished, this,
+        [] { QTimer::singleShot(0, &ReturnFreedMemory); }, Qt::SingleShotConnection);
     // What a slot does on its own shows in the title as the poll cycle's attempts do.
     connect(table, &CMailboxTable::connecting, this, [this](int slot) {
         m_titleBeforeAttempt[slot] = windowTitle();
