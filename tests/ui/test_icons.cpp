@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,8 +14,18 @@ namespace {
 
 // What the program shows at a size: the pixmap Qt makes of the icon, in straight alpha, so that
 // pictures compare whatever their pixmaps' own format.
-QImage Shown(const QIcon& icon, int size) {
-    return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+QImage Shown(const QIcon& icon, QSize size, QIcon::Mode mode = QIcon::Normal) {
+    return icon.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The renderings of the picture in Qt's own engine for pictures.
+QIcon InQtsEngine(const QString& name) {
+    QIcon icon;
+    for (const QString& file : QDir(QStringLiteral(":/icons")).entryList({name + "-*.png"})) {
+        QImageReader reader(QStringLiteral(":/icons/") + file, "png");
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
 }
 
 } // namespace
@@ -48,10 +59,31 @@ private slots:
         QFETCH(int, size);
         const QIcon icon = LoadBuiltInIcon(BuiltInIcon(picture));
         QVERIFY(icon.availableSizes().contains(QSize(size, size)));
-        const QImage shown = Shown(icon, size);
-        const QImage drawn = Shown(QIcon(svg), size);
+        const QImage shown = Shown(icon, QSize(size, size));
+        const QImage drawn = Shown(QIcon(svg), QSize(size, size));
         QCOMPARE(shown.size(), QSize(size, size));
         QCOMPARE(shown, drawn);
+    }
+
+    // Sizes between the renderings, and other modes, as Qt's engine shows the renderings.
+    void otherSizesAsQtScalesThem_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QIcon::Mode>("mode");
+        for (const QSize size : {QSize(12, 12), QSize(20, 20), QSize(40, 40), QSize(22, 30),
+                                 QSize(100, 100), QSize(300, 300)}) {
+            const QByteArray row =
+                QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow(row) << size << QIcon::Normal;
+            QTest::newRow(row + " disabled") << size << QIcon::Disabled;
+        }
+    }
+    void otherSizesAsQtScalesThem() {
+        QFETCH(QSize, size);
+        QFETCH(QIcon::Mode, mode);
+        const QIcon ours = LoadBuiltInIcon(BuiltInIcon::Envelope);
+        const QIcon qts = InQtsEngine(QStringLiteral("envelope"));
+        QCOMPARE(ours.actualSize(size, mode), qts.actualSize(size, mode));
+        QCOMPARE(Shown(ours, size, mode), Shown(qts, size, mode));
     }
 };
 
