@@ -1,6 +1,7 @@
 // The cost of storing settings in a file that holds 32 configurations: one save of a
 // configuration (all its values and the program-wide ones, in one replacement of the file),
-// the same values written one by one as a save did before batches, and one UID recording.
+// the same values written one by one as a save did before batches, and one UID recording; and
+// what a start reads: the file read by a new store, and every configuration read from it.
 
 #include "config/PasswordProtection.h"
 #include "config/SettingsStore.h"
@@ -82,6 +83,23 @@ void BM_StoreUidValues(benchmark::State& state) {
         benchmark::DoNotOptimize(StoreUidValues(file.store, NameOf(7), 1234, ++next));
 }
 BENCHMARK(BM_StoreUidValues)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAtStart(benchmark::State& state) {
+    StoreFile file;
+    for (auto _ : state) {
+        CSettingsStore store(file.store.FileName());
+        const CSettingsStore::Snapshot snapshot(store);
+        const QStringList names = store.EnumConfigurations().value_or(QStringList());
+        for (const QString& name : names) {
+            CMailConfig config;
+            config.Section = CSettingsStore::ConfigurationsPrefix + name;
+            ReadMailConfig(store, config);
+            benchmark::DoNotOptimize(config);
+        }
+        benchmark::DoNotOptimize(ReadAppSettings(store));
+    }
+}
+BENCHMARK(BM_ReadAtStart)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
