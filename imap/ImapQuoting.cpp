@@ -42,6 +42,33 @@ QByteArray ModifiedBase64(const QString& run) {
     return encoded;
 }
 
+// The UTF-16 text of a run between "&" and "-"; nothing when it is not the canonical form that
+// ModifiedBase64 gives.
+std::optional<QString> FromModifiedBase64(QByteArrayView run) {
+    static constexpr QByteArrayView alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
+    for (char c : run) {
+        if (!alphabet.contains(c))
+            return std::nullopt;
+    }
+    QByteArray base64 = run.toByteArray();
+    base64.replace(',', '/');
+    const QByteArray utf16 = QByteArray::fromBase64(base64);
+    if (utf16.isEmpty() || utf16.size() % 2 != 0)
+        return std::nullopt;
+    QString text;
+    for (qsizetype i = 0; i < utf16.size(); i += 2)
+        text.append(QChar(char16_t((uchar(utf16[i]) << 8) | uchar(utf16[i + 1]))));
+    // Printable ASCII stands for itself, and leftover bits make another encoding of the same.
+    if (ModifiedBase64(text) != run)
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7e)
+            return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 ImapCommand& ImapCommand::Atom(QByteArrayView atom) {
@@ -104,4 +131,33 @@ QByteArray EncodeMailboxName(const QString& name) {
     }
     flushRun();
     return encoded;
+}
+
+std::optional<QString> DecodeMailboxName(QByteArrayView encoded) {
+    QString name;
+    qsizetype i = 0;
+    while (i < encoded.size()) {
+        const char c = encoded[i];
+        if (c != '&') {
+            if (uchar(c) < 0x20 || uchar(c) > 0x7e)
+                return std::nullopt;
+            name.append(QLatin1Char(c));
+            ++i;
+            continue;
+        }
+        const qsizetype end = encoded.indexOf('-', i + 1);
+        if (end < 0)
+            return std::nullopt;
+        if (end == i + 1) {
+            name.append(QLatin1Char('&'));
+        } else {
+            const std::optional<QString> run =
+                FromModifiedBase64(encoded.sliced(i + 1, end - i - 1));
+            if (!run)
+                return std::nullopt;
+            name += *run;
+        }
+        i = end + 1;
+    }
+    return name;
 }

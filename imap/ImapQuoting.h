@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // A command line in the pieces it goes out in: each piece's text is followed by its literal,
 // if it has one, for which the server's go-ahead ("+") is awaited unless LITERAL+ is used.
 class ImapCommand {
@@ -39,3 +41,7 @@ QByteArray LiteralMarker(qsizetype length, bool nonSynchronising);
 // A mailbox name in modified UTF-7: printable ASCII stands for itself ("&" as "&-"), every
 // other run of characters is UTF-16 in a base64 variant between "&" and "-".
 QByteArray EncodeMailboxName(const QString& name);
+// The name a server gave in modified UTF-7, as text; nothing when the bytes are not the
+// canonical modified UTF-7 of a name (8-bit bytes, a run left open, padding bits), since such a
+// name would not come back the same when encoded again.
+std::optional<QString> DecodeMailboxName(QByteArrayView encoded);

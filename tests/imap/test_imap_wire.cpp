@@ -438,6 +438,23 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, encoded);
         QCOMPARE(EncodeMailboxName(name), encoded);
+        QCOMPARE(DecodeMailboxName(encoded), std::optional<QString>(name));
+    }
+
+    // Bytes that are no name Kerbo could send back the same are not taken for one.
+    void mailboxNamesThatDoNotDecode_data() {
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("run left open") << QByteArray("Bo&AO4te");
+        QTest::newRow("8-bit") << QByteArray("Bo\xc3\xaete");
+        QTest::newRow("printable ASCII encoded") << QByteArray("&AEEAQg-");
+        QTest::newRow("odd bytes") << QByteArray("&AO-");
+        QTest::newRow("leftover bits") << QByteArray("&AO5-");
+        QTest::newRow("slash in base64") << QByteArray("&U/BTFw-");
+        QTest::newRow("control character") << QByteArray("a\tb");
+    }
+    void mailboxNamesThatDoNotDecode() {
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(DecodeMailboxName(encoded), std::nullopt);
     }
 
     void socketErrorTexts_data() {
