@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 // The token after the first one and the position just past it.
@@ -126,7 +128,39 @@ QByteArray UnescapedQuoted(QByteArrayView element) {
     return bytes;
 }
 
+// An astring element: an atom, a quoted string, or a literal marker standing for the line's
+// literal of that index.
+std::optional<QByteArray> AString(QByteArrayView element, const ImapResponseLine& line,
+                                  qsizetype literalIndex) {
+    if (element.isEmpty())
+        return std::nullopt;
+    if (const std::optional<qsizetype> length = LiteralMarker(element)) {
+        if (literalIndex >= line.literals.size() || line.literals[literalIndex].size() != *length)
+            return std::nullopt;
+        return line.literals[literalIndex];
+    }
+    if (element.front() == '"')
+        return UnescapedQuoted(element);
+    if (element.front() == '(' || element.front() == ')')
+        return std::nullopt;
+    return element.toByteArray();
+}
+
+// The elements after "* WORD" of an untagged response whose word is `word`.
+std::optional<QList<QByteArrayView>> UntaggedElements(QByteArrayView text, QByteArrayView word) {
+    if (ImapResponse::FirstToken(text) != "*" || !Equals(SecondToken(text), word))
+        return std::nullopt;
+    qsizetype after = 0;
+    SecondToken(text, &after);
+    return Elements(text.sliced(after));
+}
+
 } // namespace
+
+bool ImapListData::HasAttribute(QByteArrayView attribute) const {
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [&](const QByteArray& a) { return Equals(a, attribute); });
+}
 
 namespace ImapResponse {
 
@@ -264,6 +298,54 @@ std::optional<quint32> EsearchCount(QByteArrayView text, QByteArrayView tag) {
             return quint32(elements[i + 1].toULongLong());
     }
     return 0;
+}
+
+std::optional<ImapStatusData> StatusData(const ImapResponseLine& line) {
+    const auto elements = UntaggedElements(line.text, "STATUS");
+    if (!elements || elements->size() < 2 || !elements->at(1).startsWith('('))
+        return std::nullopt;
+    const std::optional<QByteArray> mailbox = AString(elements->at(0), line, 0);
+    if (!mailbox)
+        return std::nullopt;
+    ImapStatusData data;
+    data.mailbox = *mailbox;
+    const QList<QByteArrayView> items = Elements(Unparenthesised(elements->at(1)));
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        if (!IsNumber(items[i + 1]))
+            continue;
+        const quint32 value = quint32(items[i + 1].toULongLong());
+        if (Equals(items[i], "MESSAGES"))
+            data.messages = value;
+        else if (Equals(items[i], "UIDNEXT"))
+            data.uidNext = value;
+        else if (Equals(items[i], "UIDVALIDITY"))
+            data.uidValidity = value;
+        else if (Equals(items[i], "UNSEEN"))
+            data.unseen = value;
+    }
+    return data;
+}
+
+std::optional<ImapListData> ListData(const ImapResponseLine& line) {
+    const auto elements = UntaggedElements(line.text, "LIST");
+    if (!elements || elements->size() < 3 || !elements->at(0).startsWith('('))
+        return std::nullopt;
+    ImapListData data;
+    for (const QByteArrayView attribute : Elements(Unparenthesised(elements->at(0))))
+        data.attributes.append(attribute.toByteArray());
+    const QByteArrayView delimiter = elements->at(1);
+    if (Equals(delimiter, "NIL"))
+        data.delimiter = 0;
+    else if (const QByteArray quoted = UnescapedQuoted(delimiter);
+             delimiter.startsWith('"') && quoted.size() == 1)
+        data.delimiter = quoted.front();
+    else
+        return std::nullopt;
+    const std::optional<QByteArray> mailbox = AString(elements->at(2), line, 0);
+    if (!mailbox)
+        return std::nullopt;
+    data.mailbox = *mailbox;
+    return data;
 }
 
 std::optional<ImapResponseCode> ResponseCode(QByteArrayView text) {

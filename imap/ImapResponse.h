@@ -31,6 +31,23 @@ struct ImapFetchData {
     bool hasFlags = false;
 };
 
+// The items of a "* STATUS mailbox (...)" response; those the server left out stay unset.
+struct ImapStatusData {
+    QByteArray mailbox; // as the server wrote it: modified UTF-7
+    std::optional<quint32> messages;
+    std::optional<quint32> uidNext;
+    std::optional<quint32> uidValidity;
+    std::optional<quint32> unseen;
+};
+
+// A "* LIST (attributes) delimiter mailbox" response.
+struct ImapListData {
+    QList<QByteArray> attributes; // as written (\Noselect, \Junk); compare without case
+    char delimiter = 0;           // the hierarchy delimiter; 0 for NIL, a flat name space
+    QByteArray mailbox;           // as the server wrote it: modified UTF-7
+    bool HasAttribute(QByteArrayView attribute) const;
+};
+
 namespace ImapResponse {
 
 // The text up to the first space (the whole text when there is none).
@@ -68,6 +85,11 @@ std::optional<QByteArray> FetchBodySection(const ImapResponseLine& line);
 // The COUNT of a "* ESEARCH" response that answers the command tagged `tag`, 0 when it holds no
 // COUNT; nothing for any other response, an ESEARCH correlated to another tag included.
 std::optional<quint32> EsearchCount(QByteArrayView text, QByteArrayView tag);
+
+// The data of a "* STATUS ..." or "* LIST ..." response; nothing for any other response. The
+// mailbox may come as an atom, a quoted string or a literal.
+std::optional<ImapStatusData> StatusData(const ImapResponseLine& line);
+std::optional<ImapListData> ListData(const ImapResponseLine& line);
 
 // The response code of a status response ("* OK [...]", "a1 OK [...]"), if it carries one.
 std::optional<ImapResponseCode> ResponseCode(QByteArrayView text);

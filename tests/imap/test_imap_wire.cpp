@@ -82,6 +82,29 @@ QString Describe(const std::optional<ImapFetchData>& fetch) {
     return text;
 }
 
+QString Describe(const std::optional<ImapStatusData>& status) {
+    if (!status)
+        return {};
+    QStringList text{QString::fromLatin1(status->mailbox)};
+    const auto item = [&](const char* name, std::optional<quint32> value) {
+        if (value)
+            text << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(*value);
+    };
+    item("messages", status->messages);
+    item("uidnext", status->uidNext);
+    item("uidvalidity", status->uidValidity);
+    item("unseen", status->unseen);
+    return text.join(QLatin1Char('|'));
+}
+
+QString Describe(const std::optional<ImapListData>& list) {
+    if (!list)
+        return {};
+    return QString::fromLatin1(list->attributes.join(' ')) + QLatin1Char('|') +
+           (list->delimiter ? QString(QLatin1Char(list->delimiter)) : QStringLiteral("NIL")) +
+           QLatin1Char('|') + QString::fromLatin1(list->mailbox);
+}
+
 } // namespace
 
 class TestImapWire : public QObject {
@@ -347,6 +370,55 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, expected);
         QCOMPARE(Describe(ImapResponse::FetchData(text)), expected);
+    }
+
+    void statusData_data() {
+        QTest::addColumn<ImapResponseLine>("line");
+        QTest::addColumn<QString>("expected"); // empty: not a STATUS response
+        QTest::newRow("all items") << Line("* STATUS Lists (MESSAGES 3 UIDNEXT 9 UIDVALIDITY 77 "
+                                           "UNSEEN 1 HIGHESTMODSEQ 12)")
+                                   << "Lists|messages 3|uidnext 9|uidvalidity 77|unseen 1";
+        QTest::newRow("a notification's few items")
+            << Line("* STATUS Lists (UNSEEN 0 HIGHESTMODSEQ 3)") << "Lists|unseen 0";
+        QTest::newRow("quoted name with a space and a quote")
+            << Line("* STATUS \"Sent \\\"x\\\"\" (MESSAGES 1)") << "Sent \"x\"|messages 1";
+        QTest::newRow("name as a literal")
+            << Line("* STATUS {8} (UIDNEXT 4)", {"Two (of)"}) << "Two (of)|uidnext 4";
+        QTest::newRow("literal that did not come") << Line("* STATUS {8} (UIDNEXT 4)") << "";
+        QTest::newRow("lower case, no items") << Line("* status INBOX ()") << "INBOX";
+        QTest::newRow("number too large")
+            << Line("* STATUS a (MESSAGES 4294967296 UNSEEN 2)") << "a|unseen 2";
+        QTest::newRow("no item list") << Line("* STATUS Lists") << "";
+        QTest::newRow("tagged") << Line("a1 STATUS Lists (MESSAGES 1)") << "";
+    }
+    void statusData() {
+        QFETCH(ImapResponseLine, line);
+        QFETCH(QString, expected);
+        QCOMPARE(Describe(ImapResponse::StatusData(line)), expected);
+    }
+
+    void listData_data() {
+        QTest::addColumn<ImapResponseLine>("line");
+        QTest::addColumn<QString>("expected"); // empty: not a LIST response
+        QTest::newRow("dot") << Line("* LIST (\\HasNoChildren) \".\" Projekte.&AMQ-rger")
+                             << "\\HasNoChildren|.|Projekte.&AMQ-rger";
+        QTest::newRow("slash, special use, quoted")
+            << Line("* LIST (\\Junk \\HasNoChildren) \"/\" \"Junk Mail\"")
+            << "\\Junk \\HasNoChildren|/|Junk Mail";
+        QTest::newRow("flat name space")
+            << Line("* LIST (\\Noselect) NIL Archive") << "\\Noselect|NIL|Archive";
+        QTest::newRow("backslash as delimiter") << Line("* LIST () \"\\\\\" a\\b") << "|\\|a\\b";
+        QTest::newRow("literal name and extended data")
+            << Line("* LIST () \"/\" {5} (\"CHILDINFO\" (\"SUBSCRIBED\"))", {"a b c"})
+            << "|/|a b c";
+        QTest::newRow("delimiter of two characters") << Line("* LIST () \"//\" a") << "";
+        QTest::newRow("no attribute list") << Line("* LIST \"/\" INBOX") << "";
+        QTest::newRow("LSUB") << Line("* LSUB () \"/\" INBOX") << "";
+    }
+    void listData() {
+        QFETCH(ImapResponseLine, line);
+        QFETCH(QString, expected);
+        QCOMPARE(Describe(ImapResponse::ListData(line)), expected);
     }
 
     void esearchCounts_data() {
