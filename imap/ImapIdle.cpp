@@ -59,7 +59,7 @@ QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAf
                                                quint64 stops) {
     const QByteArray tag = d->NextTag();
     StartReply();
-    const quint64 reportsBefore = d->mailboxReports;
+    const quint64 reportsBefore = d->mailboxReports + d->folderReports;
     std::optional<bool> goAhead;
     if (Write(tag + " IDLE\r\n"))
         goAhead = co_await AwaitGoAhead(tag);
@@ -75,7 +75,7 @@ QCoro::Task<IdleOutcome> CImapSession::RunIdle(std::chrono::milliseconds renewAf
     emit idleStarted();
     // Mailbox data sent ahead of the go-ahead ends the IDLE as soon as it began.
     IdleOutcome outcome = IdleOutcome::MailboxChanged;
-    if (d->mailboxReports == reportsBefore)
+    if (d->mailboxReports + d->folderReports == reportsBefore)
         outcome = co_await AwaitMailboxData(tag, renewAfter, stops);
     if (outcome == IdleOutcome::Disconnected)
         co_return outcome;
@@ -104,6 +104,7 @@ QCoro::Task<IdleOutcome> CImapSession::AwaitMailboxData(QByteArray tag,
                                                         std::chrono::milliseconds renewAfter,
                                                         quint64 stops) {
     const QDeadlineTimer renewal(renewAfter);
+    const quint64 folderReportsBefore = d->folderReports;
     for (;;) {
         if (d->idleStops != stops)
             co_return IdleOutcome::Stopped;
@@ -126,7 +127,7 @@ QCoro::Task<IdleOutcome> CImapSession::AwaitMailboxData(QByteArray tag,
             co_return ImapResponse::StatusOf(response->text) == StatusOk ? IdleOutcome::Renew
                                                                          : IdleOutcome::Unavailable;
         }
-        if (ReportsMailboxData(*response))
+        if (ReportsMailboxData(*response) || d->folderReports != folderReportsBefore)
             co_return IdleOutcome::MailboxChanged;
     }
 }

@@ -71,6 +71,16 @@ QCoro::Task<CheckResult> CImapSession::CheckMailbox(QString mailbox) {
         d->SetError(SessionError::NotAuthenticated, tr("The session is not logged in"));
         co_return LostCheck();
     }
+    // The watched folders' commands go out with the first write.
+    d->folderRequestsDue = true;
+    const CheckResult result = co_await CheckSelected(mailbox);
+    d->folderRequestsDue = false;
+    if (!result.Disconnected && !co_await AwaitFolderReplies())
+        co_return LostCheck();
+    co_return result;
+}
+
+QCoro::Task<CheckResult> CImapSession::CheckSelected(QString mailbox) {
     const bool sameMailbox = d->selected && d->selectedMailbox == mailbox;
     // The IDLE that reported a change is still to be ended, and the searches will run whatever
     // the NOOP brings: they go out with its DONE and the NOOP.

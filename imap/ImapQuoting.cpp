@@ -94,6 +94,17 @@ ImapCommand& ImapCommand::String(QByteArrayView bytes) {
     return *this;
 }
 
+ImapCommand& ImapCommand::StringList(const QList<QByteArray>& strings) {
+    QByteArray list;
+    for (const QByteArray& string : strings) {
+        if (FormOf(string) != StringForm::Quoted)
+            m_valid = false;
+        list += (list.isEmpty() ? "" : " ") + Quoted(string);
+    }
+    m_pieces.last().text.append(" (").append(list).append(')');
+    return *this;
+}
+
 QByteArray ImapCommand::Flattened(bool nonSynchronising) const {
     QByteArray line;
     for (const Piece& piece : m_pieces) {

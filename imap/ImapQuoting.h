@@ -24,6 +24,9 @@ public:
     // double quote and backslash, or a literal when they hold CR, LF or 8-bit bytes. A string
     // holding NUL cannot be sent at all: the command is then marked invalid.
     ImapCommand& String(QByteArrayView bytes);
+    // Appends a space and the strings, quoted, as a parenthesised list. One that would need a
+    // literal marks the command invalid.
+    ImapCommand& StringList(const QList<QByteArray>& strings);
 
     bool IsValid() const { return m_valid; }
     const QList<Piece>& Pieces() const { return m_pieces; }

@@ -27,16 +27,17 @@ bool IsKnown(Encryption encryption) {
 }
 
 // Whether a check reads the response again once it was handled: tagged lines, search results,
-// and the UIDs a FETCH tells. Everything else has done its work when it was handled.
+// the folders LIST and STATUS tell, and the UIDs a FETCH tells. Everything else has done its work when it was handled.
 bool IsKept(const ImapResponseLine& response) {
     const QByteArrayView text = response.text;
     if (!ImapResponse::IsUntagged(text))
         return true;
     const QByteArrayView word =
         ImapResponse::FirstToken(text.sliced(qMin<qsizetype>(2, text.size())));
-    if (word.compare("SEARCH", Qt::CaseInsensitive) == 0 ||
-        word.compare("ESEARCH", Qt::CaseInsensitive) == 0)
-        return true;
+    for (const char* kept : {"SEARCH", "ESEARCH", "LIST", "STATUS"}) {
+        if (word.compare(kept, Qt::CaseInsensitive) == 0)
+            return true;
+    }
     const auto fetch = ImapResponse::FetchData(text);
     return fetch && fetch->uid;
 }
@@ -257,7 +258,7 @@ QCoro::Task<bool> CImapSession::SendWithLiterals(ImapCommand command) {
 
 QList<QByteArray> CImapSession::SendTogether(const QList<ImapCommand>& commands) {
     QList<QByteArray> tags;
-    QByteArray out;
+    QByteArray out = FolderRequests();
     for (const ImapCommand& command : commands) {
         tags.append(d->NextTag());
         out += tags.last() + ' ';
@@ -388,7 +389,7 @@ void CImapSession::HandleResponse(const ImapResponseLine& response) {
     } else if (const auto capabilities = ImapResponse::Capabilities(response)) {
         d->capabilities = *capabilities;
         d->capabilitiesReported = true;
-    } else {
+    } else if (!TakeFolderNews(response)) {
         d->Apply(response);
     }
 }

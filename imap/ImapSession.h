@@ -38,6 +38,29 @@ struct NewestHeaders {
     int moreCount = 0;              // the new messages not acknowledged beyond those listed
 };
 
+// One folder of the account, as LIST tells it.
+struct ImapFolder {
+    QString name;           // decoded from modified UTF-7, its hierarchy delimiters included
+    QChar delimiter;        // the hierarchy delimiter; null where the name space is flat
+    bool selectable = true; // false for a level of the hierarchy that holds no mail itself
+    // Junk, Trash, Sent or Drafts: as the server marks them (SPECIAL-USE), or, where it marks
+    // no folder so, as their usual names say.
+    bool setAside = false;
+    std::optional<quint32> messages; // where the server offers LIST-STATUS
+    std::optional<quint32> unseen;
+};
+
+// What the server told of a watched folder (see WatchFolders).
+struct FolderStatus {
+    QString name;         // as WatchFolders named it
+    bool missing = false; // the server says there is no such folder (any more)
+    // The items it told, the latest of each; those it did not tell are unset.
+    std::optional<quint32> messages;
+    std::optional<quint32> uidNext;
+    std::optional<quint32> uidValidity;
+    std::optional<quint32> unseen;
+};
+
 // Why the last operation of a session failed.
 enum class SessionError {
     None,
@@ -65,7 +88,7 @@ enum class TokenMechanism { Automatic, OAuthBearer, XOAuth2 };
 
 // How an Idle call ended.
 enum class IdleOutcome {
-    MailboxChanged, // the server reported EXISTS, EXPUNGE, RECENT or FETCH: check the mailbox
+    MailboxChanged, // EXISTS, EXPUNGE, RECENT, FETCH or news of a watched folder: check them
     Stopped,        // StopIdle, or another call of this session asked for its turn
     Renew,          // renewAfter passed, or the server ended the IDLE: call Idle again
     Disconnected,   // the connection ended; DONE not answered within the reply limit included
@@ -88,6 +111,12 @@ enum class IdleOutcome {
 // messages that are unseen and whose UID is at least the baseline, fixed when the mailbox is
 // selected (see SetUidBaseline). A number reported once is not reported as an arrival again
 // on the same connection, even after its message was read and marked unread.
+//
+// Further folders are watched on the same connection without being selected: where the server
+// announces NOTIFY, one NOTIFY SET asks for the selected mailbox's events and for STATUS news of
+// the others (new and expunged messages, flag changes, and their creation and deletion), and a
+// check asks STATUS only of a folder whose news lacked the unseen count; elsewhere each check
+// asks STATUS of every one of them, all in the check's first write.
 //
 // Where the server announces ESEARCH, the deleted and unseen counts are asked for as counts;
 // where it announces CONDSTORE and nothing was reported changed since the last check (no new
@@ -125,6 +154,21 @@ public:
     // n:* always holds the last message, even one below n, and a careless server lists others): the
     // lowest such number first, then, only if that one is below, halving the rest.
     QCoro::Task<CheckResult> CheckMailbox(QString mailbox);
+
+    // The folders to watch besides the one the checks select, by the names the user gave; their
+    // STATUS or NOTIFY commands go out with the next check. Without any, nothing is sent.
+    void WatchFolders(const QStringList& folders);
+    // What the server told of the watched folders since the last call: one entry per folder it
+    // told of, in the order of WatchFolders, its items merged. A check returns once the replies
+    // to its STATUS and NOTIFY commands are in.
+    QList<FolderStatus> TakeFolderStatuses();
+    // Whether NOTIFY tells the watched folders' news on this connection.
+    bool NotifiesFolders() const;
+
+    // The account's folders: LIST "" "*", asking for SPECIAL-USE and STATUS (MESSAGES UNSEEN)
+    // where the server announces them. A name that does not decode is left out, since it could
+    // not be named back to the server. Nothing when the connection ended or LIST was refused.
+    QCoro::Task<std::optional<QList<ImapFolder>>> ListFolders();
 
     // The From and Subject fields of the newest `count` new messages not acknowledged, read
     // with a peek that leaves them unseen: "FETCH <numbers> (UID BODY.PEEK[HEADER.FIELDS (FROM
@@ -227,6 +271,17 @@ private:
     // The replies to the count searches sent under these tags (with plain searches only the
     // deleted one; the unseen one is sent once it is in).
     QCoro::Task<std::optional<MailboxCounts>> ReadCounts(QList<QByteArray> tags, bool esearch);
+    // The check's first part: SELECT or NOOP, the searches and the FETCHes of UIDs.
+    QCoro::Task<CheckResult> CheckSelected(QString mailbox);
+    // The STATUS and NOTIFY commands the watched folders need now, tagged, as one text for
+    // the wire (ImapFolders.cpp); empty when none is needed.
+    QByteArray FolderRequests();
+    // Reads on until the replies to the folders' commands are in; false when the connection
+    // ended on the way.
+    QCoro::Task<bool> AwaitFolderReplies();
+    // Takes in a response that tells of a watched folder, or completes a command for them;
+    // false for any other response.
+    bool TakeFolderNews(const ImapResponseLine& response);
     // Takes the numbers the search for new mail found, once verified, into the new messages;
     // whether any arrived.
     QCoro::Task<std::optional<bool>> TakeNewMessages(QList<unsigned> found);
@@ -254,7 +309,8 @@ private:
     QCoro::Task<bool> SendCommand(ImapCommand command);
     QCoro::Task<bool> SendWithLiterals(ImapCommand command);
     // Sends commands without literals in one write, without waiting for a reply, and returns
-    // their tags (none when the connection is gone). Only commands whose arguments no reply
+    // their tags (none when the connection is gone). The folders' commands a check has due go
+    // out ahead of them (FolderRequests). Only commands whose arguments no reply
     // before them can change go together; their replies are read with AwaitReply, in order.
     QList<QByteArray> SendTogether(const QList<ImapCommand>& commands);
     // Collects the reply to the command tagged `tag` and reads its status, as SendCommand does;

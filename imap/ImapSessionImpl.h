@@ -6,6 +6,8 @@
 #include "imap/ImapResponse.h"
 #include "imap/ImapSession.h"
 
+#include <QMap>
+
 #include <coroutine>
 #include <deque>
 #include <optional>
@@ -45,6 +47,17 @@ struct Conversation : ImapMailboxState {
     // the same write, and its completion is read ahead of that command's reply.
     QByteArray idleToEnd;  // the IDLE's tag while its DONE is still to be sent
     QByteArray idleEnding; // the IDLE's tag once DONE went out, until its completion is read
+
+    // Watched folders (ImapFolders.cpp).
+    bool folderRequestsDue = false;    // the next write carries the folders' commands
+    bool notifySet = false;            // a NOTIFY SET covers the watched folders
+    bool notifyRefused = false;        // the server refused it: STATUS at every check
+    QByteArray notifyTag;              // a NOTIFY command whose completion is awaited
+    QSet<int> toldSinceNotify;         // watched folders a STATUS told of since it went out
+    QList<std::pair<QByteArray, int>> statusTags; // STATUS commands awaited, in order: tag and
+                                                  // watched folder
+    QSet<int> statusWanted;            // folders whose news lacked the unseen count
+    quint64 folderReports = 0;         // news of watched folders handled
 
     SessionError error = SessionError::None;
     QString errorText;
@@ -112,6 +125,16 @@ struct CImapSession::Impl : Conversation {
     // replaced (see ValidityMayNotLast): the mailbox is taken for the same whatever it has now.
     bool recordedValidityMayChange = false;
     bool useExtensions = true;
+    // The folders watched besides the selected one, as named and as sent; WatchFolders changes
+    // them at the next check. What the server told of them waits, by index, to be taken.
+    struct WatchedFolder {
+        QString name;
+        QByteArray encoded;
+        bool operator==(const WatchedFolder&) const = default;
+    };
+    QList<WatchedFolder> watched;
+    QList<WatchedFolder> watchedNext;
+    QMap<int, FolderStatus> folderNews;
     quint64 bytesOfEarlierConnections = 0;
     // Where the current connection goes, for the OAUTHBEARER message.
     QString host;
@@ -179,4 +202,5 @@ struct CImapSession::Impl : Conversation {
     // The cheaper commands of ESEARCH and CONDSTORE, where the server offers them.
     bool UsesEsearch() const { return useExtensions && Has("ESEARCH"); }
     bool UsesCondstore() const { return useExtensions && Has("CONDSTORE"); }
+    bool UsesNotify() const { return useExtensions && Has("NOTIFY"); }
 };
