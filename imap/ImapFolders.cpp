@@ -8,18 +8,17 @@
 namespace {
 
 const QList<QByteArrayView> setAsideUses = {"\\Junk", "\\Trash", "\\Sent", "\\Drafts"};
-const QList<QByteArrayView> specialUses = {"\\All",   "\\Archive", "\\Drafts", "\\Flagged",
-                                           "\\Junk",  "\\Sent",    "\\Trash"};
+const QList<QByteArrayView> specialUses = {"\\All",  "\\Archive", "\\Drafts", "\\Flagged",
+                                           "\\Junk", "\\Sent",    "\\Trash"};
 
 // The names mail programs usually give Junk, Trash, Sent and Drafts, for servers that mark none.
 bool HasSetAsideName(const ImapFolder& folder) {
-    static const QStringList names = {
-        "Junk",      "Junk E-mail",   "Junk Email",       "Spam", "Trash",      "Deleted Items",
-        "Deleted Messages", "Bin",    "Sent",             "Sent Items", "Sent Messages",
-        "Sent Mail", "Drafts",        "Draft"};
-    const QString last = folder.delimiter.isNull()
-                             ? folder.name
-                             : folder.name.section(folder.delimiter, -1, -1);
+    static const QStringList names = {"Junk",   "Junk E-mail",   "Junk Email",       "Spam",
+                                      "Trash",  "Deleted Items", "Deleted Messages", "Bin",
+                                      "Sent",   "Sent Items",    "Sent Messages",    "Sent Mail",
+                                      "Drafts", "Draft"};
+    const QString last =
+        folder.delimiter.isNull() ? folder.name : folder.name.section(folder.delimiter, -1, -1);
     return names.contains(last, Qt::CaseInsensitive);
 }
 
@@ -130,7 +129,7 @@ bool CImapSession::NotifiesFolders() const {
     return IsConnected() && d->notifySet;
 }
 
-QByteArray CImapSession::FolderRequests() {
+QByteArray CImapSession::FolderRequests(bool followUp) {
     if (!std::exchange(d->folderRequestsDue, false))
         return {};
     if (d->watchedNext != d->watched) {
@@ -138,6 +137,7 @@ QByteArray CImapSession::FolderRequests() {
         d->watched = d->watchedNext;
         d->folderNews.clear();
         d->statusWanted.clear();
+        d->unnotified.clear();
         if (std::exchange(d->notifySet, false) && d->watched.isEmpty()) {
             d->notifyTag = d->NextTag();
             return d->notifyTag + " NOTIFY NONE\r\n";
@@ -151,7 +151,7 @@ QByteArray CImapSession::FolderRequests() {
         out += tag + ' ' + command.Flattened(false) + "\r\n";
         return tag;
     };
-    QList<int> wanted;
+    QSet<int> wanted = std::exchange(d->statusWanted, {});
     if (d->UsesNotify() && !d->notifyRefused && !d->notifySet) {
         QList<QByteArray> encoded;
         for (const auto& folder : std::as_const(d->watched))
@@ -159,21 +159,21 @@ QByteArray CImapSession::FolderRequests() {
         d->notifyTag = append(NotifyCommand(encoded));
         d->notifySet = true;
         d->toldSinceNotify.clear();
-    } else if (d->notifySet) {
-        wanted = d->statusWanted.values();
-        std::sort(wanted.begin(), wanted.end());
-    } else {
+    } else if (!d->notifySet) {
         for (int i = 0; i < d->watched.size(); ++i)
-            wanted.append(i);
+            wanted.insert(i);
+    } else if (!followUp) {
+        wanted += d->unnotified;
     }
-    d->statusWanted.clear();
-    for (int i : wanted)
+    QList<int> ordered = wanted.values();
+    std::sort(ordered.begin(), ordered.end());
+    for (int i : ordered)
         d->statusTags.append({append(FolderStatusCommand(d->watched[i].encoded)), i});
     return out;
 }
 
 QCoro::Task<bool> CImapSession::AwaitFolderReplies() {
-    for (;;) {
+    for (bool followUp = false;; followUp = true) {
         while (!d->notifyTag.isEmpty() || !d->statusTags.isEmpty()) {
             const QByteArray tag =
                 !d->notifyTag.isEmpty() ? d->notifyTag : d->statusTags.constLast().first;
@@ -182,12 +182,13 @@ QCoro::Task<bool> CImapSession::AwaitFolderReplies() {
                 co_return false;
             }
         }
-        // A refused NOTIFY leaves the folders to STATUS, at once.
-        if (d->statusWanted.isEmpty() || d->notifySet)
+        // What the replies left to ask (a refused NOTIFY, folders it does not tell of) is asked
+        // at once, once; news that arrives meanwhile waits for the next check.
+        if (followUp || d->statusWanted.isEmpty())
             co_return true;
         d->folderRequestsDue = true;
         StartReply();
-        if (!Write(FolderRequests())) {
+        if (!Write(FolderRequests(true))) {
             NoteLoss();
             co_return false;
         }
@@ -210,11 +211,14 @@ bool CImapSession::TakeFolderNews(const ImapResponseLine& response) {
                     d->statusWanted.insert(i);
                 return true;
             }
-            // Its STATUS option tells of every folder there is.
+            // Its STATUS option tells of every folder it covers. One it leaves out is missing,
+            // or a name the server's NOTIFY does not match (Dovecot 2.3 matches none outside
+            // ASCII): STATUS tells which, now and at every check.
             for (int i = 0; i < d->watched.size(); ++i) {
                 if (!d->toldSinceNotify.contains(i))
-                    d->folderNews[i] = MissingFolder(d->watched[i].name);
+                    d->unnotified.insert(i);
             }
+            d->statusWanted += d->unnotified;
             return true;
         }
         const auto awaited =
@@ -237,8 +241,9 @@ bool CImapSession::TakeFolderNews(const ImapResponseLine& response) {
         return false;
     const auto watched = std::find_if(d->watched.cbegin(), d->watched.cend(), [&](const auto& w) {
         const bool inbox = w.encoded.compare("INBOX", Qt::CaseInsensitive) == 0;
+        // Some servers write names in UTF-8 where they should not.
         return inbox ? mailbox->compare("INBOX", Qt::CaseInsensitive) == 0
-                     : w.encoded == *mailbox;
+                     : w.encoded == *mailbox || w.name.toUtf8() == *mailbox;
     });
     if (watched == d->watched.cend())
         return false;

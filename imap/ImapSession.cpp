@@ -27,7 +27,8 @@ bool IsKnown(Encryption encryption) {
 }
 
 // Whether a check reads the response again once it was handled: tagged lines, search results,
-// the folders LIST and STATUS tell, and the UIDs a FETCH tells. Everything else has done its work when it was handled.
+// the folders LIST and STATUS tell, and the UIDs a FETCH tells. Everything else has done its work
+// when it was handled.
 bool IsKept(const ImapResponseLine& response) {
     const QByteArrayView text = response.text;
     if (!ImapResponse::IsUntagged(text))

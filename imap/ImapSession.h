@@ -115,8 +115,9 @@ enum class IdleOutcome {
 // Further folders are watched on the same connection without being selected: where the server
 // announces NOTIFY, one NOTIFY SET asks for the selected mailbox's events and for STATUS news of
 // the others (new and expunged messages, flag changes, and their creation and deletion), and a
-// check asks STATUS only of a folder whose news lacked the unseen count; elsewhere each check
-// asks STATUS of every one of them, all in the check's first write.
+// check asks STATUS only of a folder whose news lacked the unseen count or that NOTIFY does not
+// tell of; elsewhere each check asks STATUS of every one of them, all in the check's first
+// write. A folder whose STATUS is refused is missing.
 //
 // Where the server announces ESEARCH, the deleted and unseen counts are asked for as counts;
 // where it announces CONDSTORE and nothing was reported changed since the last check (no new
@@ -274,8 +275,9 @@ private:
     // The check's first part: SELECT or NOOP, the searches and the FETCHes of UIDs.
     QCoro::Task<CheckResult> CheckSelected(QString mailbox);
     // The STATUS and NOTIFY commands the watched folders need now, tagged, as one text for
-    // the wire (ImapFolders.cpp); empty when none is needed.
-    QByteArray FolderRequests();
+    // the wire (ImapFolders.cpp); empty when none is needed or none is due. A follow-up asks
+    // only what the replies to the check's first ones left to ask.
+    QByteArray FolderRequests(bool followUp = false);
     // Reads on until the replies to the folders' commands are in; false when the connection
     // ended on the way.
     QCoro::Task<bool> AwaitFolderReplies();

@@ -49,15 +49,17 @@ struct Conversation : ImapMailboxState {
     QByteArray idleEnding; // the IDLE's tag once DONE went out, until its completion is read
 
     // Watched folders (ImapFolders.cpp).
-    bool folderRequestsDue = false;    // the next write carries the folders' commands
-    bool notifySet = false;            // a NOTIFY SET covers the watched folders
-    bool notifyRefused = false;        // the server refused it: STATUS at every check
-    QByteArray notifyTag;              // a NOTIFY command whose completion is awaited
-    QSet<int> toldSinceNotify;         // watched folders a STATUS told of since it went out
+    bool folderRequestsDue = false; // the next write carries the folders' commands
+    bool notifySet = false;         // a NOTIFY SET covers the watched folders
+    bool notifyRefused = false;     // the server refused it: STATUS at every check
+    QByteArray notifyTag;           // a NOTIFY command whose completion is awaited
+    QSet<int> toldSinceNotify;      // watched folders a STATUS told of since it went out
     QList<std::pair<QByteArray, int>> statusTags; // STATUS commands awaited, in order: tag and
                                                   // watched folder
-    QSet<int> statusWanted;            // folders whose news lacked the unseen count
-    quint64 folderReports = 0;         // news of watched folders handled
+    QSet<int> statusWanted;    // folders to ask STATUS at the next chance: news of them
+                               // lacked the unseen count, or NOTIFY was refused
+    QSet<int> unnotified;      // folders NOTIFY does not tell of: asked at every check
+    quint64 folderReports = 0; // news of watched folders handled
 
     SessionError error = SessionError::None;
     QString errorText;

@@ -79,18 +79,20 @@ private slots:
         GreetAndLogIn(server);
         server.Expect("^a2 STATUS \"Lists\"" + statusItems)
             .Expect("^a3 STATUS \"Projekte/&AMQ-rger \\\\\"x\\\\\"\"" + statusItems);
-        AnswerCheck(server, Opening::Select,
-                    {"* STATUS Lists (MESSAGES 2 UIDNEXT 3 UIDVALIDITY 9 UNSEEN 1)\r\na2 OK done\r\n"
-                     "* STATUS \"Projekte/&AMQ-rger \\\"x\\\"\" (MESSAGES 0 UIDNEXT 1 UIDVALIDITY 4 "
-                     "UNSEEN 0)\r\na3 OK done\r\n* 0 EXISTS\r\n",
-                     "* SEARCH\r\n"});
+        AnswerCheck(
+            server, Opening::Select,
+            {"* STATUS Lists (MESSAGES 2 UIDNEXT 3 UIDVALIDITY 9 UNSEEN 1)\r\na2 OK done\r\n"
+             "* STATUS \"Projekte/&AMQ-rger \\\"x\\\"\" (MESSAGES 0 UIDNEXT 1 UIDVALIDITY 4 "
+             "UNSEEN 0)\r\na3 OK done\r\n* 0 EXISTS\r\n",
+             "* SEARCH\r\n"});
         server.Expect("^a8 STATUS \"Lists\"" + statusItems)
             .Expect("^a9 STATUS \"Projekte/&AMQ-rger \\\\\"x\\\\\"\"" + statusItems);
-        AnswerCheck(server, Opening::Noop,
-                    {"a8 NO Mailbox doesn't exist: Lists\r\n"
-                     "* STATUS \"Projekte/&AMQ-rger \\\"x\\\"\" (MESSAGES 1 UIDNEXT 2 UIDVALIDITY 4 "
-                     "UNSEEN 1)\r\na9 OK done\r\n",
-                     "* SEARCH\r\n"});
+        AnswerCheck(
+            server, Opening::Noop,
+            {"a8 NO Mailbox doesn't exist: Lists\r\n"
+             "* STATUS \"Projekte/&AMQ-rger \\\"x\\\"\" (MESSAGES 1 UIDNEXT 2 UIDVALIDITY 4 "
+             "UNSEEN 1)\r\na9 OK done\r\n",
+             "* SEARCH\r\n"});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
@@ -112,8 +114,9 @@ private slots:
     }
 
     // With NOTIFY one NOTIFY SET goes out with the first check: its STATUS option tells of each
-    // folder there is, so one it does not tell of is missing. Later checks ask nothing of the
-    // folders, unless a notification left out the unseen count; news of a folder ends an IDLE.
+    // folder it covers, and STATUS asks of the one it leaves out, at once and at every check.
+    // Other checks ask nothing of the folders, unless a notification left out the unseen count;
+    // news of a folder ends an IDLE.
     void notifyTellsTheFolders() {
         ScriptedImapServer server;
         GreetAndLogIn(server, "IMAP4rev1 IDLE NOTIFY");
@@ -122,23 +125,29 @@ private slots:
                     {"* STATUS Lists (MESSAGES 1 UIDNEXT 2 UIDVALIDITY 9 UNSEEN 0)\r\n"
                      "a2 OK NOTIFY completed\r\n* 0 EXISTS\r\n",
                      "* SEARCH\r\n"});
-        server.Expect("^a7 IDLE$").Send("+ idling\r\n");
+        server.Expect("^a7 STATUS \"Gone\"" + statusItems)
+            .Send("a7 NO Mailbox doesn't exist: Gone\r\n");
+        server.Expect("^a8 IDLE$").Send("+ idling\r\n");
         server.Pause(20ms).Send("* STATUS Lists (MESSAGES 2 UIDNEXT 3 HIGHESTMODSEQ 7)\r\n");
-        server.Expect("^DONE$").Send("a7 OK Idle completed\r\n");
-        server.Expect("^a8 STATUS \"Lists\"" + statusItems);
-        AnswerCheck(server, Opening::Noop,
-                    {"* STATUS Lists (MESSAGES 2 UIDNEXT 3 UIDVALIDITY 9 UNSEEN 1)\r\na8 OK done\r\n",
-                     "* SEARCH\r\n"});
-        // Nothing told: the check asks nothing of the folders.
-        AnswerCheck(server, Opening::Noop, {"", "* SEARCH\r\n"});
+        server.Expect("^DONE$").Send("a8 OK Idle completed\r\n");
+        server.Expect("^a9 STATUS \"Lists\"" + statusItems)
+            .Expect("^a10 STATUS \"Gone\"" + statusItems);
+        AnswerCheck(
+            server, Opening::Noop,
+            {"* STATUS Lists (MESSAGES 2 UIDNEXT 3 UIDVALIDITY 9 UNSEEN 1)\r\na9 OK done\r\n"
+             "a10 NO Mailbox doesn't exist: Gone\r\n",
+             "* SEARCH\r\n"});
+        // Nothing told: the check asks only of the folder NOTIFY leaves out.
+        server.Expect("^a15 STATUS \"Gone\"" + statusItems);
+        AnswerCheck(server, Opening::Noop, {"a15 NO No such folder\r\n", "* SEARCH\r\n"});
         // Other folders: NOTIFY names them anew; none: NOTIFY NONE.
         server.Expect(notifyEvents.arg("\"Lists\""));
         AnswerCheck(server, Opening::Noop,
                     {"* STATUS Lists (MESSAGES 2 UIDNEXT 3 UIDVALIDITY 9 UNSEEN 1)\r\n"
-                     "a17 OK NOTIFY completed\r\n",
+                     "a20 OK NOTIFY completed\r\n",
                      "* SEARCH\r\n"});
-        server.Expect("^a22 NOTIFY NONE$");
-        AnswerCheck(server, Opening::Noop, {"a22 OK done\r\n", "* SEARCH\r\n"});
+        server.Expect("^a25 NOTIFY NONE$");
+        AnswerCheck(server, Opening::Noop, {"a25 OK done\r\n", "* SEARCH\r\n"});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
@@ -151,9 +160,9 @@ private slots:
         QCOMPARE(QCoro::waitFor(session.Idle(10s)), IdleOutcome::MailboxChanged);
         QVERIFY(!Check(session).Disconnected);
         QCOMPARE(Describe(session.TakeFolderStatuses()),
-                 "Lists: messages 2, uidnext 3, uidvalidity 9, unseen 1");
+                 "Lists: messages 2, uidnext 3, uidvalidity 9, unseen 1; Gone: missing");
         QVERIFY(!Check(session).Disconnected);
-        QCOMPARE(Describe(session.TakeFolderStatuses()), QString());
+        QCOMPARE(Describe(session.TakeFolderStatuses()), "Gone: missing");
         session.WatchFolders({"Lists"});
         QVERIFY(!Check(session).Disconnected);
         QCOMPARE(Describe(session.TakeFolderStatuses()),
@@ -176,9 +185,10 @@ private slots:
         server.Expect("^a7 STATUS \"Lists\"" + statusItems);
         Answer(server, "* STATUS Lists (MESSAGES 1 UIDNEXT 2 UIDVALIDITY 9 UNSEEN 1)\r\n");
         server.Expect("^a8 STATUS \"Lists\"" + statusItems);
-        AnswerCheck(server, Opening::Noop,
-                    {"* STATUS Lists (MESSAGES 1 UIDNEXT 2 UIDVALIDITY 9 UNSEEN 1)\r\na8 OK done\r\n",
-                     "* SEARCH\r\n"});
+        AnswerCheck(
+            server, Opening::Noop,
+            {"* STATUS Lists (MESSAGES 1 UIDNEXT 2 UIDVALIDITY 9 UNSEEN 1)\r\na8 OK done\r\n",
+             "* SEARCH\r\n"});
         CImapSession session;
         QCOMPARE(Connect(session, server), 0);
         LogIn(session);
