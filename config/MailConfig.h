@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
 
 // The "Authentication" values: how a configuration signs in.
 enum class SignInMethod { Password = 0, OAuth = 1, TokenCommand = 2 };
@@ -49,7 +52,30 @@ struct CMailConfig {
     // mail from that UID on arrived since and is new.
     quint32 UidValidity = 0;
     quint32 UidNext = 0;
+    // Further folders of the account watched on the same connection, one a line; MailBoxName
+    // is the first folder.
+    QString MoreMailBoxNames;
+    // What the last check found in each further folder, one a line: its UIDVALIDITY, UIDNEXT
+    // and unseen count, then its name.
+    QString MoreMailBoxUids;
 
     // The configuration's name: the section path less its "Configurations\" prefix.
     QString Name() const { return Section.mid(15); }
+    // The further folders: each once, none empty and none that is the first folder (INBOX in
+    // any case).
+    QStringList MoreMailBoxes() const {
+        QStringList folders;
+        const auto same = [](const QString& a, const QString& b) {
+            const bool inbox = a.compare(QLatin1String("INBOX"), Qt::CaseInsensitive) == 0;
+            return inbox ? b.compare(a, Qt::CaseInsensitive) == 0 : a == b;
+        };
+        for (const QString& folder : MoreMailBoxNames.split(QLatin1Char('\n'))) {
+            if (folder.isEmpty() || same(folder, MailBoxName))
+                continue;
+            if (std::none_of(folders.begin(), folders.end(),
+                             [&](const QString& known) { return same(folder, known); }))
+                folders << folder;
+        }
+        return folders;
+    }
 };

@@ -40,8 +40,11 @@ const std::array MailValues{
     MailValue{"OAuthRefreshToken", &CMailConfig::OAuthRefreshToken, QString(),
               MailValue::Kind::Obtained},
     MailValue{"TokenCommand", &CMailConfig::TokenCommand, QString()},
+    MailValue{"MoreMailBoxNames", &CMailConfig::MoreMailBoxNames, QString()},
     MailValue{"UidValidity", &CMailConfig::UidValidity, 0u, MailValue::Kind::Recorded},
     MailValue{"UidNext", &CMailConfig::UidNext, 0u, MailValue::Kind::Recorded},
+    MailValue{"MoreMailBoxUids", &CMailConfig::MoreMailBoxUids, QString(),
+              MailValue::Kind::Recorded},
 };
 
 const std::array AppValues{
@@ -180,23 +183,26 @@ void WriteAppSettings(CSettingsBatch& batch, const CAppSettings& settings) {
 
 bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 validity,
                     quint32 next) {
-    CSettingsBatch batch;
-    return AddUidValues(store, batch, configName, validity, next) && store.Commit(batch);
-}
-
-bool AddUidValues(const CSettingsStore& store, CSettingsBatch& batch, const QString& configName,
-                  quint32 validity, quint32 next) {
     const std::optional<CMailConfig> stored = RecordedValues(store, configName);
     if (!stored)
         return false;
     CMailConfig recorded = *stored;
     recorded.UidValidity = validity;
     recorded.UidNext = next;
+    CSettingsBatch batch;
+    return AddRecordedValues(store, batch, configName, recorded) && store.Commit(batch);
+}
+
+bool AddRecordedValues(const CSettingsStore& store, CSettingsBatch& batch,
+                       const QString& configName, const CMailConfig& recorded) {
+    const std::optional<CMailConfig> stored = RecordedValues(store, configName);
+    if (!stored)
+        return false;
     // Only what changed is written.
     for (const MailValue& value : MailValues) {
         if (value.kind == MailValue::Kind::Recorded &&
             StoredForm(value, recorded) != StoredForm(value, *stored))
-            Write(batch, recorded.Section, value, recorded);
+            Write(batch, stored->Section, value, recorded);
     }
     return true;
 }

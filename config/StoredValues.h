@@ -68,10 +68,11 @@ void WriteAppSettings(CSettingsBatch& batch, const CAppSettings& settings);
 // false when the name cannot be stored or the write failed.
 bool StoreUidValues(CSettingsStore& store, const QString& configName, quint32 validity,
                     quint32 next);
-// Adds to batch the writes of those of the two values that differ from the stored ones; false
-// when the store holds no configuration of that name.
-bool AddUidValues(const CSettingsStore& store, CSettingsBatch& batch, const QString& configName,
-                  quint32 validity, quint32 next);
+// Adds to batch the writes of the values the program records (the UID values of each folder)
+// that differ in `recorded` from the stored ones; false when the store holds no configuration
+// of that name.
+bool AddRecordedValues(const CSettingsStore& store, CSettingsBatch& batch,
+                       const QString& configName, const CMailConfig& recorded);
 // Stores the fingerprint as the configuration's "TrustedCertificate"; false when the name
 // cannot be stored or the write failed.
 bool StoreTrustedCertificate(CSettingsStore& store, const QString& configName,

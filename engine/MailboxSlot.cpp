@@ -247,7 +247,10 @@ bool CMailboxSlot::AddUidValues(CSettingsBatch& batch) {
     if (values.validity == 0 || values.next == 0 ||
         (values.validity == m_config.UidValidity && values.next == m_config.UidNext))
         return false;
-    if (!::AddUidValues(m_store, batch, m_config.Name(), values.validity, values.next))
+    CMailConfig recorded = m_config;
+    recorded.UidValidity = values.validity;
+    recorded.UidNext = values.next;
+    if (!::AddRecordedValues(m_store, batch, m_config.Name(), recorded))
         return false;
     m_uidsToRecord = values;
     return true;

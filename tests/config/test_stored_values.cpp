@@ -54,6 +54,7 @@ CMailConfig EveryValueSet() {
     config.OAuthClientSecret = "client-secret-42";
     config.OAuthRefreshToken = "refresh-token-42";
     config.TokenCommand = "pass show \"mail token\"";
+    config.MoreMailBoxNames = "Lists\nProjekte.Ärger\nA, b=\"c\" \\d";
     return config;
 }
 
@@ -90,6 +91,7 @@ private slots:
         QCOMPARE(config.Beep + config.FlashWindow + config.PlaySound + config.RunMailClient, 0);
         QCOMPARE(config.Password, QString());
         QCOMPARE(config.UidValidity, 0u);
+        QCOMPARE(config.MoreMailBoxes(), QStringList());
         const CAppSettings settings = ReadAppSettings(*m_store);
         QCOMPARE(settings.QueryTime, 5);
         QCOMPARE(settings.MailClientForeground, 0);
@@ -121,6 +123,7 @@ private slots:
         const QMap<QString, QString> file = FileValues(Path());
         QVERIFY(!file.contains("Configurations/Work/UidValidity"));
         QVERIFY(!file.contains("Configurations/Work/UidNext"));
+        QVERIFY(!file.contains("Configurations/Work/MoreMailBoxUids"));
         for (const char* name : {"Password", "OAuthClientSecret", "OAuthRefreshToken"}) {
             const QString stored = file.value(QStringLiteral("Configurations/Work/") + name);
             QVERIFY2(stored.startsWith("kerbo1:"), name);
@@ -160,6 +163,49 @@ private slots:
         // A configuration deleted meanwhile is not brought back.
         QVERIFY(!StoreUidValues(*m_store, "Gone", 7, 120));
         QCOMPARE(FileValues(Path()), expected);
+
+        // The further folders' values go with them; the first folder's stay as stored.
+        CMailConfig recorded;
+        recorded.UidValidity = 7;
+        recorded.UidNext = 120;
+        recorded.MoreMailBoxUids = "9 4 2 Lists\n1 2 0 Projekte.Ärger";
+        CSettingsBatch batch;
+        QVERIFY(AddRecordedValues(*m_store, batch, "Work", recorded));
+        QCOMPARE(batch.Writes().size(), 1);
+        QVERIFY(m_store->Commit(batch));
+        CMailConfig read;
+        read.Section = Work;
+        ReadMailConfig(*m_store, read);
+        QCOMPARE(read.MoreMailBoxUids, recorded.MoreMailBoxUids);
+        QCOMPARE(read.UidNext, 120u);
+    }
+
+    // The further folders: each once, and never the first folder again.
+    void moreMailBoxes_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("none") << "INBOX"
+                              << "" << QStringList();
+        QTest::newRow("in order") << "INBOX"
+                                  << "Lists\nArchiv.2026" << QStringList{"Lists", "Archiv.2026"};
+        QTest::newRow("empty lines and twice")
+            << "INBOX"
+            << "\nLists\n\nLists\nlists" << QStringList{"Lists", "lists"};
+        QTest::newRow("the first folder, INBOX in any case")
+            << "inbox"
+            << "Inbox\nINBOX\nLists" << QStringList{"Lists"};
+        QTest::newRow("another first folder") << "Lists"
+                                              << "INBOX\nLists" << QStringList{"INBOX"};
+    }
+    void moreMailBoxes() {
+        QFETCH(QString, first);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, folders);
+        CMailConfig config;
+        config.MailBoxName = first;
+        config.MoreMailBoxNames = stored;
+        QCOMPARE(config.MoreMailBoxes(), folders);
     }
 
     void trustedCertificateWritesOnlyItself() {
