@@ -48,9 +48,14 @@ void CNotifierDlg::ShowMailState() {
                   m_hNoMailIcon);
         return;
     }
-    const std::optional<MessageSummary> newest = m_table.NewestPendingMessage();
+    const std::optional<CPendingMail> newest = m_table.NewestPendingMail();
+    QString detail;
+    if (newest && newest->message)
+        detail = SenderAndSubject(*newest->message);
+    else if (newest)
+        detail = tr("New mail in %1").arg(newest->folder);
     ShowState(QStringLiteral("Kerbo - NEW Mail"), QStringLiteral(" Kerbo - NEW Mail"),
-              m_hNewMailIcon, newest ? SenderAndSubject(*newest) : QString());
+              m_hNewMailIcon, detail);
 }
 
 void CNotifierDlg::ShowState(const QString& title, const QString& tip, const QIcon& icon,

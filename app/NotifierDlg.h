@@ -135,6 +135,7 @@ private:
     // What the table asks and tells (CMailboxTableUser).
     QCoro::Task<bool> AskTrustCertificate(int slot, CertificateFailure failure) override;
     void TellConnectFailure(int slot, SessionError error, QString errorText) override;
+    void TellFolderMissing(int slot, QString folder) override;
     QCoro::Task<bool> AskRetryLogin(int slot, LoginFailure failure) override;
     QCoro::Task<bool> AskToSignInAgain(int slot, QString problem) override;
     void OpenSignInPage(const QUrl& url) override;

@@ -102,6 +102,15 @@ void CNotifierDlg::TellConnectFailure(int slot, SessionError error, QString erro
                                  QStringLiteral("Kerbo - ") + config.Name()));
 }
 
+void CNotifierDlg::TellFolderMissing(int slot, QString folder) {
+    const CMailConfig& config = Config(slot);
+    const QString text = tr("The folder \"%1\" is not on the server %2.\nKerbo watches the other "
+                            "folders of this configuration, and this one again once it is back.")
+                             .arg(folder, config.Server);
+    m_tasks.Start(ShowMessageBox(this, text, QMessageBox::Warning, QMessageBox::Ok,
+                                 QStringLiteral("Kerbo - ") + config.Name()));
+}
+
 void CNotifierDlg::StartFlashingWhenWanted() {
     if (m_bInitialized && m_table.AnyNewMailToFlash() && TimerInterval(TimerId::Flash) < 0)
         SetTimer(TimerId::Flash, FlashInterval);

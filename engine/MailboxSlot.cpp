@@ -7,6 +7,7 @@
 #include "imap/ImapSession.h"
 
 #include <QCoroSignal>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -38,8 +39,29 @@ CMailboxSlot::~CMailboxSlot() {
 
 void CMailboxSlot::SetConfig(const CMailConfig& config) {
     ForgetAccessTokenUnlessSameClient(config);
+    const bool otherFolders = config.MoreMailBoxes() != m_config.MoreMailBoxes() || !m_bInUse;
     m_config = config;
     m_bInUse = true;
+    if (otherFolders)
+        WatchMoreFolders();
+}
+
+void CMailboxSlot::WatchMoreFolders() {
+    const QHash<QString, CWatchedFolder::Values> records =
+        ReadFolderRecords(m_config.MoreMailBoxUids);
+    std::vector<CWatchedFolder> folders;
+    for (const QString& name : m_config.MoreMailBoxes()) {
+        const auto known = std::find_if(m_folders.begin(), m_folders.end(),
+                                        [&](const CWatchedFolder& f) { return f.Name() == name; });
+        if (known != m_folders.end())
+            folders.push_back(std::move(*known));
+        else
+            folders.emplace_back(name, records.contains(name) ? std::optional(records.value(name))
+                                                              : std::nullopt);
+    }
+    m_folders = std::move(folders);
+    if (m_pSession)
+        m_pSession->WatchFolders(m_config.MoreMailBoxes());
 }
 
 CMailboxSlot::ConnectionSettings CMailboxSlot::ConnectionSettingsOf(const CMailConfig& config) {
@@ -96,6 +118,7 @@ QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::AttemptConnect() {
     m_aheadCheck.reset(); // read on the session that goes
     m_pSession = std::move(opening->session);
     CImapSession* session = m_pSession.get();
+    session->WatchFolders(m_config.MoreMailBoxes()); // as they are now
     connect(session, &CImapSession::disconnected, this,
             [this, session] { MarkNotConnected(session); });
     if (!opening->connected)
@@ -128,6 +151,7 @@ QCoro::Task<> CMailboxSlot::Open(Opening* opening, bool logIn) {
     session->SetLogName(config.Name());
     // New mail is what arrived since the last check of this configuration, in any run.
     session->SetUidBaseline(config.UidValidity, config.UidNext);
+    session->WatchFolders(config.MoreMailBoxes());
     if (config.Port <= 0 || config.Port > 65535)
         co_return;
     const int connected =
@@ -217,10 +241,25 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     } else if (!pending) {
         ForgetNewestMessages();
     }
-    m_status.SetNewMail(pending);
-    m_status.SetUnread(result.UnseenCount);
+    TakeFolderNews(session);
+    const bool arrived = result.NewMail || !m_moreArrivals.isEmpty();
+    if (arrived) {
+        m_bArrivedInFirst = result.NewMail != 0;
+        if (m_bArrivedInFirst)
+            m_lastArrivalFolder.clear();
+    }
+    // The counts are those of all the folders together; STATUS tells no deleted ones.
+    int unread = result.UnseenCount;
     if (result.TotalCount != -1)
-        m_status.SetTotal(result.TotalCount);
+        m_nFirstTotal = result.TotalCount;
+    int total = m_nFirstTotal;
+    for (const CWatchedFolder& folder : m_folders) {
+        unread += folder.Unseen();
+        total += folder.Messages();
+    }
+    m_status.SetNewMail(pending || AnyFolderHasNewMail());
+    m_status.SetUnread(unread);
+    m_status.SetTotal(total);
     m_status.SetDeleted(result.DeletedCount);
     qCDebug(lcEngine).noquote() << m_config.Name() + u':' << "checked:" << result.UnseenCount
                                 << "unseen," << m_status.GetTotal() << "in all,"
@@ -229,7 +268,63 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     emit checked();
     // The server reports changes while the user hears of this one.
     StartIdle();
-    co_return result.NewMail ? CheckOutcome::NewMail : CheckOutcome::Checked;
+    co_return arrived ? CheckOutcome::NewMail : CheckOutcome::Checked;
+}
+
+void CMailboxSlot::TakeFolderNews(CImapSession* session) {
+    m_moreArrivals.clear();
+    for (const FolderStatus& news : session->TakeFolderStatuses()) {
+        const auto folder =
+            std::find_if(m_folders.begin(), m_folders.end(),
+                         [&](const CWatchedFolder& f) { return f.Name() == news.name; });
+        if (folder == m_folders.end())
+            continue;
+        switch (folder->Take(news)) {
+        case CWatchedFolder::Change::NewMail:
+            m_moreArrivals.append({folder->Name(), folder->Arrived()});
+            m_lastArrivalFolder = folder->Name();
+            break;
+        case CWatchedFolder::Change::Missing:
+            emit folderMissing(folder->Name());
+            break;
+        case CWatchedFolder::Change::None:
+            break;
+        }
+    }
+    // In the configuration's order, whatever order the server told them in.
+    std::sort(m_moreArrivals.begin(), m_moreArrivals.end(),
+              [this](const CFolderArrival& a, const CFolderArrival& b) {
+                  const auto place = [this](const QString& name) {
+                      return std::find_if(
+                                 m_folders.begin(), m_folders.end(),
+                                 [&](const CWatchedFolder& f) { return f.Name() == name; }) -
+                             m_folders.begin();
+                  };
+                  return place(a.folder) < place(b.folder);
+              });
+}
+
+bool CMailboxSlot::AnyFolderHasNewMail() const {
+    return std::any_of(m_folders.begin(), m_folders.end(),
+                       [](const CWatchedFolder& folder) { return folder.HasNewMail(); });
+}
+
+std::optional<CPendingMail> CMailboxSlot::PendingMail() const {
+    const auto pending = [this](const QString& name) {
+        return std::find_if(m_folders.begin(), m_folders.end(), [&](const CWatchedFolder& f) {
+            return f.HasNewMail() && (name.isEmpty() || f.Name() == name);
+        });
+    };
+    if (!m_lastArrivalFolder.isEmpty()) {
+        if (const auto last = pending(m_lastArrivalFolder); last != m_folders.end())
+            return CPendingMail{std::nullopt, last->Name()};
+    }
+    // The newest messages are kept while the first folder's mail is pending.
+    if (m_status.HasNewMail() && !m_newest.isEmpty())
+        return CPendingMail{m_newest.first(), {}};
+    if (const auto any = pending({}); any != m_folders.end())
+        return CPendingMail{std::nullopt, any->Name()};
+    return std::nullopt;
 }
 
 void CMailboxSlot::RecordUidValues() {
@@ -243,13 +338,25 @@ bool CMailboxSlot::AddUidValues(CSettingsBatch& batch) {
     m_uidsToRecord.reset();
     if (!m_pSession || !IsLoggedIn())
         return false;
-    const UidValues values{m_pSession->UidValidity(), m_pSession->UidNext()};
-    if (values.validity == 0 || values.next == 0 ||
-        (values.validity == m_config.UidValidity && values.next == m_config.UidNext))
+    UidValues values{m_pSession->UidValidity(), m_pSession->UidNext(), {}};
+    // Where the session knows none, the first folder's values stay as recorded.
+    if (values.validity == 0 || values.next == 0) {
+        values.validity = m_config.UidValidity;
+        values.next = m_config.UidNext;
+    }
+    QList<std::pair<QString, CWatchedFolder::Values>> records;
+    for (const CWatchedFolder& folder : m_folders) {
+        if (const std::optional<CWatchedFolder::Values> record = folder.ToRecord())
+            records.append({folder.Name(), *record});
+    }
+    values.moreFolders = FolderRecords(records);
+    if (values.validity == m_config.UidValidity && values.next == m_config.UidNext &&
+        values.moreFolders == m_config.MoreMailBoxUids)
         return false;
     CMailConfig recorded = m_config;
     recorded.UidValidity = values.validity;
     recorded.UidNext = values.next;
+    recorded.MoreMailBoxUids = values.moreFolders;
     if (!::AddRecordedValues(m_store, batch, m_config.Name(), recorded))
         return false;
     m_uidsToRecord = values;
@@ -262,6 +369,7 @@ void CMailboxSlot::UidValuesStored(bool stored) {
         return;
     m_config.UidValidity = values->validity;
     m_config.UidNext = values->next;
+    m_config.MoreMailBoxUids = values->moreFolders;
 }
 
 void CMailboxSlot::AcknowledgeNewMail() {
@@ -270,6 +378,8 @@ void CMailboxSlot::AcknowledgeNewMail() {
         const MessageNumberSet newMessages = m_pSession->GetNewMessages();
         m_pSession->AcknowledgeMessages(newMessages);
     }
+    for (CWatchedFolder& folder : m_folders)
+        folder.Acknowledge();
     m_status.SetNewMail(false);
     ForgetNewestMessages();
 }

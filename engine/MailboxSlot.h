@@ -2,7 +2,9 @@
 
 #include "config/MailConfig.h"
 #include "engine/MailboxStatus.h"
+#include "engine/NewMailAnnouncement.h"
 #include "engine/TaskScope.h"
+#include "engine/WatchedFolder.h"
 #include "imap/ImapSession.h"
 
 #include <QCoroTask>
@@ -18,8 +20,10 @@ class CSettingsStore;
 
 // The work of one configuration: its IMAP session, connecting and logging in, the checks and
 // what they found, waiting in IDLE between checks, quiet reconnection with growing pauses, and
-// recording the mailbox's UID values. It opens no window and never asks the user: it reports
-// through its results and signals, and the mailbox table that owns it decides what follows.
+// recording the mailbox's UID values. Its further folders are watched on the same session; the
+// counts it shows are those of all its folders together. It opens no window and never asks the
+// user: it reports through its results and signals, and the mailbox table that owns it decides what
+// follows.
 class CMailboxSlot : public QObject {
     Q_OBJECT
 public:
@@ -94,6 +98,15 @@ public:
     static constexpr int MaxNewestMessages = 5;
     const QList<MessageSummary>& NewestMessages() const { return m_newest; }
     int MoreNewMessages() const { return m_nMoreNew; }
+    // Where the last check that found mail arriving found it: in the first folder, and in
+    // which further folders.
+    bool ArrivedInFirstFolder() const { return m_bArrivedInFirst; }
+    const QList<CFolderArrival>& ArrivedInMoreFolders() const { return m_moreArrivals; }
+    // The newest mail not acknowledged: the newest message of the first folder where mail
+    // arrived there last or no further folder has any, else the further folder where it
+    // arrived last.
+    std::optional<CPendingMail> PendingMail() const;
+    const std::vector<CWatchedFolder>& MoreFolders() const { return m_folders; }
 
     // Drops the connection there is (after a wake or the network's return it is likely dead
     // without knowing it) and forgets the failed attempts.
@@ -115,16 +128,17 @@ public:
     static int ReconnectPause(int failures, int pollInterval);
 
 signals:
-    void connecting();         // an attempt has begun to connect
-    void connected();          // the attempt connected
-    void quietAttemptFailed(); // a quiet attempt could not connect
-    void loggedIn();           // the server accepted LOGIN
-    void signInNeeded();       // SignInNeeded() has become true
-    void attemptEnded();       // a connection or quiet login attempt has ended
-    void checked();            // a check has ended with the counts read
-    void idling();             // the server accepted IDLE and reports changes
-    void idleEnded();          // the session no longer waits in IDLE
-    void checkEnded();         // the session's check command has returned
+    void connecting();                         // an attempt has begun to connect
+    void connected();                          // the attempt connected
+    void quietAttemptFailed();                 // a quiet attempt could not connect
+    void loggedIn();                           // the server accepted LOGIN
+    void signInNeeded();                       // SignInNeeded() has become true
+    void attemptEnded();                       // a connection or quiet login attempt has ended
+    void checked();                            // a check has ended with the counts read
+    void idling();                             // the server accepted IDLE and reports changes
+    void idleEnded();                          // the session no longer waits in IDLE
+    void checkEnded();                         // the session's check command has returned
+    void folderMissing(const QString& folder); // a further folder is not on the server (any more)
     // The server reported a change, or a quiet reconnection has logged in: the mailbox is to
     // be checked. An IDLE that reported the change is not renewed before that check.
     void checkWanted();
@@ -175,6 +189,11 @@ private:
     QCoro::Task<std::optional<QString>> OAuthAccessToken(CMailConfig config, bool renew);
     void ForgetAccessTokenUnlessSameClient(const CMailConfig& config);
     void ForgetNewestMessages();
+    // Watches the configuration's further folders, keeping what is known of those that stay.
+    void WatchMoreFolders();
+    // Takes in what the session told of the further folders (after a check).
+    void TakeFolderNews(CImapSession* session);
+    bool AnyFolderHasNewMail() const;
     QCoro::Task<> EndIdle();
     bool ReloadConfig();
     bool IdleWanted(const CImapSession* session) const;
@@ -201,6 +220,7 @@ private:
     struct UidValues {
         quint32 validity = 0;
         quint32 next = 0;
+        QString moreFolders; // as MoreMailBoxUids
     };
     std::optional<UidValues> m_uidsToRecord; // added to a batch not stored yet
     // The reading StartCheck began on m_pSession; it goes with the session.
@@ -215,6 +235,11 @@ private:
     bool m_bShowMailHeaders = false;
     QList<MessageSummary> m_newest;
     int m_nMoreNew = 0;
+    std::vector<CWatchedFolder> m_folders; // the further folders, in the configuration's order
+    int m_nFirstTotal = 0;                 // the first folder's message count
+    bool m_bArrivedInFirst = false;
+    QList<CFolderArrival> m_moreArrivals;
+    QString m_lastArrivalFolder; // where mail arrived last: a further folder, or empty
 
     int m_nReconnectFailures = 0;
     bool m_bReconnectArmed = false;

@@ -85,16 +85,15 @@ bool CMailboxTable::AnyNewMailToFlash() const {
     return false;
 }
 
-std::optional<MessageSummary> CMailboxTable::NewestPendingMessage() const {
+std::optional<CPendingMail> CMailboxTable::NewestPendingMail() const {
     QList<int> order;
     if (m_nLastArrivalSlot >= 0 && m_nLastArrivalSlot < m_nConfigCount)
         order << m_nLastArrivalSlot;
     for (int i = 0; i < m_nConfigCount; ++i)
         order << i;
     for (int i : order) {
-        const QList<MessageSummary>& newest = m_slots[i]->NewestMessages();
-        if (Status(i).HasNewMail() && !newest.isEmpty())
-            return newest.first();
+        if (const std::optional<CPendingMail> pending = m_slots[i]->PendingMail())
+            return pending;
     }
     return std::nullopt;
 }

@@ -68,9 +68,9 @@ public:
     bool AnyNewMail() const;
     // Whether a configuration that flashes has mail the user has not acknowledged.
     bool AnyNewMailToFlash() const;
-    // The newest new message still pending, of the configuration where mail arrived last where
-    // it has one.
-    std::optional<MessageSummary> NewestPendingMessage() const;
+    // The newest mail still pending, of the configuration where mail arrived last where it
+    // has some: a message of its first folder, or a further folder.
+    std::optional<CPendingMail> NewestPendingMail() const;
     // The configurations the user was told are unreachable and that have not connected since.
     QStringList UnreachableNames() const;
 

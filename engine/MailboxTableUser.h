@@ -22,6 +22,10 @@ public:
     // outage; the table does not wait for the user to read it.
     virtual void TellConnectFailure(int slot, SessionError error, QString errorText) = 0;
 
+    // A further folder of the slot's configuration is not on the server (any more), told once
+    // until it is back; the other folders are watched on.
+    virtual void TellFolderMissing(int slot, QString folder) = 0;
+
     // Why a login failed: the session's error, and the problem with a token where no password
     // was refused (empty otherwise).
     struct LoginFailure {

@@ -4,6 +4,14 @@
 #include "imap/MailHeaders.h"
 
 #include <QList>
+#include <optional>
+
+// Mail that has just arrived in one of a configuration's further folders.
+struct CFolderArrival {
+    QString folder;
+    int count = 0; // the unseen messages that arrived
+    bool operator==(const CFolderArrival&) const = default;
+};
 
 // One configuration's mail that has just arrived, as its check found it.
 struct CNewMailArrival {
@@ -13,7 +21,17 @@ struct CNewMailArrival {
     // The newest new messages, newest first, where they were read; how many more there are.
     QList<MessageSummary> newest;
     int moreNew = 0;
-    int waiting = 0; // the new messages the user has not acknowledged, read or not
+    // The new messages the user has not acknowledged, read or not, in all its folders.
+    int waiting = 0;
+    bool inFirstFolder = true;           // mail arrived in config.MailBoxName
+    QList<CFolderArrival> inMoreFolders; // and in these further folders, in their order
+};
+
+// The newest mail not acknowledged, for the tray's tip: a message of a first folder, where its
+// sender and subject were read, else a further folder that has new mail.
+struct CPendingMail {
+    std::optional<MessageSummary> message;
+    QString folder;
 };
 
 // What one check cycle found arriving: every configuration's new mail, in slot order.

@@ -109,6 +109,10 @@ CNewMailArrival CMailboxTable::ArrivalOf(int slot) const {
     arrival.newest = s.NewestMessages();
     arrival.moreNew = s.MoreNewMessages();
     arrival.waiting = WaitingCount(s.Session());
+    for (const CWatchedFolder& folder : s.MoreFolders())
+        arrival.waiting += folder.NewCount();
+    arrival.inFirstFolder = s.ArrivedInFirstFolder();
+    arrival.inMoreFolders = s.ArrivedInMoreFolders();
     return arrival;
 }
 

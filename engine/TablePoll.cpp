@@ -132,6 +132,8 @@ void CMailboxTable::WatchSlot(int i) {
     connect(slot, &CMailboxSlot::attemptEnded, this, [this, i] { emit attemptEnded(i); });
     connect(slot, &CMailboxSlot::idling, this, [this, i] { emit idling(i); });
     connect(slot, &CMailboxSlot::checked, this, [this, i] { emit mailboxChecked(i); });
+    connect(slot, &CMailboxSlot::folderMissing, this,
+            [this, i](const QString& folder) { m_user.TellFolderMissing(i, folder); });
     connect(slot, &CMailboxSlot::checkWanted, this,
             [this, i] { m_tasks.Start(CheckOneMailbox(i)); });
 }

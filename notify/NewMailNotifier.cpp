@@ -9,14 +9,29 @@ constexpr int BeepFrequency = 400;
 constexpr int BeepMilliseconds = 400;
 constexpr int FlashHoldMilliseconds = 400;
 
-// The newest new messages as "sender: subject" lines, then "and N more".
+// The newest new messages of the first folder as "sender: subject" lines, then "and N more";
+// then each further folder where mail arrived, with how much.
 QStringList NewestMessageLines(const CNewMailArrival& arrival) {
     QStringList lines;
-    for (const MessageSummary& message : arrival.newest)
-        lines << SenderAndSubject(message);
-    if (arrival.moreNew > 0 && !lines.isEmpty())
-        lines << QStringLiteral("and %1 more").arg(arrival.moreNew);
+    if (arrival.inFirstFolder) {
+        for (const MessageSummary& message : arrival.newest)
+            lines << SenderAndSubject(message);
+        if (arrival.moreNew > 0 && !lines.isEmpty())
+            lines << QStringLiteral("and %1 more").arg(arrival.moreNew);
+    }
+    for (const CFolderArrival& folder : arrival.inMoreFolders)
+        lines << CNewMailNotifier::tr("%1: %2 new").arg(folder.folder).arg(folder.count);
     return lines;
+}
+
+// The folders where the mail arrived, the first folder first.
+QStringList ArrivalFolders(const CNewMailArrival& arrival) {
+    QStringList folders;
+    if (arrival.inFirstFolder)
+        folders << arrival.config.MailBoxName;
+    for (const CFolderArrival& folder : arrival.inMoreFolders)
+        folders << folder.folder;
+    return folders;
 }
 } // namespace
 
@@ -46,11 +61,15 @@ void CNewMailNotifier::SetMailClient(const QString& program, const QString& wind
 QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
     const CMailConfig& config = arrival.config;
-    // The desktop's notification comes first: it is sent without waiting for it.
+    const QStringList folders = ArrivalFolders(arrival);
+    // The desktop's notification comes first: it is sent without waiting for it. It names the
+    // folders the mail arrived in.
     if (config.DesktopNotification) {
         m_clickRunsMailClient.insert(config.Section.toCaseFolded(), config.RunMailClient != 0);
-        m_notifications->Notify({config, arrival.unread, arrival.waiting,
-                                 NewestMessageLines(arrival), HasMailClient()});
+        CMailConfig shown = config;
+        shown.MailBoxName = folders.join(QStringLiteral(", "));
+        m_notifications->Notify(
+            {shown, arrival.unread, arrival.waiting, NewestMessageLines(arrival), HasMailClient()});
     }
     if (config.Beep)
         co_await Desktop().Beep(BeepFrequency, BeepMilliseconds);
@@ -61,7 +80,7 @@ QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     if (config.RunMailClient)
         LaunchMailClient();
     if (config.DisplayMBox && !m_bMessageWindowShown)
-        ShowNewMailWindow(config);
+        ShowNewMailWindow(config, folders);
 }
 
 void CNewMailNotifier::ReportUnplayedSound(const QString& fileName, const QString& problem) {
@@ -72,9 +91,11 @@ void CNewMailNotifier::ReportUnplayedSound(const QString& fileName, const QStrin
     ShowMessageBox(m_window, problem, QMessageBox::Warning);
 }
 
-void CNewMailNotifier::ShowNewMailWindow(const CMailConfig& config) {
-    const QString text = QStringLiteral("New Mail on \nSERVER: ") + config.Server +
-                         QStringLiteral("\nMAILBOX: ") + config.MailBoxName;
+void CNewMailNotifier::ShowNewMailWindow(const CMailConfig& config, const QStringList& folders) {
+    // A line for each folder the mail arrived in.
+    QString text = QStringLiteral("New Mail on \nSERVER: ") + config.Server;
+    for (const QString& folder : folders)
+        text += QStringLiteral("\nMAILBOX: ") + folder;
     m_bMessageWindowShown = true;
     auto* window = new CNewMailDlg(m_window);
     m_newMailWindows.prepend(window);

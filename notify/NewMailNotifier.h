@@ -55,7 +55,7 @@ signals:
     void windowWanted();
 
 private:
-    void ShowNewMailWindow(const CMailConfig& config);
+    void ShowNewMailWindow(const CMailConfig& config, const QStringList& folders);
     void OnActionInvoked(const QString& section, const QString& action);
     // Tells the user why the sound file did not play, the first time it does not.
     void ReportUnplayedSound(const QString& fileName, const QString& problem);

@@ -51,6 +51,9 @@ public:
     void TellConnectFailure(int slot, SessionError, QString) override {
         asked << QStringLiteral("unreachable %1").arg(slot);
     }
+    void TellFolderMissing(int slot, QString folder) override {
+        asked << QStringLiteral("missing %1 %2").arg(slot).arg(folder);
+    }
     QCoro::Task<bool> AskRetryLogin(int slot, LoginFailure) override {
         asked << QStringLiteral("retry login %1").arg(slot);
         if (!retryAnswers.isEmpty())

@@ -85,7 +85,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QCOMPARE(checked.at(i).first().toInt(), i);
         QVERIFY(f->table.Status(0).HasNewMail() && !f->table.Status(1).HasNewMail());
-        QCOMPARE(f->table.NewestPendingMessage()->subject, QStringLiteral("again to the third"));
+        QCOMPARE(f->table.NewestPendingMail()->message->subject,
+                 QStringLiteral("again to the third"));
         QTRY_COMPARE(f->store.Version(), before + 1);
         QCOMPARE(f->store.GetProfileString(f->table.Config(2).Section, QStringLiteral("UidNext")),
                  QStringLiteral("3"));
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(!f->table.Status(0).HasNewMail());
         QVERIFY(f->table.Status(1).HasNewMail());
         QVERIFY(f->table.AnyNewMail());
-        QCOMPARE(f->table.NewestPendingMessage()->subject, QStringLiteral("two"));
+        QCOMPARE(f->table.NewestPendingMail()->message->subject, QStringLiteral("two"));
         f->table.ResetAllCounters();
         QVERIFY(!f->table.AnyNewMail());
         QCOMPARE(acknowledged.size(), 4);

@@ -53,7 +53,7 @@ class TestWatchedFolder : public QObject {
     Q_OBJECT
 private slots:
     void arrivals_data() {
-        QTest::addColumn<QString>("recorded"); // "v9 n3 u1", or empty
+        QTest::addColumn<QString>("recorded");  // "v9 n3 u1", or empty
         QTest::addColumn<QStringList>("steps"); // statuses, "ack" acknowledges
         QTest::addColumn<QStringList>("outcomes");
 
@@ -67,8 +67,7 @@ private slots:
         QTest::newRow("no more arrive than UIDs came")
             << QString() << QStringList{"v9 n3 u0", "v9 n4 u3"} << QStringList{"none 0", "new 1/1"};
         QTest::newRow("read elsewhere, acknowledged, then more")
-            << QString()
-            << QStringList{"v9 n3 u0", "v9 n5 u2", "u1", "ack", "v9 n5 u1", "v9 n6 u2"}
+            << QString() << QStringList{"v9 n3 u0", "v9 n5 u2", "u1", "ack", "v9 n5 u1", "v9 n6 u2"}
             << QStringList{"none 0", "new 2/2", "none 1", "none 0", "none 0", "new 1/1"};
         // Notifications may tell a flag change alone, or a new UID without the unseen count.
         QTest::newRow("partial news")
@@ -122,7 +121,8 @@ private slots:
         folder.Take(Status("missing"));
         QCOMPARE(folder.Unseen() + folder.Messages(), 0);
 
-        const QString text = FolderRecords({{"Lists", {9, 4, 2, 3}}, {"Mit Leer zeichen", {1, 2, 0, 0}}});
+        const QString text =
+            FolderRecords({{"Lists", {9, 4, 2, 3}}, {"Mit Leer zeichen", {1, 2, 0, 0}}});
         QCOMPARE(text, QStringLiteral("9 4 2 Lists\n1 2 0 Mit Leer zeichen"));
         const auto read = ReadFolderRecords(text + "\nx 1 2 Bad\n0 1 1 NoValidity\n7 1 1");
         QCOMPARE(read.size(), 2);
