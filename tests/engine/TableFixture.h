@@ -44,6 +44,23 @@ public:
         return all;
     }
 
+    // Where each announced arrival came, in order: "INBOX+; Lists 1" is new mail in the first
+    // folder INBOX and one message in the further folder Lists.
+    QStringList ArrivalPlaces() const {
+        QStringList all;
+        for (const CNewMailAnnouncement& announcement : announcements) {
+            for (const CNewMailArrival& arrival : announcement.arrivals) {
+                QStringList places;
+                if (arrival.inFirstFolder)
+                    places << arrival.config.MailBoxName + QLatin1Char('+');
+                for (const CFolderArrival& folder : arrival.inMoreFolders)
+                    places << QStringLiteral("%1 %2").arg(folder.folder).arg(folder.count);
+                all << places.join(QStringLiteral("; "));
+            }
+        }
+        return all;
+    }
+
     QCoro::Task<bool> AskTrustCertificate(int slot, CertificateFailure) override {
         asked << QStringLiteral("trust %1").arg(slot);
         co_return trustCertificates;

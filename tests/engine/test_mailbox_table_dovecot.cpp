@@ -54,6 +54,7 @@ private slots:
             for (int i = 0; i < 3; ++i)
                 users.append({User(test, i), QStringLiteral("secret")});
         }
+        users.append({QStringLiteral("folders"), QStringLiteral("secret")});
         m_dovecot = std::make_unique<DovecotFixture>(users);
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
@@ -144,6 +145,54 @@ private slots:
         QCOMPARE(polls.size(), 0);
         QVERIFY(f->user.asked.isEmpty());
         QTRY_COMPARE(f->user.AnnouncedSlots(), QStringList{"1"});
+    }
+
+    // One configuration of three folders on one connection, which NOTIFY serves: mail into the
+    // INBOX or a further folder is announced while the connection waits in IDLE, once each and
+    // with its folder. Dovecot's NOTIFY leaves out names outside ASCII, which each poll asks
+    // by STATUS. A folder deleted is told once; made again, its mail is announced.
+    void foldersOnOneConnection() {
+        const QString user = QStringLiteral("folders");
+        for (const QString& folder : {QStringLiteral("Lists"), QStringLiteral("Projekte.Ärger")})
+            QVERIFY(m_dovecot->Doveadm({"mailbox", "create", "-u", user, folder}));
+        f->AddConfig(user, m_dovecot->ImapPort(), user, QStringLiteral("secret"), 2, 1);
+        const QString section = CSettingsStore::ConfigurationsPrefix + user;
+        QVERIFY(f->store.WriteProfileString(section, "MoreMailBoxNames", "Lists\nProjekte.Ärger"));
+        f->Start();
+        QVERIFY(f->Poll());
+        QVERIFY(f->user.announcements.isEmpty());
+        QVERIFY(f->table.Slot(0).Session()->NotifiesFolders());
+        QTRY_VERIFY(f->table.Slot(0).IsIdling());
+
+        const auto deliver = [&](const QString& folder, const QString& subject) {
+            return m_dovecot->Deliver(user, DovecotFixture::Message(subject), folder);
+        };
+        QVERIFY(deliver("Lists", "to the list"));
+        QTRY_COMPARE(f->user.ArrivalPlaces(), QStringList{"Lists 1"});
+        QVERIFY(deliver("INBOX", "to the inbox"));
+        QTRY_COMPARE(f->user.ArrivalPlaces().size(), 2);
+        QCOMPARE(f->user.ArrivalPlaces().last(), QStringLiteral("INBOX+"));
+        QVERIFY(deliver("Projekte.Ärger", "to the projects"));
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.ArrivalPlaces().last(), QStringLiteral("Projekte.Ärger 1"));
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.ArrivalPlaces().size(), 3);
+        QCOMPARE(f->table.Status(0).GetUnread(), 3);
+        QCOMPARE(f->table.Status(0).GetTotal(), 3);
+
+        QByteArray who;
+        QVERIFY(m_dovecot->Doveadm({"who", "-1", user}, &who));
+        QCOMPARE(who.trimmed().split('\n').size(), 2); // the heading and one connection
+
+        QVERIFY(m_dovecot->Doveadm({"mailbox", "delete", "-u", user, "Lists"}));
+        QTRY_COMPARE(f->user.asked, QStringList{"missing 0 Lists"});
+        QVERIFY(m_dovecot->Doveadm({"mailbox", "create", "-u", user, "Lists"}));
+        QVERIFY(deliver("Lists", "to the list made again"));
+        QTRY_COMPARE(f->user.ArrivalPlaces().size(), 4);
+        QCOMPARE(f->user.ArrivalPlaces().last(), QStringLiteral("Lists 1"));
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.ArrivalPlaces().size(), 4);
+        QCOMPARE(f->user.asked.size(), 1);
     }
 };
 

@@ -80,6 +80,7 @@ ScriptedImapServer& ScriptedImapServer::StartTls(const QSslCertificate& certific
 
 void ScriptedImapServer::OnNewConnection() {
     QTcpSocket* socket = m_server.nextPendingConnection();
+    ++m_connections;
     if (m_chaos) {
         OnChaosConnection(socket);
         return;
@@ -287,6 +288,21 @@ void ScriptedImapServer::Deliver() {
     m_messages.append({m_nextUid++, false, false});
     if (m_selected)
         m_untold += "* " + QByteArray::number(m_messages.size()) + " EXISTS\r\n";
+    if (m_chaosOptions.idle && !m_idleTag.isEmpty() && m_client)
+        m_client->write(std::exchange(m_untold, {}));
+}
+
+void ScriptedImapServer::AddFolder(const QByteArray& name) {
+    m_folders[name].uidValidity = m_nextUidValidity++;
+}
+
+void ScriptedImapServer::DeliverTo(const QByteArray& folder, bool seen) {
+    ChaosFolder& f = m_folders[folder];
+    f.messages.append({f.nextUid++, seen, false});
+}
+
+void ScriptedImapServer::DeleteFolder(const QByteArray& name) {
+    m_folders.remove(name);
 }
 
 void ScriptedImapServer::SetSeen(qsizetype index) {
@@ -316,6 +332,7 @@ void ScriptedImapServer::OnChaosConnection(QTcpSocket* socket) {
     m_literalLeft = 0;
     m_selected = false;
     m_untold.clear();
+    m_idleTag.clear();
     connect(m_client, &QTcpSocket::readyRead, this, &ScriptedImapServer::OnReadyRead);
     if (!std::exchange(m_withholdGreeting, false))
         m_client->write("* OK IMAP4rev1 chaos ready\r\n");
@@ -328,7 +345,7 @@ QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
     const QByteArray word = rest.split(' ').first().toUpper();
     const QByteArray arguments = rest.mid(word.size() + 1);
     QByteArray capabilities = m_chaosOptions.esearch ? "IMAP4rev1 ESEARCH" : "IMAP4rev1";
-    if (m_chaosOptions.idleWithoutReports)
+    if (m_chaosOptions.idle || m_chaosOptions.idleWithoutReports)
         capabilities += " IDLE";
     if (command == "DONE" && !m_idleTag.isEmpty())
         return std::exchange(m_idleTag, {}) + " OK Idle completed\r\n";
@@ -358,7 +375,60 @@ QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
         return SearchReply(tag, arguments);
     if (word == "FETCH")
         return FetchReply(tag, arguments.split(' ').first());
+    if (word == "STATUS")
+        return StatusReply(tag, arguments);
+    if (word == "LIST")
+        return ListReply(tag);
+    if (word == "IDLE" && m_chaosOptions.idle) {
+        m_idleTag = tag;
+        return "+ idling\r\n" + std::exchange(m_untold, {});
+    }
+    if (word == "LOGOUT")
+        return "* BYE Logging out\r\n" + tag + " OK Logout completed\r\n";
     return tag + " BAD Unknown command\r\n";
+}
+
+namespace {
+// The mailbox name an argument list begins with: quoted, or an atom.
+QByteArray FirstMailboxName(const QByteArray& arguments) {
+    if (!arguments.startsWith('"'))
+        return arguments.left(arguments.indexOf(' '));
+    QByteArray name;
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != '"'; ++i) {
+        if (arguments[i] == '\\')
+            ++i;
+        name.append(arguments[i]);
+    }
+    return name;
+}
+
+QByteArray Quoted(const QByteArray& name) {
+    QByteArray quoted = name;
+    quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+    return '"' + quoted + '"';
+}
+} // namespace
+
+QByteArray ScriptedImapServer::StatusReply(const QByteArray& tag,
+                                           const QByteArray& arguments) const {
+    const QByteArray name = FirstMailboxName(arguments);
+    const auto folder = m_folders.constFind(name);
+    if (folder == m_folders.cend())
+        return tag + " NO Mailbox doesn't exist: " + name + "\r\n";
+    return "* STATUS " + Quoted(name) + " (MESSAGES " +
+           QByteArray::number(folder->messages.size()) + " UIDNEXT " +
+           QByteArray::number(folder->nextUid) + " UIDVALIDITY " +
+           QByteArray::number(folder->uidValidity) + " UNSEEN " +
+           QByteArray::number(Numbers(folder->messages, Unseen).size()) + ")\r\n" + tag +
+           " OK Status completed\r\n";
+}
+
+QByteArray ScriptedImapServer::ListReply(const QByteArray& tag) const {
+    const QByteArray delimiter = "\"" + QByteArray(1, m_chaosOptions.delimiter) + "\"";
+    QByteArray reply = "* LIST (\\HasNoChildren) " + delimiter + " INBOX\r\n";
+    for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder)
+        reply += "* LIST (\\HasNoChildren) " + delimiter + ' ' + Quoted(folder.key()) + "\r\n";
+    return reply + tag + " OK List completed\r\n";
 }
 
 QByteArray ScriptedImapServer::SearchReply(const QByteArray& tag,

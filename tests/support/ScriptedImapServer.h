@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -39,6 +40,8 @@ struct ChaosOptions {
     bool uidNext = true;                  // SELECT gives [UIDNEXT]
     qsizetype overLongLine = 64 * 1024;   // longer than the client's cap
     std::chrono::milliseconds delay{500}; // longer than the client's reply limit
+    bool idle = false;                    // announce IDLE, and report changes while idling
+    char delimiter = '/';                 // the hierarchy delimiter LIST gives
     // Ways of GNU Mailutils' imap4d:
     bool brokenUidStar = false;         // a search of "UID n:*" finds nothing
     bool freshEmptyUidValidity = false; // an empty mailbox has a new UIDVALIDITY at each SELECT
@@ -50,6 +53,13 @@ struct ChaosMessage {
     quint32 uid = 0;
     bool seen = false;
     bool deleted = false;
+};
+
+// A folder besides the one the chaos mode's SELECT opens, known by STATUS and LIST alone.
+struct ChaosFolder {
+    quint32 uidValidity = 0;
+    quint32 nextUid = 1;
+    QList<ChaosMessage> messages;
 };
 
 // Hands out every connection as a QSslSocket, so that a script can start TLS on one.
@@ -112,6 +122,13 @@ public:
     void SetDeleted(qsizetype index);
     void Expunge(qsizetype index);
     const QList<ChaosMessage>& Messages() const { return m_messages; }
+    // Further folders, named as on the wire (modified UTF-7), which STATUS and LIST tell of; a
+    // folder deleted and added again gets another UIDVALIDITY.
+    void AddFolder(const QByteArray& name);
+    void DeliverTo(const QByteArray& folder, bool seen = false);
+    void DeleteFolder(const QByteArray& name);
+    // The connections accepted so far, in either mode.
+    int Connections() const { return m_connections; }
     // Empty while the script went as written; otherwise what went wrong first.
     const QString& Failure() const { return m_failure; }
     // Whether every step has been played.
@@ -135,6 +152,8 @@ private:
     QByteArray ChaosReply(const QByteArray& command);
     QByteArray SearchReply(const QByteArray& tag, const QByteArray& criteria) const;
     QByteArray FetchReply(const QByteArray& tag, const QByteArray& set) const;
+    QByteArray StatusReply(const QByteArray& tag, const QByteArray& arguments) const;
+    QByteArray ListReply(const QByteArray& tag) const;
     void SendChaos(QByteArray reply);
     QByteArray Spoiled(ChaosFault fault, QRandomGenerator& random) const;
     bool TakeCommand(QByteArray& command);
@@ -168,4 +187,7 @@ private:
     int m_commandsBeforeFault = 0;
     quint32 m_faultSeed = 0;
     bool m_withholdGreeting = false;
+    QMap<QByteArray, ChaosFolder> m_folders;
+    quint32 m_nextUidValidity = 100;
+    int m_connections = 0;
 };
