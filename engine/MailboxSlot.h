@@ -111,6 +111,9 @@ public:
     // Drops the connection there is (after a wake or the network's return it is likely dead
     // without knowing it) and forgets the failed attempts.
     void DropConnection();
+    // Ends every connection of the slot at once, without a word to the server: whatever waits
+    // on one returns.
+    void CutConnections();
     // Connects and logs in without a word to the user, then asks for a check (checkWanted). A
     // login the server refuses waits for the poll cycle, which asks the user.
     QCoro::Task<> ReconnectQuietly();
@@ -176,8 +179,6 @@ private:
     QCoro::Task<ConnectResult> AttemptConnect();
     // Sends LOGOUT where the session is connected, then ends its connection.
     static QCoro::Task<> EndSession(CImapSession* session);
-    // Ends every connection of the slot at once, without a word to the server.
-    void CutConnections();
     // Resumes once no attempt, check or task of the slot runs.
     QCoro::Task<> WorkEnded();
     // The configuration's way of signing in (TokenLogin.cpp).

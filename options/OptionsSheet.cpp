@@ -27,7 +27,7 @@ CSheetPanel::CSheetPanel() {
 }
 
 CMyPropertySheet::CMyPropertySheet(CSettingsStore& store, QWidget* parent)
-    : QDialog(parent), m_pageConfig(store), m_store(store) {
+    : QDialog(parent), m_pageServer(store), m_pageConfig(store), m_store(store) {
     setWindowTitle(QStringLiteral("Kerbo"));
     m_tabs = new QTabWidget;
     m_tabs->setUsesScrollButtons(false); // every tab shows: the sheet is made wide enough

@@ -35,10 +35,12 @@ const CPageValue<Page> PageValueList[] = {
     Shows(&Page::m_strOAuthClientId, &CMailConfig::OAuthClientId),
     Shows(&Page::m_strOAuthClientSecret, &CMailConfig::OAuthClientSecret),
     Shows(&Page::m_strTokenCommand, &CMailConfig::TokenCommand),
+    Shows(&Page::m_strMoreMailBoxNames, &CMailConfig::MoreMailBoxNames),
 };
 } // namespace
 
-CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(tr("Server Information")) {
+CMyPropertyPage1::CMyPropertyPage1(CSettingsStore& store)
+    : CPropertyPage(tr("Server Information")), m_store(store) {
     // Created in tab order.
     m_editUsername = Named("username", new QLineEdit(this));
     m_editPassword = Named("password", new QLineEdit(this));
@@ -69,6 +71,7 @@ CMyPropertyPage1::CMyPropertyPage1() : CPropertyPage(tr("Server Information")) {
     form->addRow(tr("IMAP Server:"), m_editServer);
     form->addRow(tr("Port:"), m_editPort);
     form->addRow(tr("Mail Box:"), m_editMailBox);
+    BuildFolderControls(form);
     form->addRow(tr("Encryption:"), m_cbEncryption);
     auto* certificateLabel = new QLabel(tr("Trusted certificate:"), this);
     certificateLabel->setBuddy(m_editCertificate);
@@ -96,6 +99,7 @@ void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
     dx.Choice(m_cbEncryption, m_nEncryption);
     dx.Check(m_chkUseIdle, m_bUseIdle);
     ExchangeSignIn(dx);
+    ExchangeFolders(dx);
     if (!dx.IsSaving()) {
         m_nShownEncryption = m_cbEncryption->currentIndex();
         ShowTrustedCertificate();
@@ -143,6 +147,8 @@ void CMyPropertyPage1::ShowTrustedCertificate() {
 
 void CMyPropertyPage1::Fill(const CMailConfig& config, const CAppSettings& settings) {
     FillValues<Page>(*this, PageValueList, config, settings);
+    if (config.Section != std::exchange(m_strSection, config.Section))
+        m_listedFolders.clear(); // another account's
     // Only a sign-in here replaces the stored refresh token: the program may have replaced it
     // with a newer one meanwhile.
     m_strOAuthRefreshToken.clear();

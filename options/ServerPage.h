@@ -1,9 +1,12 @@
 #pragma once
 
+#include "config/MailConfig.h"
+#include "imap/ImapSession.h"
 #include "options/PropertyPage.h"
 
 #include <QCoroTask>
 
+class CSettingsStore;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -11,13 +14,19 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // The Server Information page: login, mailbox and connection security of one configuration.
-// Any change the user makes here is a connection change, which open connections do not see.
+// Any change the user makes here is a connection change, which open connections do not see,
+// but for the further folders, which they watch from the next check on. The folder picker
+// lists the account's folders on a connection of its own, with the values the page shows.
 class CMyPropertyPage1 : public CPropertyPage {
     Q_OBJECT
 public:
-    CMyPropertyPage1();
+    // The store the folder picker's sign-in reads the stored refresh token from and writes a
+    // replaced one to.
+    explicit CMyPropertyPage1(CSettingsStore& store);
 
     QString m_strPassword;
     int m_nPort = 0;
@@ -40,6 +49,7 @@ public:
     QString m_strOAuthRefreshToken; // a new one from "Sign in...", else empty
     bool m_bSignedIn = false;       // a refresh token is stored or was obtained
     QString m_strTokenCommand;
+    QString m_strMoreMailBoxNames; // the further folders, one a line, as stored
 
     bool IsConnectionChanged() const { return m_bConnectionChanged != 0; }
 
@@ -61,6 +71,17 @@ private:
     void OnProviderChosen();
     QCoro::Task<> OnSignIn();
     void ShowSignInFields();
+    // The folder picker (ServerFolders.cpp).
+    void BuildFolderControls(QFormLayout* form);
+    void ExchangeFolders(CDataExchange& dx);
+    void ShowFolders();
+    QStringList CheckedFolders() const;
+    QTreeWidgetItem* FolderItem(const QString& name, QChar delimiter);
+    void OnFolderChecked();
+    void OnAddFolder();
+    QCoro::Task<> OnListFolders();
+    // The configuration as the page shows it, with what the page does not show as stored.
+    CMailConfig ShownConfig() const;
 
     QLineEdit* m_editUsername = nullptr;
     QLineEdit* m_editPassword = nullptr;
@@ -85,4 +106,15 @@ private:
     QLabel* m_lblSignIn = nullptr;
     QGroupBox* m_grpTokenCommand = nullptr;
     QLineEdit* m_editTokenCommand = nullptr;
+    QTreeWidget* m_treeFolders = nullptr;
+    QPushButton* m_btnListFolders = nullptr;
+    QCheckBox* m_chkAllFolders = nullptr;
+    QLineEdit* m_editFolder = nullptr;
+    QPushButton* m_btnAddFolder = nullptr;
+    QLabel* m_lblFolders = nullptr;
+
+    CSettingsStore& m_store;
+    QString m_strSection;             // of the configuration the page shows
+    QList<ImapFolder> m_listedFolders; // as the server last listed them
+    bool m_bShowingFolders = false;    // the page fills the tree: no check is the user's
 };

@@ -3,7 +3,12 @@
 // once each with their folder, a folder deleted and made again, names outside ASCII and with
 // the delimiter of other servers.
 #include "TableFixture.h"
+#include "engine/FolderListing.h"
 #include "tests/support/ScriptedImapServer.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
 
 namespace {
 const QByteArray Lists = "Lists";
@@ -132,6 +137,33 @@ private slots:
         QVERIFY(f->Poll());
         QCOMPARE(f->user.ArrivalPlaces(), QStringList{"Projekte/Ärger 1"});
         QCOMPARE(m_server->Connections(), 2);
+    }
+
+    // The folder picker's listing: on a connection of its own, names decoded with the
+    // server's delimiter; a server that says nothing ends it at its time limit.
+    void listingOnAConnectionOfItsOwn() {
+        f->AddConfig(QStringLiteral("Work"), m_server->Port());
+        CMailConfig config;
+        config.Section = CSettingsStore::ConfigurationsPrefix + "Work";
+        ReadMailConfig(f->store, config);
+        const CFolderListing listing = QCoro::waitFor(ListAccountFolders(f->store, config, 10s));
+        QVERIFY(listing.folders);
+        QStringList names;
+        for (const ImapFolder& folder : *listing.folders)
+            names << folder.name + QLatin1Char(' ') + folder.delimiter;
+        QCOMPARE(names, (QStringList{"INBOX /", "Archiv.2026 /", "Lists /", "Projekte/Ärger /"}));
+        QCOMPARE(m_server->Connections(), 1);
+        QVERIFY(m_server->Received().last().endsWith(" LOGOUT"));
+
+        ScriptedImapServer silent; // accepts, and never greets
+        config.Port = silent.Port();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const CFolderListing late = QCoro::waitFor(ListAccountFolders(f->store, config, 300ms));
+        QVERIFY(elapsed.elapsed() < 5000);
+        QVERIFY(!late.folders);
+        QCOMPARE(late.error, SessionError::Timeout);
+        QCOMPARE(late.errorText, QStringLiteral("The server did not answer in time"));
     }
 };
 
