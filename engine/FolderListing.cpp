@@ -16,7 +16,9 @@ QCoro::Task<> List(CMailboxSlot& slot, CFolderListing& listing) {
         CMailboxSlot::ConnectResult::Connected) {
         const CImapSession* session = slot.Session();
         listing.error = session ? session->LastError() : SessionError::ConnectFailed;
-        listing.errorText = session ? session->LastErrorText() : QCoreApplication::translate("CFolderListing", "The connection failed");
+        listing.errorText =
+            session ? session->LastErrorText()
+                    : QCoreApplication::translate("CFolderListing", "The connection failed");
         if (session)
             listing.certificate = session->LastCertificateFailure();
         co_return;
@@ -24,7 +26,7 @@ QCoro::Task<> List(CMailboxSlot& slot, CFolderListing& listing) {
     if (!co_await slot.Login()) {
         CImapSession* session = slot.Session();
         listing.error = session->LastError() == SessionError::None ? SessionError::LoginRejected
-                                                                    : session->LastError();
+                                                                   : session->LastError();
         listing.errorText =
             !slot.LoginProblem().isEmpty() ? slot.LoginProblem() : session->LastErrorText();
         co_return;
@@ -33,8 +35,8 @@ QCoro::Task<> List(CMailboxSlot& slot, CFolderListing& listing) {
     if (!listing.folders) {
         listing.error = slot.Session()->LastError();
         listing.errorText = slot.Session()->IsConnected()
-                                ? QCoreApplication::translate("CFolderListing",
-                                                              "The server refused to list the folders")
+                                ? QCoreApplication::translate(
+                                      "CFolderListing", "The server refused to list the folders")
                                 : slot.Session()->LastErrorText();
     }
 }

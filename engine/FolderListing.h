@@ -13,7 +13,7 @@ class CSettingsStore;
 struct CFolderListing {
     std::optional<QList<ImapFolder>> folders; // nothing when it failed
     SessionError error = SessionError::None;
-    QString errorText; // a short sentence for the user where it failed
+    QString errorText;              // a short sentence for the user where it failed
     CertificateFailure certificate; // where the error is CertificateUntrusted
     // The OAuth 2.0 refresh token after the sign-in: another where the provider replaced it.
     QString refreshToken;

@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto ListTimeLimit = 30s;
-constexpr int NameRole = Qt::UserRole;      // the folder's full name, on checkable items
+constexpr int NameRole = Qt::UserRole; // the folder's full name, on checkable items
 constexpr int SetAsideRole = Qt::UserRole + 1;
 constexpr int PathRole = Qt::UserRole + 2; // the path of every item, checkable or not
 
@@ -42,9 +42,11 @@ void CMyPropertyPage1::BuildFolderControls(QFormLayout* form) {
     m_treeFolders->setToolTip(
         tr("The folders ticked here are watched beside the Mail Box, on the same connection."));
     m_btnListFolders = Named("listFolders", new QPushButton(tr("&List Folders"), this));
-    m_chkAllFolders = Named("allFolders", new QCheckBox(tr("Show Junk, Trash, Sent, Drafts"), this));
+    m_chkAllFolders =
+        Named("allFolders", new QCheckBox(tr("Show Junk, Trash, Sent, Drafts"), this));
     m_editFolder = Named("folderName", new QLineEdit(this));
     m_editFolder->setPlaceholderText(tr("a folder's name, as the server writes it"));
+    m_editFolder->setAccessibleName(tr("Folder to add"));
     m_btnAddFolder = Named("addFolder", new QPushButton(tr("A&dd"), this));
     m_btnAddFolder->setEnabled(false);
     m_lblFolders = Named("folderState", new QLabel(this));
@@ -207,16 +209,15 @@ QCoro::Task<> CMyPropertyPage1::OnListFolders() {
         if (!self)
             co_return;
         // A provider that replaces refresh tokens has spent the one the page holds.
-        if (!m_strOAuthRefreshToken.isEmpty() &&
-            listing.refreshToken != config.OAuthRefreshToken) {
+        if (!m_strOAuthRefreshToken.isEmpty() && listing.refreshToken != config.OAuthRefreshToken) {
             m_strOAuthRefreshToken = listing.refreshToken;
             SetModified(true);
         }
         if (listing.error != SessionError::CertificateUntrusted)
             break;
         const QString name = m_strSection.mid(CSettingsStore::ConfigurationsPrefix.size());
-        const bool trusted =
-            co_await AskTrustCertificate(this, listing.certificate, name.isEmpty() ? m_strServer : name);
+        const bool trusted = co_await AskTrustCertificate(this, listing.certificate,
+                                                          name.isEmpty() ? m_strServer : name);
         if (!self)
             co_return;
         if (!trusted)

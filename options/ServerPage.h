@@ -114,7 +114,7 @@ private:
     QLabel* m_lblFolders = nullptr;
 
     CSettingsStore& m_store;
-    QString m_strSection;             // of the configuration the page shows
+    QString m_strSection;              // of the configuration the page shows
     QList<ImapFolder> m_listedFolders; // as the server last listed them
     bool m_bShowingFolders = false;    // the page fills the tree: no check is the user's
 };

@@ -144,6 +144,21 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     </message>
 </context>
 <context>
+    <name>CFolderListing</name>
+    <message>
+        <source>The connection failed</source>
+        <translation>Die Verbindung ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The server refused to list the folders</source>
+        <translation>Der Server hat das Auflisten der Ordner abgelehnt</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>Der Server hat nicht rechtzeitig geantwortet</translation>
+    </message>
+</context>
+<context>
     <name>CImapErrorDlg</name>
     <message>
         <source>IMAP4 Error</source>
@@ -358,6 +373,54 @@ Ohne Verschlüsselung verbinden?</translation>
 Quote arguments with spaces in &apos;...&apos; or &quot;...&quot;.</source>
         <translation>Ein Programm mit seinen Argumenten, ohne Shell ausgeführt; seine erste Ausgabezeile ist das Zugriffstoken.
 Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Unread</source>
+        <translation>Ungelesen</translation>
+    </message>
+    <message>
+        <source>The folders ticked here are watched beside the Mail Box, on the same connection.</source>
+        <translation>Die hier angehakten Ordner werden neben dem Postfach über dieselbe Verbindung überwacht.</translation>
+    </message>
+    <message>
+        <source>&amp;List Folders</source>
+        <translation>Ordner auf&amp;listen</translation>
+    </message>
+    <message>
+        <source>Show Junk, Trash, Sent, Drafts</source>
+        <translation>Spam, Papierkorb, Gesendet, Entwürfe zeigen</translation>
+    </message>
+    <message>
+        <source>a folder&apos;s name, as the server writes it</source>
+        <translation>der Name eines Ordners, wie der Server ihn schreibt</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>More folders:</source>
+        <translation>Weitere Ordner:</translation>
+    </message>
+    <message>
+        <source>Listing the folders on %1...</source>
+        <translation>Die Ordner auf %1 werden aufgelistet...</translation>
+    </message>
+    <message>
+        <source>The folders could not be listed: %1</source>
+        <translation>Die Ordner konnten nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>Folders on the server: %1.</source>
+        <translation>Ordner auf dem Server: %1.</translation>
+    </message>
+    <message>
+        <source>Folder to add</source>
+        <translation>Hinzuzufügender Ordner</translation>
     </message>
 </context>
 <context>

@@ -144,6 +144,21 @@ Kerbo est fourni sans aucune garantie.</translation>
     </message>
 </context>
 <context>
+    <name>CFolderListing</name>
+    <message>
+        <source>The connection failed</source>
+        <translation>La connexion a échoué</translation>
+    </message>
+    <message>
+        <source>The server refused to list the folders</source>
+        <translation>Le serveur a refusé de lister les dossiers</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>Le serveur n’a pas répondu à temps</translation>
+    </message>
+</context>
+<context>
     <name>CImapErrorDlg</name>
     <message>
         <source>IMAP4 Error</source>
@@ -358,6 +373,54 @@ Se connecter sans chiffrement ?</translation>
 Quote arguments with spaces in &apos;...&apos; or &quot;...&quot;.</source>
         <translation>Un programme et ses arguments, lancé sans shell ; sa première ligne de sortie est le jeton d’accès.
 Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&quot;.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Unread</source>
+        <translation>Non lus</translation>
+    </message>
+    <message>
+        <source>The folders ticked here are watched beside the Mail Box, on the same connection.</source>
+        <translation>Les dossiers cochés ici sont surveillés en plus de la boîte aux lettres, sur la même connexion.</translation>
+    </message>
+    <message>
+        <source>&amp;List Folders</source>
+        <translation>&amp;Lister les dossiers</translation>
+    </message>
+    <message>
+        <source>Show Junk, Trash, Sent, Drafts</source>
+        <translation>Afficher indésirables, corbeille, envoyés, brouillons</translation>
+    </message>
+    <message>
+        <source>a folder&apos;s name, as the server writes it</source>
+        <translation>le nom d’un dossier, tel que le serveur l’écrit</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>A&amp;jouter</translation>
+    </message>
+    <message>
+        <source>More folders:</source>
+        <translation>Autres dossiers :</translation>
+    </message>
+    <message>
+        <source>Listing the folders on %1...</source>
+        <translation>Liste des dossiers de %1...</translation>
+    </message>
+    <message>
+        <source>The folders could not be listed: %1</source>
+        <translation>Impossible de lister les dossiers : %1</translation>
+    </message>
+    <message>
+        <source>Folders on the server: %1.</source>
+        <translation>Dossiers sur le serveur : %1.</translation>
+    </message>
+    <message>
+        <source>Folder to add</source>
+        <translation>Dossier à ajouter</translation>
     </message>
 </context>
 <context>

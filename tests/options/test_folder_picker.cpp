@@ -48,7 +48,8 @@ void Tick(QTreeWidget* tree, QTreeWidgetItem* item) {
     option.initFrom(tree);
     option.rect = row;
     option.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    const QRect box =
+        tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
 }
 } // namespace
@@ -71,12 +72,14 @@ class TestFolderPicker : public QObject {
                                        {"Encryption", encryption},
                                        {"MoreMailBoxNames", "Lists\nTyped once"}});
         m_f->Store().WriteProfileString(Work, "Password", ProtectPassword("secret"));
-        m_f->Open().FillPages([&] {
-            CMailConfig config;
-            config.Section = Work;
-            ReadMailConfig(m_f->Store(), config);
-            return config;
-        }(), ReadAppSettings(m_f->Store()));
+        m_f->Open().FillPages(
+            [&] {
+                CMailConfig config;
+                config.Section = Work;
+                ReadMailConfig(m_f->Store(), config);
+                return config;
+            }(),
+            ReadAppSettings(m_f->Store()));
     }
     // Clicks List Folders and waits for its outcome; the label's text.
     QString ListFolders(CMyPropertyPage1& page) {
@@ -90,8 +93,8 @@ class TestFolderPicker : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(InitPasswordProtection(KeyBackend::KeyFile));
-        m_dovecot = std::make_unique<DovecotFixture>(
-            QList<DovecotFixture::User>{{"picker", "secret"}});
+        m_dovecot =
+            std::make_unique<DovecotFixture>(QList<DovecotFixture::User>{{"picker", "secret"}});
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
         for (const char* folder : {"Lists", "Projekte.Ärger", "Junk", "Mit Leerzeichen"})
@@ -165,7 +168,8 @@ private slots:
                 Click(button);
         }
         auto* label = Control<QLabel>(&page, "folderState");
-        QVERIFY(QTest::qWaitFor([&] { return label->text().startsWith("Folders on the server"); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return label->text().startsWith("Folders on the server"); },
+                                10000));
         QVERIFY(!Control<QLineEdit>(&page, "certificate")->text().isEmpty());
         QVERIFY(page.IsConnectionChanged());
     }
@@ -175,8 +179,9 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("text");
         QTest::newRow("unreachable") << false << "The folders could not be listed: ";
-        QTest::newRow("wrong password") << true << "The folders could not be listed: The server "
-                                                   "refused the login";
+        QTest::newRow("wrong password") << true
+                                        << "The folders could not be listed: The server "
+                                           "refused the login";
     }
     void failureIsTold() {
         QFETCH(bool, reachable);
