@@ -99,7 +99,8 @@ void CMyPropertyPage1::DoDataExchange(CDataExchange& dx) {
     dx.Choice(m_cbEncryption, m_nEncryption);
     dx.Check(m_chkUseIdle, m_bUseIdle);
     ExchangeSignIn(dx);
-    ExchangeFolders(dx);
+    if (!dx.IsSaving())
+        ShowChosenFolders();
     if (!dx.IsSaving()) {
         m_nShownEncryption = m_cbEncryption->currentIndex();
         ShowTrustedCertificate();
@@ -147,8 +148,7 @@ void CMyPropertyPage1::ShowTrustedCertificate() {
 
 void CMyPropertyPage1::Fill(const CMailConfig& config, const CAppSettings& settings) {
     FillValues<Page>(*this, PageValueList, config, settings);
-    if (config.Section != std::exchange(m_strSection, config.Section))
-        m_listedFolders.clear(); // another account's
+    m_strSection = config.Section;
     // Only a sign-in here replaces the stored refresh token: the program may have replaced it
     // with a newer one meanwhile.
     m_strOAuthRefreshToken.clear();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "config/MailConfig.h"
-#include "imap/ImapSession.h"
 #include "options/PropertyPage.h"
 
 #include <QCoroTask>
@@ -14,8 +13,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The Server Information page: login, mailbox and connection security of one configuration.
 // Any change the user makes here is a connection change, which open connections do not see,
@@ -71,15 +68,10 @@ private:
     void OnProviderChosen();
     QCoro::Task<> OnSignIn();
     void ShowSignInFields();
-    // The folder picker (ServerFolders.cpp).
+    // The further folders and their picker (ServerFolders.cpp).
     void BuildFolderControls(QFormLayout* form);
-    void ExchangeFolders(CDataExchange& dx);
-    void ShowFolders();
-    QStringList CheckedFolders() const;
-    QTreeWidgetItem* FolderItem(const QString& name, QChar delimiter);
-    void OnFolderChecked();
-    void OnAddFolder();
-    QCoro::Task<> OnListFolders();
+    void ShowChosenFolders();
+    QCoro::Task<> OnChooseFolders();
     // The configuration as the page shows it, with what the page does not show as stored.
     CMailConfig ShownConfig() const;
 
@@ -106,15 +98,9 @@ private:
     QLabel* m_lblSignIn = nullptr;
     QGroupBox* m_grpTokenCommand = nullptr;
     QLineEdit* m_editTokenCommand = nullptr;
-    QTreeWidget* m_treeFolders = nullptr;
-    QPushButton* m_btnListFolders = nullptr;
-    QCheckBox* m_chkAllFolders = nullptr;
-    QLineEdit* m_editFolder = nullptr;
-    QPushButton* m_btnAddFolder = nullptr;
-    QLabel* m_lblFolders = nullptr;
+    QLineEdit* m_editFolders = nullptr;
+    QPushButton* m_btnFolders = nullptr;
 
     CSettingsStore& m_store;
-    QString m_strSection;              // of the configuration the page shows
-    QList<ImapFolder> m_listedFolders; // as the server last listed them
-    bool m_bShowingFolders = false;    // the page fills the tree: no check is the user's
+    QString m_strSection; // of the configuration the page shows
 };

@@ -159,6 +159,61 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     </message>
 </context>
 <context>
+    <name>CFolderPickerDlg</name>
+    <message>
+        <source>More Folders</source>
+        <translation>Weitere Ordner</translation>
+    </message>
+    <message>
+        <source>Kerbo watches the Mail Box %1 and the folders ticked here, on the same connection.</source>
+        <translation>Kerbo überwacht das Postfach %1 und die hier angehakten Ordner über dieselbe Verbindung.</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Unread</source>
+        <translation>Ungelesen</translation>
+    </message>
+    <message>
+        <source>Folder to add</source>
+        <translation>Hinzuzufügender Ordner</translation>
+    </message>
+    <message>
+        <source>a folder&apos;s name, as the server writes it</source>
+        <translation>der Name eines Ordners, wie der Server ihn schreibt</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Show Junk, Trash, Sent, Drafts</source>
+        <translation>Spam, Papierkorb, Gesendet, Entwürfe zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;List Folders</source>
+        <translation>Ordner auf&amp;listen</translation>
+    </message>
+    <message>
+        <source>Listing the folders on %1...</source>
+        <translation>Die Ordner auf %1 werden aufgelistet...</translation>
+    </message>
+    <message>
+        <source>The folders could not be listed: %1</source>
+        <translation>Die Ordner konnten nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>Folders on the server: %1.</source>
+        <translation>Ordner auf dem Server: %1.</translation>
+    </message>
+</context>
+<context>
     <name>CImapErrorDlg</name>
     <message>
         <source>IMAP4 Error</source>
@@ -375,52 +430,16 @@ Quote arguments with spaces in &apos;...&apos; or &quot;...&quot;.</source>
 Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</translation>
     </message>
     <message>
-        <source>Folder</source>
-        <translation>Ordner</translation>
-    </message>
-    <message>
-        <source>Unread</source>
-        <translation>Ungelesen</translation>
-    </message>
-    <message>
-        <source>The folders ticked here are watched beside the Mail Box, on the same connection.</source>
-        <translation>Die hier angehakten Ordner werden neben dem Postfach über dieselbe Verbindung überwacht.</translation>
-    </message>
-    <message>
-        <source>&amp;List Folders</source>
-        <translation>Ordner auf&amp;listen</translation>
-    </message>
-    <message>
-        <source>Show Junk, Trash, Sent, Drafts</source>
-        <translation>Spam, Papierkorb, Gesendet, Entwürfe zeigen</translation>
-    </message>
-    <message>
-        <source>a folder&apos;s name, as the server writes it</source>
-        <translation>der Name eines Ordners, wie der Server ihn schreibt</translation>
-    </message>
-    <message>
-        <source>A&amp;dd</source>
-        <translation>&amp;Hinzufügen</translation>
-    </message>
-    <message>
         <source>More folders:</source>
         <translation>Weitere Ordner:</translation>
     </message>
     <message>
-        <source>Listing the folders on %1...</source>
-        <translation>Die Ordner auf %1 werden aufgelistet...</translation>
+        <source>F&amp;olders...</source>
+        <translation>&amp;Ordner...</translation>
     </message>
     <message>
-        <source>The folders could not be listed: %1</source>
-        <translation>Die Ordner konnten nicht aufgelistet werden: %1</translation>
-    </message>
-    <message>
-        <source>Folders on the server: %1.</source>
-        <translation>Ordner auf dem Server: %1.</translation>
-    </message>
-    <message>
-        <source>Folder to add</source>
-        <translation>Hinzuzufügender Ordner</translation>
+        <source>Choose more folders of this account to watch, on the same connection.</source>
+        <translation>Weitere Ordner dieses Kontos wählen, die über dieselbe Verbindung überwacht werden.</translation>
     </message>
 </context>
 <context>

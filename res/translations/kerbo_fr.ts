@@ -159,6 +159,61 @@ Kerbo est fourni sans aucune garantie.</translation>
     </message>
 </context>
 <context>
+    <name>CFolderPickerDlg</name>
+    <message>
+        <source>More Folders</source>
+        <translation>Autres dossiers</translation>
+    </message>
+    <message>
+        <source>Kerbo watches the Mail Box %1 and the folders ticked here, on the same connection.</source>
+        <translation>Kerbo surveille la boîte aux lettres %1 et les dossiers cochés ici, sur la même connexion.</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Dossiers</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Unread</source>
+        <translation>Non lus</translation>
+    </message>
+    <message>
+        <source>Folder to add</source>
+        <translation>Dossier à ajouter</translation>
+    </message>
+    <message>
+        <source>a folder&apos;s name, as the server writes it</source>
+        <translation>le nom d’un dossier, tel que le serveur l’écrit</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>A&amp;jouter</translation>
+    </message>
+    <message>
+        <source>Show Junk, Trash, Sent, Drafts</source>
+        <translation>Afficher indésirables, corbeille, envoyés, brouillons</translation>
+    </message>
+    <message>
+        <source>&amp;List Folders</source>
+        <translation>&amp;Lister les dossiers</translation>
+    </message>
+    <message>
+        <source>Listing the folders on %1...</source>
+        <translation>Liste des dossiers de %1...</translation>
+    </message>
+    <message>
+        <source>The folders could not be listed: %1</source>
+        <translation>Impossible de lister les dossiers : %1</translation>
+    </message>
+    <message>
+        <source>Folders on the server: %1.</source>
+        <translation>Dossiers sur le serveur : %1.</translation>
+    </message>
+</context>
+<context>
     <name>CImapErrorDlg</name>
     <message>
         <source>IMAP4 Error</source>
@@ -375,52 +430,16 @@ Quote arguments with spaces in &apos;...&apos; or &quot;...&quot;.</source>
 Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&quot;.</translation>
     </message>
     <message>
-        <source>Folder</source>
-        <translation>Dossier</translation>
-    </message>
-    <message>
-        <source>Unread</source>
-        <translation>Non lus</translation>
-    </message>
-    <message>
-        <source>The folders ticked here are watched beside the Mail Box, on the same connection.</source>
-        <translation>Les dossiers cochés ici sont surveillés en plus de la boîte aux lettres, sur la même connexion.</translation>
-    </message>
-    <message>
-        <source>&amp;List Folders</source>
-        <translation>&amp;Lister les dossiers</translation>
-    </message>
-    <message>
-        <source>Show Junk, Trash, Sent, Drafts</source>
-        <translation>Afficher indésirables, corbeille, envoyés, brouillons</translation>
-    </message>
-    <message>
-        <source>a folder&apos;s name, as the server writes it</source>
-        <translation>le nom d’un dossier, tel que le serveur l’écrit</translation>
-    </message>
-    <message>
-        <source>A&amp;dd</source>
-        <translation>A&amp;jouter</translation>
-    </message>
-    <message>
         <source>More folders:</source>
         <translation>Autres dossiers :</translation>
     </message>
     <message>
-        <source>Listing the folders on %1...</source>
-        <translation>Liste des dossiers de %1...</translation>
+        <source>F&amp;olders...</source>
+        <translation>&amp;Dossiers...</translation>
     </message>
     <message>
-        <source>The folders could not be listed: %1</source>
-        <translation>Impossible de lister les dossiers : %1</translation>
-    </message>
-    <message>
-        <source>Folders on the server: %1.</source>
-        <translation>Dossiers sur le serveur : %1.</translation>
-    </message>
-    <message>
-        <source>Folder to add</source>
-        <translation>Dossier à ajouter</translation>
+        <source>Choose more folders of this account to watch, on the same connection.</source>
+        <translation>Choisir d’autres dossiers de ce compte à surveiller, sur la même connexion.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // Renders the pictures of the user manual: the main window, the tray menu, the four pages of
-// the options sheet, the certificate dialog and the about box, filled with sample values.
+// the options sheet, the folder picker (over a scripted server of sample folders), the
+// certificate dialog and the about box, filled with sample values.
 // Run it on a private X server and give it the manual's folder:
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/options/manual_screenshots docs
@@ -12,11 +13,14 @@
 #include "config/SettingsStore.h"
 #include "config/StoredValues.h"
 #include "options/CertificateDlg.h"
+#include "options/FolderPickerDlg.h"
 #include "options/OptionsSheet.h"
 #include "res/Resource.h"
 #include "res/Translations.h"
+#include "tests/support/ScriptedImapServer.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -48,6 +52,7 @@ void AddSamples(CSettingsStore& store) {
         config.Encryption = encryption;
         config.TrustedCertificate =
             "5e0f6a1c9b3d27e8f4a6c0b1d2e3f4a5b6c7d8e9f0a1b2c3d4e5f6a7b8c9d0e1";
+        config.MoreMailBoxNames = QStringLiteral("Lists/kerbo-dev\nProjekte/Ärger");
         WriteMailConfig(batch, name, config);
     };
     add("Home", "imap.home.example", 993, 1);
@@ -107,6 +112,38 @@ int main(int argc, char** argv) {
         Save(&sheet, out, pictures[i]);
     }
     sheet.reject();
+
+    // The picker lists the folders of a scripted server that stands for imap.home.example.
+    ScriptedImapServer server;
+    ChaosOptions folders;
+    folders.listStatus = true;
+    server.ServeChaos(folders);
+    const QList<std::pair<QByteArray, int>> samples = {{"Lists/kerbo-dev", 4},
+                                                       {"Lists/debian-user", 12},
+                                                       {"Projekte/&AMQ-rger", 1},
+                                                       {"Projekte/Umzug 2026", 0},
+                                                       {"Rechnungen", 2},
+                                                       {"Junk", 7},
+                                                       {"Sent", 0},
+                                                       {"Trash", 0}};
+    for (const auto& [name, unseen] : samples) {
+        server.AddFolder(name);
+        for (int i = 0; i < unseen; ++i)
+            server.DeliverTo(name);
+    }
+    for (int i = 0; i < 3; ++i)
+        server.Deliver();
+    CMailConfig home;
+    home.Section = CSettingsStore::ConfigurationsPrefix + "Home";
+    ReadMailConfig(store, home);
+    home.Server = QStringLiteral("127.0.0.1");
+    home.Port = server.Port();
+    home.Encryption = int(Encryption::None);
+    CFolderPickerDlg picker(store, home);
+    picker.show();
+    QCoro::waitFor(picker.ListFolders());
+    QApplication::processEvents();
+    Save(&picker, out, "folder-picker.png");
 
     CertificateFailure failure;
     failure.certificate = MakeCertificate(dir);

@@ -1,11 +1,13 @@
 // The folder picker of the Server Information page against a private Dovecot: it lists the
-// account's folders with the page's values on a connection of its own, names decoded and in
-// their hierarchy, Junk and the like set aside; a certificate that fails verification is
-// asked about on the way; ticked and typed folders are stored as the further folders.
+// account's folders with the page's values on a connection of its own as it opens, names
+// decoded and in their hierarchy, Junk and the like set aside; a certificate that fails
+// verification is asked about on the way; ticked and typed folders are stored as the further
+// folders.
 #include "SheetTestSupport.h"
 #include "config/PasswordProtection.h"
 #include "imap/ImapSession.h"
 #include "options/CertificateDlg.h"
+#include "options/FolderPickerDlg.h"
 #include "tests/support/DovecotFixture.h"
 #include "tests/support/ImapDialogue.h"
 
@@ -43,10 +45,9 @@ QTreeWidgetItem* Item(QTreeWidget* tree, const QString& text) {
 void Tick(QTreeWidget* tree, QTreeWidgetItem* item) {
     QVERIFY(item);
     tree->scrollToItem(item);
-    const QRect row = tree->visualItemRect(item);
     QStyleOptionViewItem option;
     option.initFrom(tree);
-    option.rect = row;
+    option.rect = tree->visualItemRect(item);
     option.features = QStyleOptionViewItem::HasCheckIndicator;
     const QRect box =
         tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
@@ -72,22 +73,34 @@ class TestFolderPicker : public QObject {
                                        {"Encryption", encryption},
                                        {"MoreMailBoxNames", "Lists\nTyped once"}});
         m_f->Store().WriteProfileString(Work, "Password", ProtectPassword("secret"));
-        m_f->Open().FillPages(
-            [&] {
-                CMailConfig config;
-                config.Section = Work;
-                ReadMailConfig(m_f->Store(), config);
-                return config;
-            }(),
-            ReadAppSettings(m_f->Store()));
+        CMailConfig config;
+        config.Section = Work;
+        ReadMailConfig(m_f->Store(), config);
+        m_f->Open().FillPages(config, ReadAppSettings(m_f->Store()));
     }
-    // Clicks List Folders and waits for its outcome; the label's text.
-    QString ListFolders(CMyPropertyPage1& page) {
-        auto* button = Control<QPushButton>(&page, "listFolders");
-        Click(button);
+    // Opens the picker from the page; it lists the folders at once.
+    static CFolderPickerDlg* OpenPicker(CMyPropertyPage1& page) {
+        Click(Control<QPushButton>(&page, "chooseFolders"));
+        CFolderPickerDlg* picker = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                picker = page.findChild<CFolderPickerDlg*>();
+                return picker && picker->isVisible();
+            },
+            5000);
+        return shown ? picker : nullptr;
+    }
+    // Waits for the listing to end; the picker's message.
+    static QString Listed(CFolderPickerDlg* picker) {
+        auto* button = Control<QPushButton>(picker, "listFolders");
         if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 20000))
             return "(still listing)";
-        return Control<QLabel>(&page, "folderState")->text();
+        return Control<QLabel>(picker, "folderState")->text();
+    }
+    static void Close(CFolderPickerDlg* picker, QDialogButtonBox::StandardButton button) {
+        QPointer<CFolderPickerDlg> gone(picker);
+        Click(picker->findChild<QDialogButtonBox*>()->button(button));
+        QVERIFY(QTest::qWaitFor([&] { return gone.isNull(); }, 5000));
     }
 
 private slots:
@@ -105,46 +118,56 @@ private slots:
     void cleanup() { m_f.reset(); }
     void cleanupTestCase() { m_dovecot.reset(); }
 
-    // Before listing, the stored folders show ticked; the listing adds the server's folders in
-    // their hierarchy, keeps a typed one the server does not have, and sets Junk aside until
-    // asked. What is ticked is stored with OK; the connection is closed by then.
+    // The folders chosen show on the page. The picker shows them ticked and lists the
+    // server's folders in their hierarchy, keeps a chosen one the server does not have, leaves
+    // out the Mail Box, and sets Junk aside until asked. OK gives the page what is ticked, and
+    // a name typed in; the sheet's OK stores them. The connection is closed by then.
     void listsTheFoldersAndStoresWhatIsTicked() {
         AddWork("127.0.0.1", m_dovecot->ImapPort(), 2);
         CMyPropertyPage1& page = ShowServerPage();
-        auto* tree = Control<QTreeWidget>(&page, "folders");
-        QCOMPARE(Describe(tree), "Lists [x]; Typed once [x]");
-
-        QCOMPARE(ListFolders(page), "Folders on the server: 6.");
-        QCOMPARE(Describe(tree), "INBOX [ ]; Lists [x]; Mit Leerzeichen [ ]; Projekte: Ärger [ ]; "
+        QCOMPARE(Control<QLineEdit>(&page, "moreFolders")->text(), "Lists, Typed once");
+        CFolderPickerDlg* picker = OpenPicker(page);
+        QVERIFY(picker);
+        QCOMPARE(picker->windowModality(), Qt::ApplicationModal);
+        auto* tree = Control<QTreeWidget>(picker, "folders");
+        QCOMPARE(Listed(picker), "Folders on the server: 6.");
+        QCOMPARE(Describe(tree), "Lists [x]; Mit Leerzeichen [ ]; Projekte: Ärger [ ]; "
                                  "Typed once [x]");
         QCOMPARE(Item(tree, "Ärger")->text(1), "1");
-        Click(Control<QCheckBox>(&page, "allFolders"));
+        Click(Control<QCheckBox>(picker, "allFolders"));
         QVERIFY(Item(tree, "Junk"));
-        QVERIFY(!page.IsModified());
 
         Tick(tree, Item(tree, "Ärger"));
         Tick(tree, Item(tree, "Typed once"));
+        Type(Control<QLineEdit>(picker, "folderName"), "Archiv/2026 Ä");
+        Click(Control<QPushButton>(picker, "addFolder"));
+        QCOMPARE(picker->Folders(), (QStringList{"Lists", "Projekte.Ärger", "Archiv/2026 Ä"}));
+        QVERIFY(!page.IsModified());
+        Close(picker, QDialogButtonBox::Ok);
+        QCOMPARE(Control<QLineEdit>(&page, "moreFolders")->text(),
+                 "Lists, Projekte.Ärger, Archiv/2026 Ä");
         QVERIFY(page.IsModified());
         QVERIFY(!page.IsConnectionChanged());
         Click(SheetButton(m_f->Sheet(), QDialogButtonBox::Ok));
-        QCOMPARE(m_f->Store().GetProfileString(Work, "MoreMailBoxNames"), "Lists\nProjekte.Ärger");
+        QCOMPARE(m_f->Store().GetProfileString(Work, "MoreMailBoxNames"),
+                 "Lists\nProjekte.Ärger\nArchiv/2026 Ä");
         QByteArray who;
         QVERIFY(m_dovecot->Doveadm({"who", "-1", "picker"}, &who));
         QCOMPARE(who.trimmed().split('\n').size(), 1); // the heading alone
     }
 
-    // A name typed in the field is added ticked; the page is modified, and OK stores it.
-    void typedNameIsAdded() {
+    // Cancel keeps the folders as they were, and the page unchanged.
+    void cancelChangesNothing() {
         AddWork("127.0.0.1", m_dovecot->ImapPort(), 2);
         CMyPropertyPage1& page = ShowServerPage();
-        Type(Control<QLineEdit>(&page, "folderName"), "Archiv/2026 Ä");
-        Click(Control<QPushButton>(&page, "addFolder"));
-        QCOMPARE(Describe(Control<QTreeWidget>(&page, "folders")),
-                 "Lists [x]; Typed once [x]; Archiv/2026 Ä [x]");
-        QVERIFY(page.IsModified());
-        Click(SheetButton(m_f->Sheet(), QDialogButtonBox::Ok));
-        QCOMPARE(m_f->Store().GetProfileString(Work, "MoreMailBoxNames"),
-                 "Lists\nTyped once\nArchiv/2026 Ä");
+        CFolderPickerDlg* picker = OpenPicker(page);
+        QVERIFY(picker);
+        auto* tree = Control<QTreeWidget>(picker, "folders");
+        QVERIFY(Listed(picker).startsWith("Folders on the server"));
+        Tick(tree, Item(tree, "Lists"));
+        Close(picker, QDialogButtonBox::Cancel);
+        QCOMPARE(Control<QLineEdit>(&page, "moreFolders")->text(), "Lists, Typed once");
+        QVERIFY(!page.IsModified());
     }
 
     // A certificate that fails verification is shown; trusted, the listing goes on, and the
@@ -152,7 +175,8 @@ private slots:
     void untrustedCertificateAskedOnTheWay() {
         AddWork("127.0.0.3", m_dovecot->OtherHostPort(), 1);
         CMyPropertyPage1& page = ShowServerPage();
-        Click(Control<QPushButton>(&page, "listFolders"));
+        CFolderPickerDlg* picker = OpenPicker(page);
+        QVERIFY(picker);
         CCertificateDlg* dialog = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -167,14 +191,14 @@ private slots:
             if (button->text() == "&Trust")
                 Click(button);
         }
-        auto* label = Control<QLabel>(&page, "folderState");
-        QVERIFY(QTest::qWaitFor([&] { return label->text().startsWith("Folders on the server"); },
-                                10000));
+        QVERIFY(Listed(picker).startsWith("Folders on the server"));
         QVERIFY(!Control<QLineEdit>(&page, "certificate")->text().isEmpty());
         QVERIFY(page.IsConnectionChanged());
+        Close(picker, QDialogButtonBox::Ok);
     }
 
-    // A server that cannot be reached, or refuses the login, is told in plain words.
+    // A server that cannot be reached, or refuses the login, is told in plain words; the
+    // folders chosen stay.
     void failureIsTold_data() {
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("text");
@@ -190,9 +214,12 @@ private slots:
         CMyPropertyPage1& page = ShowServerPage();
         if (reachable)
             Type(Control<QLineEdit>(&page, "password"), "wrong");
-        const QString shown = ListFolders(page);
+        CFolderPickerDlg* picker = OpenPicker(page);
+        QVERIFY(picker);
+        const QString shown = Listed(picker);
         QVERIFY2(shown.startsWith(text), qPrintable(shown));
-        QCOMPARE(Describe(Control<QTreeWidget>(&page, "folders")), "Lists [x]; Typed once [x]");
+        QCOMPARE(Describe(Control<QTreeWidget>(picker, "folders")), "Lists [x]; Typed once [x]");
+        Close(picker, QDialogButtonBox::Cancel);
     }
 };
 

@@ -347,6 +347,8 @@ QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
     QByteArray capabilities = m_chaosOptions.esearch ? "IMAP4rev1 ESEARCH" : "IMAP4rev1";
     if (m_chaosOptions.idle || m_chaosOptions.idleWithoutReports)
         capabilities += " IDLE";
+    if (m_chaosOptions.listStatus)
+        capabilities += " LIST-STATUS";
     if (command == "DONE" && !m_idleTag.isEmpty())
         return std::exchange(m_idleTag, {}) + " OK Idle completed\r\n";
     const QByteArray exists = "* " + QByteArray::number(m_messages.size()) + " EXISTS\r\n";
@@ -378,7 +380,7 @@ QByteArray ScriptedImapServer::ChaosReply(const QByteArray& command) {
     if (word == "STATUS")
         return StatusReply(tag, arguments);
     if (word == "LIST")
-        return ListReply(tag);
+        return ListReply(tag, arguments);
     if (word == "IDLE" && m_chaosOptions.idle) {
         m_idleTag = tag;
         return "+ idling\r\n" + std::exchange(m_untold, {});
@@ -423,11 +425,20 @@ QByteArray ScriptedImapServer::StatusReply(const QByteArray& tag,
            " OK Status completed\r\n";
 }
 
-QByteArray ScriptedImapServer::ListReply(const QByteArray& tag) const {
+QByteArray ScriptedImapServer::ListReply(const QByteArray& tag, const QByteArray& arguments) const {
     const QByteArray delimiter = "\"" + QByteArray(1, m_chaosOptions.delimiter) + "\"";
-    QByteArray reply = "* LIST (\\HasNoChildren) " + delimiter + " INBOX\r\n";
+    const bool status = m_chaosOptions.listStatus && arguments.contains("STATUS");
+    const auto listed = [&](const QByteArray& name, const QList<ChaosMessage>& messages) {
+        QByteArray lines = "* LIST (\\HasNoChildren) " + delimiter + ' ' + Quoted(name) + "\r\n";
+        if (status)
+            lines += "* STATUS " + Quoted(name) + " (MESSAGES " +
+                     QByteArray::number(messages.size()) + " UNSEEN " +
+                     QByteArray::number(Numbers(messages, Unseen).size()) + ")\r\n";
+        return lines;
+    };
+    QByteArray reply = listed("INBOX", m_messages);
     for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder)
-        reply += "* LIST (\\HasNoChildren) " + delimiter + ' ' + Quoted(folder.key()) + "\r\n";
+        reply += listed(folder.key(), folder->messages);
     return reply + tag + " OK List completed\r\n";
 }
 

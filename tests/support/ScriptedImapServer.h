@@ -42,6 +42,7 @@ struct ChaosOptions {
     std::chrono::milliseconds delay{500}; // longer than the client's reply limit
     bool idle = false;                    // announce IDLE, and report changes while idling
     char delimiter = '/';                 // the hierarchy delimiter LIST gives
+    bool listStatus = false;              // announce LIST-STATUS and answer it
     // Ways of GNU Mailutils' imap4d:
     bool brokenUidStar = false;         // a search of "UID n:*" finds nothing
     bool freshEmptyUidValidity = false; // an empty mailbox has a new UIDVALIDITY at each SELECT
@@ -153,7 +154,7 @@ private:
     QByteArray SearchReply(const QByteArray& tag, const QByteArray& criteria) const;
     QByteArray FetchReply(const QByteArray& tag, const QByteArray& set) const;
     QByteArray StatusReply(const QByteArray& tag, const QByteArray& arguments) const;
-    QByteArray ListReply(const QByteArray& tag) const;
+    QByteArray ListReply(const QByteArray& tag, const QByteArray& arguments) const;
     void SendChaos(QByteArray reply);
     QByteArray Spoiled(ChaosFault fault, QRandomGenerator& random) const;
     bool TakeCommand(QByteArray& command);
