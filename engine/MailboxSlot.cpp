@@ -39,7 +39,11 @@ CMailboxSlot::~CMailboxSlot() {
 
 void CMailboxSlot::SetConfig(const CMailConfig& config) {
     ForgetAccessTokenUnlessSameClient(config);
-    const bool otherFolders = config.MoreMailBoxes() != m_config.MoreMailBoxes() || !m_bInUse;
+    // What is known of the folders of another configuration says nothing about these.
+    if (config.Section != m_config.Section)
+        m_folders.clear();
+    const bool otherFolders = config.MoreMailBoxes() != m_config.MoreMailBoxes() ||
+                              config.Section != m_config.Section || !m_bInUse;
     m_config = config;
     m_bInUse = true;
     if (otherFolders)

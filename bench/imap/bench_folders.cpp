@@ -95,12 +95,10 @@ void UnchangedPolls(const DovecotFixture& dovecot, int polls) {
         bool hideNotify;
         bool extensions;
     };
-    for (const Case& c : {Case{1, "NOTIFY, CONDSTORE", false, true},
-                          Case{10, "NOTIFY, CONDSTORE", false, true},
-                          Case{1, "CONDSTORE, no NOTIFY", true, true},
-                          Case{10, "CONDSTORE, no NOTIFY", true, true},
-                          Case{1, "extensions off", false, false},
-                          Case{10, "extensions off", false, false}}) {
+    for (const Case& c :
+         {Case{1, "NOTIFY, CONDSTORE", false, true}, Case{10, "NOTIFY, CONDSTORE", false, true},
+          Case{1, "CONDSTORE, no NOTIFY", true, true}, Case{10, "CONDSTORE, no NOTIFY", true, true},
+          Case{1, "extensions off", false, false}, Case{10, "extensions off", false, false}}) {
         CountingProxy proxy(dovecot.ImapPort(), c.hideNotify);
         CImapSession session;
         session.SetUseExtensions(c.extensions);
@@ -202,7 +200,8 @@ void Latency(DovecotFixture& dovecot, int deliveries) {
             // Each delivery comes once the connection waits in IDLE again.
             QElapsedTimer settle;
             settle.start();
-            while ((!table.Slot(0).IsIdling() || settle.elapsed() < 300) && settle.elapsed() < 10000)
+            while ((!table.Slot(0).IsIdling() || settle.elapsed() < 300) &&
+                   settle.elapsed() < 10000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const qsizetype before = user.announced.size();
             const qint64 delivered = Deliver(dovecot, folder, n);

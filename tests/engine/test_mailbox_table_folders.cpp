@@ -114,6 +114,32 @@ private slots:
         QCOMPARE(m_server->Connections(), 1);
     }
 
+    // Without NOTIFY the connection waits in IDLE on the first folder: mail there is announced
+    // at once, and the check it brings asks the further folders too; mail in those waits for
+    // the next poll.
+    void idleOnTheFirstFolderStatusOfTheOthers() {
+        ChaosOptions options;
+        options.idle = true;
+        m_server = std::make_unique<ScriptedImapServer>();
+        m_server->ServeChaos(options);
+        for (const QByteArray& folder : {Lists, Projects, Dotted.toUtf8()})
+            m_server->AddFolder(folder);
+        f->AddConfig(QStringLiteral("Work"), m_server->Port(), "kerbo", "secret", 3, 1);
+        QVERIFY(f->store.WriteProfileString(CSettingsStore::ConfigurationsPrefix + "Work",
+                                            QStringLiteral("MoreMailBoxNames"), "Lists"));
+        f->Start();
+        QVERIFY(f->Poll());
+        QTRY_VERIFY(f->table.Slot(0).IsIdling());
+        m_server->DeliverTo(Lists);
+        m_server->Deliver();
+        QTRY_COMPARE(f->user.ArrivalPlaces(), QStringList{"INBOX+; Lists 1"});
+        QTRY_VERIFY(f->table.Slot(0).IsIdling());
+        m_server->DeliverTo(Lists);
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.ArrivalPlaces().last(), QStringLiteral("Lists 1"));
+        QCOMPARE(m_server->Connections(), 1);
+    }
+
     // What each folder held at the last check is recorded: mail that arrives while Kerbo is
     // away is announced at the next start, per folder, and nothing else.
     void arrivalsWhileAwayAnnouncedAtTheNextStart() {
