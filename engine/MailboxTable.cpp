@@ -92,7 +92,7 @@ std::optional<CPendingMail> CMailboxTable::NewestPendingMail() const {
     for (int i = 0; i < m_nConfigCount; ++i)
         order << i;
     for (int i : order) {
-        if (const std::optional<CPendingMail> pending = m_slots[i]->PendingMail())
+        if (std::optional<CPendingMail> pending = m_slots[i]->PendingMail())
             return pending;
     }
     return std::nullopt;

@@ -147,7 +147,7 @@ QByteArray CImapSession::FolderRequests(bool followUp) {
         return {};
     QByteArray out;
     const auto append = [&](const ImapCommand& command) {
-        const QByteArray tag = d->NextTag();
+        QByteArray tag = d->NextTag();
         out += tag + ' ' + command.Flattened(false) + "\r\n";
         return tag;
     };
