@@ -87,6 +87,13 @@ private slots:
         WriteMailConfig(batch, "Work", Configuration());
         QVERIFY(store.Commit(batch));
         QVERIFY(StoreUidValues(store, "Work", 4000000000u, 17));
+        CMailConfig recorded;
+        recorded.UidValidity = 4000000000u;
+        recorded.UidNext = 17;
+        recorded.MoreMailBoxUids = "9 4 2 Lists";
+        CSettingsBatch folders;
+        QVERIFY(AddRecordedValues(store, folders, "Work", recorded));
+        QVERIFY(store.Commit(folders));
 
         const QMap<QString, RegistryValue> own = QueryValues(Key + "\\Configurations\\Work");
         for (const CStoredValue<CMailConfig>& value : MailConfigValues()) {
@@ -96,6 +103,7 @@ private slots:
         QCOMPARE(own["Port"].data, "0x3e1");
         QCOMPARE(own["Server"].data, "imap.example");
         QCOMPARE(own["UidValidity"].data, "4000000000");
+        QCOMPARE(own["MoreMailBoxUids"].data, "9 4 2 Lists");
         for (const char* secret : {"Password", "OAuthClientSecret", "OAuthRefreshToken"})
             QVERIFY2(own[secret].data.startsWith("kerbo-dpapi1:"), qPrintable(own[secret].data));
 
