@@ -20,15 +20,6 @@ CheckResult LostCheck() {
     return result;
 }
 
-QByteArray SequenceSet(QList<unsigned> numbers) {
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    QByteArray set;
-    for (unsigned n : numbers)
-        set += (set.isEmpty() ? "" : ",") + QByteArray::number(n);
-    return set;
-}
-
 // The largest UID there can be: a range up to it holds every message from its start on.
 constexpr quint32 largestUid = 4294967295u;
 

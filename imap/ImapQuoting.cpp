@@ -1,5 +1,7 @@
 #include "imap/ImapQuoting.h"
 
+#include <algorithm>
+
 namespace {
 
 enum class StringForm { Quoted, Literal, Impossible };
@@ -171,4 +173,20 @@ std::optional<QString> DecodeMailboxName(QByteArrayView encoded) {
         i = end + 1;
     }
     return name;
+}
+
+QByteArray SequenceSet(QList<quint32> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QByteArray set;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        set += (set.isEmpty() ? "" : ",") + QByteArray::number(numbers[i]);
+        if (last > i)
+            set += ':' + QByteArray::number(numbers[last]);
+        i = last + 1;
+    }
+    return set;
 }

@@ -41,6 +41,10 @@ private:
 // The marker that announces a literal of `length` bytes.
 QByteArray LiteralMarker(qsizetype length, bool nonSynchronising);
 
+// An IMAP sequence set of message numbers or UIDs, in ascending order with runs as ranges:
+// "1:3,7,9:10". Numbers given twice count once; no number is 0.
+QByteArray SequenceSet(QList<quint32> numbers);
+
 // A mailbox name in modified UTF-7: printable ASCII stands for itself ("&" as "&-"), every
 // other run of characters is UTF-16 in a base64 variant between "&" and "-".
 QByteArray EncodeMailboxName(const QString& name);

@@ -113,7 +113,7 @@ private slots:
         Dialogue::Check(server, true, {2, "1 2", "", "1 2"});
         if (show) {
             server
-                .Expect(QStringLiteral("^a\\d+ FETCH 1,2 \\(UID BODY.PEEK\\[HEADER.FIELDS "
+                .Expect(QStringLiteral("^a\\d+ FETCH 1:2 \\(UID BODY.PEEK\\[HEADER.FIELDS "
                                        "\\(FROM SUBJECT\\)\\]\\)$"))
                 .Send("* 1 FETCH (UID 1 BODY[HEADER.FIELDS (FROM SUBJECT)] {16}\r\n"
                       "Subject: first\r\n)\r\n"

@@ -46,7 +46,7 @@ void AnswerCheck(ScriptedImapServer& server, Opening opening, const Replies& rep
     server.Expect("^a\\d+ SEARCH UNSEEN UID \\d+:\\*$");
     Answer(server, replies.value(1));
     if (replies.size() > 4) {
-        server.Expect("^a\\d+ FETCH [\\d,]+ \\(UID\\)$");
+        server.Expect("^a\\d+ FETCH [\\d,:]+ \\(UID\\)$");
         Answer(server, replies.value(4));
     }
     server.Expect("^a\\d+ SEARCH Deleted$");

@@ -723,7 +723,7 @@ private slots:
         AnswerCheck(server, Opening::Select,
                     {"* 7 EXISTS\r\n", "* SEARCH 1 2 3 4 5 6 7\r\n", {}, {}});
         if (!reply.isEmpty()) {
-            server.Expect("^a\\d+ FETCH 3,4,5,6,7 \\(UID BODY.PEEK\\[HEADER.FIELDS \\(FROM "
+            server.Expect("^a\\d+ FETCH 3:7 \\(UID BODY.PEEK\\[HEADER.FIELDS \\(FROM "
                           "SUBJECT\\)\\]\\)$");
             Answer(server, reply);
         }

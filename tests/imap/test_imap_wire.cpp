@@ -529,6 +529,23 @@ private slots:
         QCOMPARE(DecodeMailboxName(encoded), std::nullopt);
     }
 
+    // Runs become ranges whatever the order the numbers come in; a repeated number counts once.
+    void sequenceSets_data() {
+        QTest::addColumn<QList<quint32>>("numbers");
+        QTest::addColumn<QByteArray>("set");
+        QTest::newRow("one") << QList<quint32>{7} << QByteArray("7");
+        QTest::newRow("runs and gaps")
+            << QList<quint32>{9, 1, 2, 3, 7, 10, 3} << QByteArray("1:3,7,9:10");
+        QTest::newRow("pair") << QList<quint32>{4, 5} << QByteArray("4:5");
+        QTest::newRow("largest UIDs")
+            << QList<quint32>{4294967295u, 4294967294u} << QByteArray("4294967294:4294967295");
+    }
+    void sequenceSets() {
+        QFETCH(QList<quint32>, numbers);
+        QFETCH(QByteArray, set);
+        QCOMPARE(SequenceSet(numbers), set);
+    }
+
     void socketErrorTexts_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");

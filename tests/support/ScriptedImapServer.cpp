@@ -480,11 +480,12 @@ QByteArray ScriptedImapServer::SearchReply(const QByteArray& tag,
 
 QByteArray ScriptedImapServer::FetchReply(const QByteArray& tag, const QByteArray& set) const {
     QByteArray reply;
-    for (const QByteArray& number : set.split(',')) {
-        const qsizetype n = number.toLongLong();
-        if (n >= 1 && n <= m_messages.size())
-            reply += "* " + number + " FETCH (UID " + QByteArray::number(m_messages[n - 1].uid) +
-                     ")\r\n";
+    for (const QByteArray& item : set.split(',')) {
+        const QList<QByteArray> ends = item.split(':');
+        const qsizetype last = qMin<qsizetype>(ends.last().toLongLong(), m_messages.size());
+        for (qsizetype n = qMax<qsizetype>(ends.first().toLongLong(), 1); n <= last; ++n)
+            reply += "* " + QByteArray::number(n) + " FETCH (UID " +
+                     QByteArray::number(m_messages[n - 1].uid) + ")\r\n";
     }
     return reply + tag + " OK Fetch completed\r\n";
 }
