@@ -61,6 +61,23 @@ struct FolderStatus {
     std::optional<quint32> unseen;
 };
 
+// Messages of one mailbox by their UIDs, which name them for as long as the mailbox keeps the
+// UIDVALIDITY given.
+struct MessageUids {
+    quint32 uidValidity = 0;
+    QList<quint32> uids; // ascending, each once
+    bool operator==(const MessageUids&) const = default;
+};
+
+// How setting \Seen on messages ended.
+enum class MarkSeenOutcome {
+    Stored,
+    NotSelected,        // not logged in, or that mailbox is not the one selected
+    UidValidityChanged, // the UIDs name other messages now: nothing was sent
+    Refused,            // the server answered NO or BAD
+    Disconnected,
+};
+
 // Why the last operation of a session failed.
 enum class SessionError {
     None,
@@ -177,6 +194,21 @@ public:
     // while it answers a FETCH. Nothing is sent when no such message exists. A literal longer
     // than ImapLimits::maxLiteralKept is dropped, and the fields kept stop at maxHeaderBytes.
     QCoro::Task<NewestHeaders> FetchNewestHeaders(int count);
+
+    // The UIDs of the new messages not acknowledged, as the last check found them: "FETCH
+    // <numbers> (UID)", which leaves them unseen. Nothing is sent when there is none; nothing
+    // comes back when the connection ended. A message whose UID the server does not tell is
+    // left out.
+    QCoro::Task<std::optional<MessageUids>> FetchPendingUids();
+    // Sets \Seen on exactly these messages of the mailbox, in one "UID STORE <uids>
+    // +FLAGS.SILENT (\Seen)", where the mailbox is the one selected and its UIDVALIDITY is
+    // still theirs; otherwise nothing is sent. A refusal's text is kept in `serverText`.
+    QCoro::Task<MarkSeenOutcome> MarkSeen(QString mailbox, MessageUids messages,
+                                          QString* serverText = nullptr);
+    // Which of these messages of the mailbox are still unseen: "UID SEARCH UNSEEN UID <uids>",
+    // which changes nothing. Nothing comes back where the mailbox is not the one selected, its
+    // UIDVALIDITY is no longer theirs, the server refused or the connection ended.
+    QCoro::Task<std::optional<QList<quint32>>> UnseenAmong(QString mailbox, MessageUids messages);
 
     // The UID values recorded for this configuration at its last check, in an earlier run or on
     // an earlier connection (0, 0: nothing recorded). The next SELECT fixes the baseline from

@@ -26,6 +26,21 @@ class TestImapDovecot : public QObject {
     std::unique_ptr<CImapSession> LoggedIn(const QString& user) {
         return DovecotSession(*m_dovecot, user);
     }
+    // The UIDs of the user's INBOX messages that have \Seen, as doveadm reads them.
+    QList<quint32> SeenUids(const QString& user) {
+        QByteArray output;
+        if (!m_dovecot->Doveadm({"fetch", "-u", user, "uid flags", "mailbox", "INBOX"}, &output))
+            return {99999};
+        QList<quint32> seen;
+        quint32 uid = 0;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("uid: "))
+                uid = line.mid(5).trimmed().toUInt();
+            else if (line.startsWith("flags: ") && line.contains("\\Seen"))
+                seen << uid;
+        }
+        return seen;
+    }
 
 private slots:
     void initTestCase() {
@@ -36,6 +51,7 @@ private slots:
             {"arrivals", "secret"},
             {"flags", "secret"},
             {"tls", "secret"},
+            {"marks", "secret"},
         });
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         // Sessions read this once, when the first of them connects.
@@ -125,6 +141,40 @@ private slots:
         QCOMPARE(Elements(session->GetAcknowledgedMessages()), QStringLiteral("0 1 1"));
         QCOMPARE(Elements(session->GetNewMessages()), QStringLiteral("0 1 1"));
         QVERIFY(session->GetNewMessages().IsEqual(session->GetAcknowledgedMessages()));
+    }
+
+    // The UIDs read for the messages told of are their own; the UID STORE sets \Seen on exactly
+    // those, and on no message before them, acknowledged or delivered later; the search says
+    // which of them another client left unseen.
+    void markSeenSetsExactlyThoseMessages() {
+        QVERIFY(m_dovecot->Deliver("marks", DovecotFixture::Message("before")));
+        auto session = LoggedIn("marks");
+        QVERIFY(session);
+        QCOMPARE(Check(*session).NewCount, 0);
+        for (const char* subject : {"acknowledged", "two", "three"})
+            QVERIFY(m_dovecot->Deliver("marks", DovecotFixture::Message(subject)));
+        QCOMPARE(Check(*session).NewCount, 3);
+        MessageNumberSet acknowledged;
+        acknowledged.Add(2);
+        session->AcknowledgeMessages(acknowledged);
+        const std::optional<MessageUids> told = QCoro::waitFor(session->FetchPendingUids());
+        QVERIFY(told);
+        QCOMPARE(told->uidValidity, session->UidValidity());
+        QCOMPARE(told->uids, (QList<quint32>{3, 4}));
+        QVERIFY(m_dovecot->Deliver("marks", DovecotFixture::Message("later")));
+
+        const auto unseenAmongTold = [&] {
+            return QCoro::waitFor(session->UnseenAmong("INBOX", *told)).value_or(QList{99u});
+        };
+        QCOMPARE(unseenAmongTold(), (QList<quint32>{3, 4}));
+        // Dovecot tells a session of another's change when it next syncs, after a command.
+        QVERIFY(m_dovecot->AddFlags("marks", "INBOX", "\\Seen", "4"));
+        QCOMPARE(Check(*session).UnseenCount, 4);
+        QCOMPARE(unseenAmongTold(), QList<quint32>{3});
+        QCOMPARE(QCoro::waitFor(session->MarkSeen("INBOX", *told)), MarkSeenOutcome::Stored);
+        QCOMPARE(SeenUids("marks"), (QList<quint32>{3, 4}));
+        QCOMPARE(unseenAmongTold(), QList<quint32>());
+        QCOMPARE(Check(*session).UnseenCount, 3);
     }
 
     void encryption_data() {

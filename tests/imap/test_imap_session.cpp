@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+Q_DECLARE_METATYPE(MarkSeenOutcome)
+
 using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(Encryption)
 Q_DECLARE_METATYPE(SessionError)
@@ -749,6 +751,67 @@ private slots:
                  QStringLiteral("new mail 0, deleted 0, total -1, new 7, unseen 0"));
         QCOMPARE(server.Failure(), QString());
         QVERIFY(server.Finished());
+    }
+
+    // The messages told of are named by UID: a FETCH that leaves them unseen reads the UIDs of
+    // the new messages not acknowledged. Marking them read is one UID STORE of exactly those
+    // UIDs, sent only where their mailbox is the one selected and its UIDVALIDITY is theirs; a
+    // refusal is told with the server's words.
+    void markSeenByUid_data() {
+        QTest::addColumn<QString>("mailbox");
+        QTest::addColumn<quint32>("uidValidity");
+        QTest::addColumn<QByteArray>("reply"); // to the UID STORE; empty: none may be sent
+        QTest::addColumn<MarkSeenOutcome>("outcome");
+        QTest::addColumn<QString>("serverText");
+        QTest::newRow("stored") << "INBOX" << 7u << QByteArray("{tag} OK Store completed.\r\n")
+                                << MarkSeenOutcome::Stored << "";
+        QTest::newRow("refused") << "INBOX" << 7u
+                                 << QByteArray("{tag} NO [CANNOT] Mailbox is read-only\r\n")
+                                 << MarkSeenOutcome::Refused << "Mailbox is read-only";
+        QTest::newRow("UIDVALIDITY changed")
+            << "INBOX" << 8u << QByteArray() << MarkSeenOutcome::UidValidityChanged << "";
+        QTest::newRow("another mailbox")
+            << "Lists" << 7u << QByteArray() << MarkSeenOutcome::NotSelected << "";
+    }
+    void markSeenByUid() {
+        QFETCH(QString, mailbox);
+        QFETCH(quint32, uidValidity);
+        QFETCH(QByteArray, reply);
+        QFETCH(MarkSeenOutcome, outcome);
+        QFETCH(QString, serverText);
+        ScriptedImapServer server;
+        GreetAndLogIn(server);
+        AnswerCheck(server, Opening::Select, {"* 5 EXISTS\r\n", "* SEARCH 2 3 5\r\n", {}, {}});
+        server.Expect("^a\\d+ FETCH 3,5 \\(UID\\)$");
+        Answer(server, "* 3 FETCH (UID 12)\r\n* 5 FETCH (UID 13)\r\n");
+        server.Expect("^a\\d+ UID SEARCH UNSEEN UID 12:13$");
+        Answer(server, "* SEARCH 13 99\r\n");
+        if (!reply.isEmpty()) {
+            server.Expect("^a\\d+ UID STORE 12:13 \\+FLAGS.SILENT \\(\\\\Seen\\)$");
+            Answer(server, reply);
+        }
+        CImapSession session;
+        QCOMPARE(Connect(session, server), 0);
+        LogIn(session);
+        QCOMPARE(Check(session).NewCount, 3);
+        MessageNumberSet first;
+        first.Add(2);
+        session.AcknowledgeMessages(first);
+
+        const std::optional<MessageUids> pending = QCoro::waitFor(session.FetchPendingUids());
+        QVERIFY(pending);
+        QCOMPARE(pending->uidValidity, 7u);
+        QCOMPARE(pending->uids, (QList<quint32>{12, 13}));
+        // Only the UIDs asked about count, whatever else the server lists.
+        QCOMPARE(QCoro::waitFor(session.UnseenAmong("INBOX", *pending)).value_or(QList{99u}),
+                 QList<quint32>{13});
+        QString text;
+        const MessageUids marked{uidValidity, pending->uids};
+        QCOMPARE(QCoro::waitFor(session.MarkSeen(mailbox, marked, &text)), outcome);
+        QCOMPARE(text, serverText);
+        QTRY_VERIFY(server.Finished());
+        QCOMPARE(server.Failure(), QString());
+        QVERIFY(session.IsConnected());
     }
 };
 
