@@ -98,9 +98,8 @@ QCoro::Task<CMailboxSlot::ConnectResult> CMailboxSlot::AttemptConnect() {
     if (!m_bInUse || m_bClosing || !SystemState().IsOnline())
         co_return ConnectResult::Skipped;
     emit connecting();
-    // The session of a failed or lost connection is replaced, never while it checks.
-    while (m_bChecking)
-        co_await qCoro(this, &CMailboxSlot::checkEnded);
+    // The session of a failed or lost connection is replaced, never while it checks or asks.
+    co_await SessionCallsEnded();
     co_await EndIdle();
     m_bConnected = false;
     m_status.SetLoggedIn(false);
@@ -204,16 +203,24 @@ QCoro::Task<bool> CMailboxSlot::Login() {
 void CMailboxSlot::StartCheck() {
     if (!IsLoggedIn() || m_bChecking || m_aheadCheck)
         return;
-    m_aheadCheck = ReadMailbox(m_pSession.get(), m_config.MailBoxName, m_bShowMailHeaders);
+    m_aheadCheck = ReadMailbox(m_pSession.get(), m_config.MailBoxName, WantedReading());
+}
+
+CMailboxSlot::ReadingWanted CMailboxSlot::WantedReading() const {
+    // Only what an announcement shows or offers to mark is read.
+    return {m_bShowMailHeaders, m_config.DisplayMBox != 0 || m_config.DesktopNotification != 0};
 }
 
 QCoro::Task<CMailboxSlot::Reading> CMailboxSlot::ReadMailbox(CImapSession* session, QString mailbox,
-                                                             bool headers) {
+                                                             ReadingWanted wanted) {
     session->StopIdle(); // the check takes the connection from a waiting IDLE
     m_bChecking = true;
-    Reading reading{co_await session->CheckMailbox(mailbox), std::nullopt};
-    // Still within the check, so that the session stays while the headers come.
-    if (!reading.result.Disconnected && headers && reading.result.NewMail)
+    Reading reading{co_await session->CheckMailbox(mailbox), std::nullopt, std::nullopt};
+    // Still within the check, so that the session stays while the answers come.
+    const bool arrived = !reading.result.Disconnected && reading.result.NewMail;
+    if (arrived && wanted.arrivedUids)
+        reading.arrivedUids = co_await session->FetchPendingUids();
+    if (arrived && wanted.headers)
         reading.headers = co_await session->FetchNewestHeaders(MaxNewestMessages);
     m_bChecking = false;
     emit checkEnded();
@@ -228,7 +235,7 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
     m_status.SetName(m_config.Name());
     std::optional<QCoro::Task<Reading>> ahead = std::exchange(m_aheadCheck, std::nullopt);
     if (!ahead)
-        ahead = ReadMailbox(session, m_config.MailBoxName, m_bShowMailHeaders);
+        ahead = ReadMailbox(session, m_config.MailBoxName, WantedReading());
     const Reading reading = co_await std::move(*ahead);
     const CheckResult& result = reading.result;
     const bool pending = !session->GetAcknowledgedMessages().IsEqual(session->GetNewMessages()) &&
@@ -252,6 +259,8 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
         if (m_bArrivedInFirst)
             m_lastArrivalFolder.clear();
     }
+    if (result.NewMail)
+        m_arrivedUids = reading.arrivedUids.value_or(MessageUids());
     // The counts are those of all the folders together; STATUS tells no deleted ones.
     int unread = result.UnseenCount;
     if (result.TotalCount != -1)
@@ -388,6 +397,30 @@ void CMailboxSlot::AcknowledgeNewMail() {
     ForgetNewestMessages();
 }
 
+template <typename T, typename Ask> QCoro::Task<T> CMailboxSlot::AskServer(T otherwise, Ask ask) {
+    if (!IsLoggedIn() || m_bClosing)
+        co_return otherwise;
+    ++m_nAsking;
+    const T answer = co_await ask(m_pSession.get());
+    --m_nAsking;
+    emit askEnded();
+    co_return answer;
+}
+
+QCoro::Task<MarkSeenOutcome> CMailboxSlot::MarkSeen(MessageUids messages, QString* serverText) {
+    const QString mailbox = m_config.MailBoxName;
+    co_return co_await AskServer(MarkSeenOutcome::Disconnected, [&](CImapSession* session) {
+        return session->MarkSeen(mailbox, messages, serverText);
+    });
+}
+
+QCoro::Task<std::optional<QList<quint32>>> CMailboxSlot::UnseenAmong(MessageUids messages) {
+    const QString mailbox = m_config.MailBoxName;
+    co_return co_await AskServer(std::optional<QList<quint32>>(), [&](CImapSession* session) {
+        return session->UnseenAmong(mailbox, messages);
+    });
+}
+
 void CMailboxSlot::SetShowMailHeaders(bool show) {
     m_bShowMailHeaders = show;
     if (!show)
@@ -496,10 +529,18 @@ void CMailboxSlot::CutConnections() {
         m_pSession->Disconnect();
 }
 
+QCoro::Task<> CMailboxSlot::SessionCallsEnded() {
+    while (m_bChecking || m_nAsking > 0) {
+        if (m_bChecking)
+            co_await qCoro(this, &CMailboxSlot::checkEnded);
+        else
+            co_await qCoro(this, &CMailboxSlot::askEnded);
+    }
+}
+
 QCoro::Task<> CMailboxSlot::WorkEnded() {
     co_await m_tasks.Drained();
-    while (m_bChecking)
-        co_await qCoro(this, &CMailboxSlot::checkEnded);
+    co_await SessionCallsEnded();
     co_await WaitForAttempt();
 }
 

@@ -108,6 +108,17 @@ public:
     std::optional<CPendingMail> PendingMail() const;
     const std::vector<CWatchedFolder>& MoreFolders() const { return m_folders; }
 
+    // The new messages not acknowledged by UID, as the last check that found mail arriving read
+    // them where the configuration announces by its window or a notification (empty
+    // otherwise): the messages its announcement tells of.
+    const MessageUids& ArrivedUids() const { return m_arrivedUids; }
+    // Sets \Seen on exactly these messages of the configuration's mailbox, as the session does
+    // (MarkSeen); Disconnected where the slot has not logged in.
+    QCoro::Task<MarkSeenOutcome> MarkSeen(MessageUids messages, QString* serverText);
+    // Which of these messages of the configuration's mailbox are still unseen; nothing where
+    // the server cannot tell (the slot has not logged in, the UIDs name other messages now).
+    QCoro::Task<std::optional<QList<quint32>>> UnseenAmong(MessageUids messages);
+
     // Drops the connection there is (after a wake or the network's return it is likely dead
     // without knowing it) and forgets the failed attempts.
     void DropConnection();
@@ -142,6 +153,7 @@ signals:
     void idleEnded();                          // the session no longer waits in IDLE
     void checkEnded();                         // the session's check command has returned
     void folderMissing(const QString& folder); // a further folder is not on the server (any more)
+    void askEnded();                           // a MarkSeen or UnseenAmong has returned
     // The server reported a change, or a quiet reconnection has logged in: the mailbox is to
     // be checked. An IDLE that reported the change is not renewed before that check.
     void checkWanted();
@@ -169,16 +181,28 @@ private:
     static QCoro::Task<> Open(Opening* opening, bool logIn);
     QCoro::Task<std::unique_ptr<Opening>> TakeOpening(const CMailConfig& config);
 
-    // What a check read from the server: the counts, and the newest headers where asked.
+    // What a check read from the server: the counts, and where mail arrived the newest headers
+    // and the UIDs of the new messages, each where asked.
     struct Reading {
         CheckResult result;
         std::optional<NewestHeaders> headers;
+        std::optional<MessageUids> arrivedUids;
     };
-    QCoro::Task<Reading> ReadMailbox(CImapSession* session, QString mailbox, bool headers);
+    struct ReadingWanted {
+        bool headers = false;
+        bool arrivedUids = false;
+    };
+    ReadingWanted WantedReading() const;
+    QCoro::Task<Reading> ReadMailbox(CImapSession* session, QString mailbox, ReadingWanted wanted);
+    // Runs a question of the user's to the server on the logged-in session; the slot does not
+    // close before it has returned.
+    template <typename T, typename Ask> QCoro::Task<T> AskServer(T otherwise, Ask ask);
 
     QCoro::Task<ConnectResult> AttemptConnect();
     // Sends LOGOUT where the session is connected, then ends its connection.
     static QCoro::Task<> EndSession(CImapSession* session);
+    // Resumes once no check or question of the user's runs on the session.
+    QCoro::Task<> SessionCallsEnded();
     // Resumes once no attempt, check or task of the slot runs.
     QCoro::Task<> WorkEnded();
     // The configuration's way of signing in (TokenLogin.cpp).
@@ -241,6 +265,8 @@ private:
     bool m_bArrivedInFirst = false;
     QList<CFolderArrival> m_moreArrivals;
     QString m_lastArrivalFolder; // where mail arrived last: a further folder, or empty
+    MessageUids m_arrivedUids;
+    int m_nAsking = 0; // MarkSeen and UnseenAmong calls running
 
     int m_nReconnectFailures = 0;
     bool m_bReconnectArmed = false;

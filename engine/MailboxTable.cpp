@@ -128,6 +128,56 @@ void CMailboxTable::ResetAllCounters() {
         AcknowledgeNewMail(i);
 }
 
+int CMailboxTable::SlotOf(const QString& section) const {
+    for (int i = 0; i < m_nConfigCount; ++i) {
+        if (Config(i).Section.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int CMailboxTable::SlotWatching(const CAnnouncedMessages& announced) const {
+    const int slot = SlotOf(announced.section);
+    return slot >= 0 && Config(slot).MailBoxName == announced.mailbox ? slot : -1;
+}
+
+QCoro::Task<CMailboxTable::MarkAsReadResult>
+CMailboxTable::MarkAsRead(CAnnouncedMessages announced) {
+    const int slot = SlotWatching(announced);
+    if (slot < 0 || m_bClosing)
+        co_return MarkAsReadResult{MarkAsReadOutcome::NotWatched, {}};
+    MarkAsReadResult result;
+    const MarkSeenOutcome outcome =
+        co_await m_slots[slot]->MarkSeen(announced.messages, &result.serverText);
+    switch (outcome) {
+    case MarkSeenOutcome::Stored:
+        result.outcome = MarkAsReadOutcome::Marked;
+        break;
+    case MarkSeenOutcome::UidValidityChanged:
+        result.outcome = MarkAsReadOutcome::MailboxChanged;
+        break;
+    case MarkSeenOutcome::Refused:
+        result.outcome = MarkAsReadOutcome::Refused;
+        break;
+    case MarkSeenOutcome::NotSelected:
+    case MarkSeenOutcome::Disconnected:
+        result.outcome = MarkAsReadOutcome::NotConnected;
+        break;
+    }
+    // The counts follow what the server now holds; the table may have been reloaded meanwhile.
+    if (result.outcome == MarkAsReadOutcome::Marked && SlotWatching(announced) == slot)
+        co_await CheckOneMailbox(slot);
+    co_return result;
+}
+
+QCoro::Task<std::optional<QList<quint32>>>
+CMailboxTable::UnseenAmong(CAnnouncedMessages announced) {
+    const int slot = SlotWatching(announced);
+    if (slot < 0 || m_bClosing)
+        co_return std::nullopt;
+    co_return co_await m_slots[slot]->UnseenAmong(announced.messages);
+}
+
 void CMailboxTable::AcknowledgeNewMail(int slot) {
     m_slots[slot]->AcknowledgeNewMail();
     emit newMailAcknowledged(slot);

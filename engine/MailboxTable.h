@@ -82,6 +82,29 @@ public:
     bool ResetCounter(const QString& name);
     void ResetAllCounters();
 
+    // The slot of the configuration in that section (compared without regard to case); -1
+    // where the table has none.
+    int SlotOf(const QString& section) const;
+
+    // How "Mark as read" ended.
+    enum class MarkAsReadOutcome {
+        Marked,
+        NotWatched,     // no configuration watches that mailbox any more
+        NotConnected,   // the configuration's session is not logged in with it selected
+        MailboxChanged, // its UIDVALIDITY changed: the UIDs may name other messages now
+        Refused,        // the server refused the store
+    };
+    struct MarkAsReadResult {
+        MarkAsReadOutcome outcome = MarkAsReadOutcome::Marked;
+        QString serverText; // a refusal's words
+    };
+    // The user's "Mark as read": sets \Seen on exactly the announced messages, and on nothing
+    // else, then checks the configuration so that its counts show it. The only place Kerbo
+    // changes a message's flags.
+    QCoro::Task<MarkAsReadResult> MarkAsRead(CAnnouncedMessages announced);
+    // Which of the announced messages are still unseen; nothing where the server cannot tell.
+    QCoro::Task<std::optional<QList<quint32>>> UnseenAmong(CAnnouncedMessages announced);
+
     bool IsPolling() const { return m_bPolling; }
     bool IsChecking() const { return m_bChecking; }
     bool IsClosed() const { return m_bClosed; }
@@ -135,6 +158,8 @@ private:
     void RecordPendingUidValues();
     // The slot's new mail counts as seen.
     void AcknowledgeNewMail(int slot);
+    // The slot that watches the announced messages' mailbox, or -1.
+    int SlotWatching(const CAnnouncedMessages& announced) const;
 
     void WatchSlot(int slot);
     void WatchSystemState();

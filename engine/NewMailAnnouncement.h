@@ -2,6 +2,7 @@
 
 #include "config/MailConfig.h"
 #include "imap/MailHeaders.h"
+#include "imap/MessageUids.h"
 
 #include <QList>
 #include <optional>
@@ -11,6 +12,16 @@ struct CFolderArrival {
     QString folder;
     int count = 0; // the unseen messages that arrived
     bool operator==(const CFolderArrival&) const = default;
+};
+
+// The messages an announcement told of, as the mail server names them: what "Mark as read"
+// marks. Empty where they were not read (a configuration that announces neither by its window
+// nor by a notification offers nothing to mark).
+struct CAnnouncedMessages {
+    QString section; // the configuration's
+    QString mailbox;
+    MessageUids messages;
+    bool IsEmpty() const { return messages.uids.isEmpty(); }
 };
 
 // One configuration's mail that has just arrived, as its check found it.
@@ -25,6 +36,7 @@ struct CNewMailArrival {
     int waiting = 0;
     bool inFirstFolder = true;           // mail arrived in config.MailBoxName
     QList<CFolderArrival> inMoreFolders; // and in these further folders, in their order
+    CAnnouncedMessages announced;        // the first folder's messages by UID
 };
 
 // The newest mail not acknowledged, for the tray's tip: a message of a first folder, where its

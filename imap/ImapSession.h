@@ -5,6 +5,7 @@
 #include "imap/ImapStatus.h"
 #include "imap/MailHeaders.h"
 #include "imap/MessageNumberSet.h"
+#include "imap/MessageUids.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -59,14 +60,6 @@ struct FolderStatus {
     std::optional<quint32> uidNext;
     std::optional<quint32> uidValidity;
     std::optional<quint32> unseen;
-};
-
-// Messages of one mailbox by their UIDs, which name them for as long as the mailbox keeps the
-// UIDVALIDITY given.
-struct MessageUids {
-    quint32 uidValidity = 0;
-    QList<quint32> uids; // ascending, each once
-    bool operator==(const MessageUids&) const = default;
 };
 
 // How setting \Seen on messages ended.

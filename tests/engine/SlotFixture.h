@@ -48,6 +48,8 @@ struct SlotFixture {
         stored.Password = password;
         stored.Encryption = encryption;
         stored.MailBoxName = QStringLiteral("INBOX");
+        // Announcing by neither, the slot reads no UIDs of arrivals, which the scripts leave out.
+        stored.DisplayMBox = stored.DesktopNotification = 0;
         return Configure(stored, name);
     }
     // Stores the configuration under the name and gives it to the slot as read back.

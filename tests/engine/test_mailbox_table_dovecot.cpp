@@ -1,13 +1,13 @@
 // The mailbox table without a window against a private Dovecot over STARTTLS: a poll cycle
-// across three configurations with one announcement of what arrived, the counter resets, and
-// every configuration connecting anew after a wake.
+// across three configurations with one announcement of what arrived, the counter resets, every
+// configuration connecting anew after a wake, and marking announced mail read.
 #include "TableFixture.h"
 #include "imap/ImapSession.h"
 #include "tests/support/DovecotFixture.h"
 
 namespace {
 // Each test has mailboxes of its own: "poll-1", "poll-2", "poll-3", "reset-1", ...
-const QStringList Tests = {"poll", "reset", "wake"};
+const QStringList Tests = {"poll", "reset", "wake", "mark"};
 QString User(const QString& test, int slot) {
     return test + QLatin1Char('-') + QString::number(slot + 1);
 }
@@ -23,6 +23,25 @@ class TestMailboxTableDovecot : public QObject {
 
     bool Deliver(int slot, const QString& subject) {
         return m_dovecot->Deliver(User(m_test, slot), DovecotFixture::Message(subject));
+    }
+    // The UIDs of the slot's INBOX messages that have \Seen, as doveadm reads them.
+    QList<quint32> SeenUids(int slot) {
+        QByteArray output;
+        if (!m_dovecot->Doveadm(
+                {"fetch", "-u", User(m_test, slot), "uid flags", "mailbox", "INBOX"}, &output))
+            return {99999};
+        QList<quint32> seen;
+        quint32 uid = 0;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("uid: "))
+                uid = line.mid(5).trimmed().toUInt();
+            else if (line.startsWith("flags: ") && line.contains("\\Seen"))
+                seen << uid;
+        }
+        return seen;
+    }
+    CMailboxTable::MarkAsReadOutcome MarkAsRead(const CAnnouncedMessages& announced) {
+        return QCoro::waitFor(f->table.MarkAsRead(announced)).outcome;
     }
 
     // The three configurations of the test, each with a mailbox of its own, polled once with
@@ -193,6 +212,54 @@ private slots:
         QVERIFY(f->Poll());
         QCOMPARE(f->user.ArrivalPlaces().size(), 4);
         QCOMPARE(f->user.asked.size(), 1);
+    }
+
+    // Mark as read sets \Seen on exactly the messages announced: not on mail that was there
+    // before, nor on mail delivered after the announcement, nor in another configuration; the
+    // counts follow at once. Once the mailbox's UIDVALIDITY has changed, the same UIDs mark
+    // nothing.
+    void markAsReadMarksExactlyTheAnnounced() {
+        m_test = QStringLiteral("mark");
+        QVERIFY(Deliver(0, "there before"));
+        QVERIFY(Deliver(1, "elsewhere, there before"));
+        for (int i = 0; i < 2; ++i)
+            f->AddConfig(User(m_test, i), m_dovecot->ImapPort(), User(m_test, i), "secret", 2);
+        f->Start();
+        QVERIFY(f->Poll());
+        QVERIFY(f->user.announcements.isEmpty());
+        QVERIFY(Deliver(0, "one"));
+        QVERIFY(Deliver(0, "two"));
+        QVERIFY(Deliver(1, "elsewhere"));
+        QVERIFY(f->Poll());
+        QCOMPARE(f->user.AnnouncedSlots(), QStringList{"0 1"});
+        const CAnnouncedMessages announced = f->user.announcements[0].arrivals[0].announced;
+        QCOMPARE(announced.section, f->table.Config(0).Section);
+        QCOMPARE(announced.mailbox, QStringLiteral("INBOX"));
+        QCOMPARE(announced.messages.uidValidity, f->table.Slot(0).Session()->UidValidity());
+        QCOMPARE(announced.messages.uids, (QList<quint32>{2, 3}));
+        QVERIFY(Deliver(0, "after the announcement"));
+
+        QCOMPARE(MarkAsRead(announced), CMailboxTable::MarkAsReadOutcome::Marked);
+        QCOMPARE(SeenUids(0), (QList<quint32>{2, 3}));
+        QCOMPARE(SeenUids(1), QList<quint32>());
+        // The check that follows counts what is unread now, and announces the mail it finds.
+        QCOMPARE(f->table.Status(0).GetUnread(), 2);
+        QCOMPARE(f->user.AnnouncedSlots(), (QStringList{"0 1", "0"}));
+
+        CAnnouncedMessages elsewhere = announced;
+        elsewhere.mailbox = QStringLiteral("Archive");
+        QCOMPARE(MarkAsRead(elsewhere), CMailboxTable::MarkAsReadOutcome::NotWatched);
+
+        // The mailbox is given a new UIDVALIDITY; once Kerbo has selected it again, the UIDs
+        // announced before mark nothing.
+        const CAnnouncedMessages later = f->user.announcements[1].arrivals[0].announced;
+        QVERIFY(m_dovecot->Doveadm(
+            {"mailbox", "update", "-u", User(m_test, 0), "--uid-validity", "4242", "INBOX"}));
+        f->table.Slot(0).DropConnection();
+        QVERIFY(f->Poll());
+        QTRY_COMPARE(f->table.Slot(0).Session()->UidValidity(), 4242u);
+        QCOMPARE(MarkAsRead(later), CMailboxTable::MarkAsReadOutcome::MailboxChanged);
+        QCOMPARE(SeenUids(0), (QList<quint32>{2, 3}));
     }
 };
 

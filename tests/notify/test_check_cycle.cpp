@@ -103,6 +103,7 @@ private slots:
     // beep, flash, sound, mail client, message window, and the state shows it.
     void firstPollAnnouncesNewMail() {
         ScriptedImapServer server;
+        Dialogue::ReadsArrivedUids(server);
         Dialogue::Session(server, {3, "2 3", "1", "2 3"});
         k->AddConfig(Announcing(QStringLiteral("Home"), server.Port()));
         UseMailClient();
@@ -139,6 +140,7 @@ private slots:
     // resets acknowledge without touching the counts; only mail not seen before is new.
     void laterPollsAndResets() {
         ScriptedImapServer server;
+        Dialogue::ReadsArrivedUids(server);
         Dialogue::Session(server, {3, "2 3", "", "2 3"});
         TestConfig config(QStringLiteral("Home"), server.Port());
         config.beep = config.displayMBox = 1;
@@ -307,8 +309,10 @@ private slots:
     // slot 0's; both run the mail client; only the first opens the message window.
     void notificationsBeforeTheNextSlot() {
         ScriptedImapServer first, second;
-        Dialogue::Session(first, {1, "1", "", "1"});
-        Dialogue::Session(second, {1, "1", "", "1"});
+        for (ScriptedImapServer* server : {&first, &second}) {
+            Dialogue::ReadsArrivedUids(*server);
+            Dialogue::Session(*server, {1, "1", "", "1"});
+        }
         k->AddConfig(Announcing(QStringLiteral("A"), first.Port()));
         TestConfig work = Announcing(QStringLiteral("B"), second.Port());
         work.mailbox = QStringLiteral("Work");
@@ -322,7 +326,8 @@ private slots:
         const QStringList events = k->desktop->Take();
         const QStringList secondCheck = {
             "second server: SELECT \"Work\"", "second server: SEARCH UNSEEN UID 1:*",
-            "second server: SEARCH Deleted", "second server: SEARCH UNSEEN"};
+            "second server: SEARCH Deleted", "second server: SEARCH UNSEEN",
+            "second server: FETCH 1 (UID)"};
         QCOMPARE(Recorded(events, QStringLiteral("second server: ")), secondCheck);
         QCOMPARE(Announced(events), Announcements("A") + Announcements("B"));
         QVERIFY(events.indexOf(secondCheck.first()) < events.indexOf(Announcements("A").first()));
@@ -336,6 +341,8 @@ private slots:
     // window.
     void announcementsInSlotOrderWhenChecksEndOutOfOrder() {
         ScriptedImapServer slow, fast;
+        Dialogue::ReadsArrivedUids(slow);
+        Dialogue::ReadsArrivedUids(fast);
         Dialogue::Greet(slow);
         Dialogue::Login(slow);
         Dialogue::Check(slow, true, {1, "1", "", "1"}, 300ms);

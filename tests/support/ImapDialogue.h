@@ -61,12 +61,20 @@ inline QByteArray SearchReply(const QByteArray& numbers) {
            "\r\n{tag} OK SEARCH completed (0.001 + 0.000 secs).\r\n";
 }
 
+// The client reads the UIDs of the new messages when a check finds mail arriving, as a
+// configuration does that announces by its message window or a notification: Check plays that
+// FETCH too, with each message's number as its UID.
+inline void ReadsArrivedUids(ScriptedImapServer& server) {
+    server.setProperty("arrivedUids", true);
+}
+
 // SELECT on the first check of a connection, NOOP on every later one, then the searches;
 // the first reply comes after the pause. SELECT reports UIDNEXT 1, so every unseen message the
 // search for new mail finds is new; a NOOP whose EXISTS grew is followed by the FETCH of the
 // last message's UID, which the session asks to keep its UIDNEXT current. Where that message
 // is unseen and `fresh` leaves it out, the session takes "1:*" for broken and asks again with
-// the largest UID, once for the connection: the server answers `fresh` again.
+// the largest UID, once for the connection: the server answers `fresh` again. Where the search
+// finds a number it did not find before on the connection, mail arrived: see ReadsArrivedUids.
 inline void Check(ScriptedImapServer& server, bool first, const MailboxState& state,
                   std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
     server.Expect(first ? QStringLiteral("^a\\d+ SELECT ") : QStringLiteral("^a\\d+ NOOP$"));
@@ -104,6 +112,22 @@ inline void Check(ScriptedImapServer& server, bool first, const MailboxState& st
         server.Expect(QStringLiteral("^a\\d+ SEARCH UNSEEN UID 1:4294967295$"))
             .Send(SearchReply(state.fresh));
     }
+    QStringList reported = server.property("reported").toStringList();
+    bool arrived = false;
+    for (const QByteArray& number : state.fresh.split(' ')) {
+        if (number.isEmpty() || reported.contains(QString::fromLatin1(number)))
+            continue;
+        reported << QString::fromLatin1(number);
+        arrived = true;
+    }
+    server.setProperty("reported", reported);
+    if (!arrived || !server.property("arrivedUids").toBool())
+        return;
+    QByteArray uids;
+    for (const QByteArray& number : state.fresh.split(' '))
+        uids += "* " + number + " FETCH (UID " + number + ")\r\n";
+    server.Expect(QStringLiteral("^a\\d+ FETCH [\\d,:]+ \\(UID\\)$"))
+        .Send(uids + "{tag} OK FETCH completed\r\n");
 }
 
 // A connection that logs in and has its first check.
