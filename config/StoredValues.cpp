@@ -57,6 +57,11 @@ const std::array AppValues{
     AppValue{"Autostart", &CAppSettings::Autostart, 0},
     AppValue{"ShowMailHeaders", &CAppSettings::ShowMailHeaders, 1},
     AppValue{"ProtocolLog", &CAppSettings::ProtocolLog, 0},
+    AppValue{"QuietHours", &CAppSettings::QuietHours, 0},
+    AppValue{"QuietFrom", &CAppSettings::QuietFrom, QStringLiteral("22:00")},
+    AppValue{"QuietTo", &CAppSettings::QuietTo, QStringLiteral("07:00")},
+    AppValue{"QuietDays", &CAppSettings::QuietDays, 0x7f},
+    AppValue{"UnreadCountOnIcon", &CAppSettings::UnreadCountOnIcon, 1},
 };
 
 template <typename Record> bool IsProtected(const CStoredValue<Record>& value) {

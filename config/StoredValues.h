@@ -21,6 +21,13 @@ struct CAppSettings {
     int Autostart = 0;       // the desktop starts Kerbo at login
     int ShowMailHeaders = 1; // sender and subject of new mail in the tray tip
     int ProtocolLog = 0;     // the conversations with the servers go to the protocol log
+    // Quiet hours, in which new mail is not announced: on (1) or off, from and to as "HH:mm",
+    // and the days they begin on (bit 0 Monday ... bit 6 Sunday).
+    int QuietHours = 0;
+    QString QuietFrom = QStringLiteral("22:00");
+    QString QuietTo = QStringLiteral("07:00");
+    int QuietDays = 0x7f;
+    int UnreadCountOnIcon = 1; // the tray icon shows how many messages are unread
 };
 
 // One stored value of a record (CMailConfig in a configuration's section, CAppSettings in the

@@ -151,6 +151,10 @@ void CSystemState::StartTimer(QTimer& timer, int milliseconds) {
     timer.start(milliseconds);
 }
 
+QDateTime CSystemState::Now() const {
+    return QDateTime::currentDateTime();
+}
+
 CSystemState& SystemState() {
     if (installed)
         return *installed;

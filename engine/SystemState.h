@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
 // What the system tells about the machine's state that matters for keeping connections:
-// whether it is online, and that it has woken from suspend. The program asks only through
-// SystemState(), so tests can install a state they set by hand. The timers that wait before
-// reconnecting are started through it too, so that tests can run them without waiting.
+// whether it is online, and that it has woken from suspend; and the time of day. The program
+// asks only through SystemState(), so tests can install a state they set by hand. The timers
+// that wait before reconnecting, or for a mute to end, are started through it too, so that
+// tests can run them without waiting.
 class CSystemState : public QObject {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
     virtual bool IsOnline() const = 0;
     // Starts the one-shot timer to fire after the pause.
     virtual void StartTimer(QTimer& timer, int milliseconds);
+    // The local time now.
+    virtual QDateTime Now() const;
 
 signals:
     void onlineChanged(bool online);

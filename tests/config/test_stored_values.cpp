@@ -99,6 +99,12 @@ private slots:
         QCOMPARE(settings.Autostart, 0);
         QCOMPARE(settings.ShowMailHeaders, 1);
         QCOMPARE(settings.ProtocolLog, 0);
+        // Quiet hours are offered for every night but kept off; the count shows on the icon.
+        QCOMPARE(settings.QuietHours, 0);
+        QCOMPARE(settings.QuietFrom, QStringLiteral("22:00"));
+        QCOMPARE(settings.QuietTo, QStringLiteral("07:00"));
+        QCOMPARE(settings.QuietDays, 0x7f);
+        QCOMPARE(settings.UnreadCountOnIcon, 1);
     }
 
     // The options' save writes every edited value, the password protected, and nothing the
@@ -115,6 +121,11 @@ private slots:
         settings.Autostart = 1;
         settings.ShowMailHeaders = 0;
         settings.ProtocolLog = 1;
+        settings.QuietHours = 1;
+        settings.QuietFrom = "23:30";
+        settings.QuietTo = "06:15";
+        settings.QuietDays = 0x1f;
+        settings.UnreadCountOnIcon = 0;
         CSettingsBatch batch;
         WriteMailConfig(batch, "Work", saved);
         WriteAppSettings(batch, settings);

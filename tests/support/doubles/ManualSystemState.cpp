@@ -18,3 +18,7 @@ void CManualSystemState::SetOnline(bool online) {
     m_bOnline = online;
     emit onlineChanged(online);
 }
+
+QDateTime CManualSystemState::Now() const {
+    return m_now.isValid() ? m_now : CSystemState::Now();
+}
