@@ -1,6 +1,7 @@
 #include "platform/TrayIcon.h"
 
 #include "platform/Desktop.h"
+#include "platform/TrayPicture.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -70,10 +71,23 @@ void CTrayIcon::OfferMenu() {
 void CTrayIcon::Modify(const QIcon& icon, const QString& tip) {
     m_icon = icon;
     m_strTip = tip;
-    if (m_pIcon) {
-        m_pIcon->setIcon(icon);
+    ShowIcon();
+    if (m_pIcon)
         m_pIcon->setToolTip(PlainInEveryHost(tip));
-    }
+}
+
+void CTrayIcon::SetDecorations(int unreadCount, bool muted) {
+    if (unreadCount == m_nUnreadCount && muted == m_bMuted)
+        return;
+    m_nUnreadCount = unreadCount;
+    m_bMuted = muted;
+    ShowIcon();
+}
+
+void CTrayIcon::ShowIcon() {
+    m_shownIcon = TrayPicture::Decorated(m_icon, m_nUnreadCount, m_bMuted);
+    if (m_pIcon)
+        m_pIcon->setIcon(m_shownIcon);
 }
 
 void CTrayIcon::ShowMessage(const QString& title, const QString& text) {
