@@ -24,22 +24,6 @@ class TestMailboxTableDovecot : public QObject {
     bool Deliver(int slot, const QString& subject) {
         return m_dovecot->Deliver(User(m_test, slot), DovecotFixture::Message(subject));
     }
-    // The UIDs of the slot's INBOX messages that have \Seen, as doveadm reads them.
-    QList<quint32> SeenUids(int slot) {
-        QByteArray output;
-        if (!m_dovecot->Doveadm(
-                {"fetch", "-u", User(m_test, slot), "uid flags", "mailbox", "INBOX"}, &output))
-            return {99999};
-        QList<quint32> seen;
-        quint32 uid = 0;
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith("uid: "))
-                uid = line.mid(5).trimmed().toUInt();
-            else if (line.startsWith("flags: ") && line.contains("\\Seen"))
-                seen << uid;
-        }
-        return seen;
-    }
     CMailboxTable::MarkAsReadOutcome MarkAsRead(const CAnnouncedMessages& announced) {
         return QCoro::waitFor(f->table.MarkAsRead(announced)).outcome;
     }
@@ -240,8 +224,8 @@ private slots:
         QVERIFY(Deliver(0, "after the announcement"));
 
         QCOMPARE(MarkAsRead(announced), CMailboxTable::MarkAsReadOutcome::Marked);
-        QCOMPARE(SeenUids(0), (QList<quint32>{2, 3}));
-        QCOMPARE(SeenUids(1), QList<quint32>());
+        QCOMPARE(m_dovecot->SeenUids(User(m_test, 0)), (QList<quint32>{2, 3}));
+        QCOMPARE(m_dovecot->SeenUids(User(m_test, 1)), QList<quint32>());
         // The check that follows counts what is unread now, and announces the mail it finds.
         QCOMPARE(f->table.Status(0).GetUnread(), 2);
         QCOMPARE(f->user.AnnouncedSlots(), (QStringList{"0 1", "0"}));
@@ -259,7 +243,7 @@ private slots:
         QVERIFY(f->Poll());
         QTRY_COMPARE(f->table.Slot(0).Session()->UidValidity(), 4242u);
         QCOMPARE(MarkAsRead(later), CMailboxTable::MarkAsReadOutcome::MailboxChanged);
-        QCOMPARE(SeenUids(0), (QList<quint32>{2, 3}));
+        QCOMPARE(m_dovecot->SeenUids(User(m_test, 0)), (QList<quint32>{2, 3}));
     }
 };
 

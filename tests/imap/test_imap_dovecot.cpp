@@ -26,21 +26,6 @@ class TestImapDovecot : public QObject {
     std::unique_ptr<CImapSession> LoggedIn(const QString& user) {
         return DovecotSession(*m_dovecot, user);
     }
-    // The UIDs of the user's INBOX messages that have \Seen, as doveadm reads them.
-    QList<quint32> SeenUids(const QString& user) {
-        QByteArray output;
-        if (!m_dovecot->Doveadm({"fetch", "-u", user, "uid flags", "mailbox", "INBOX"}, &output))
-            return {99999};
-        QList<quint32> seen;
-        quint32 uid = 0;
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith("uid: "))
-                uid = line.mid(5).trimmed().toUInt();
-            else if (line.startsWith("flags: ") && line.contains("\\Seen"))
-                seen << uid;
-        }
-        return seen;
-    }
 
 private slots:
     void initTestCase() {
@@ -172,7 +157,7 @@ private slots:
         QCOMPARE(Check(*session).UnseenCount, 4);
         QCOMPARE(unseenAmongTold(), QList<quint32>{3});
         QCOMPARE(QCoro::waitFor(session->MarkSeen("INBOX", *told)), MarkSeenOutcome::Stored);
-        QCOMPARE(SeenUids("marks"), (QList<quint32>{3, 4}));
+        QCOMPARE(m_dovecot->SeenUids("marks"), (QList<quint32>{3, 4}));
         QCOMPARE(unseenAmongTold(), QList<quint32>());
         QCOMPARE(Check(*session).UnseenCount, 3);
     }

@@ -144,6 +144,48 @@ bool DovecotFixture::Expunge(const QString& user, const QString& mailbox, const 
     return Doveadm({"expunge", "-u", user, "mailbox", mailbox, "uid", uids});
 }
 
+std::optional<QList<DovecotFixture::Stored>> DovecotFixture::Messages(const QString& user,
+                                                                      const QString& mailbox) {
+    QByteArray output;
+    if (!Doveadm({"fetch", "-u", user, "uid flags hdr.subject", "mailbox", mailbox}, &output))
+        return std::nullopt;
+    QList<Stored> messages;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("uid: "))
+            messages.append({line.mid(5).trimmed().toUInt(), {}, false});
+        else if (line.startsWith("flags: ") && !messages.isEmpty())
+            messages.last().seen = line.contains("\\Seen");
+        else if (line.startsWith("hdr.subject: ") && !messages.isEmpty())
+            messages.last().subject = QString::fromUtf8(line.mid(13).trimmed());
+    }
+    return messages;
+}
+
+QList<quint32> DovecotFixture::SeenUids(const QString& user, const QString& mailbox) {
+    const std::optional<QList<Stored>> messages = Messages(user, mailbox);
+    if (!messages)
+        return {0};
+    QList<quint32> seen;
+    for (const Stored& message : *messages) {
+        if (message.seen)
+            seen << message.uid;
+    }
+    return seen;
+}
+
+QStringList DovecotFixture::SeenSubjects(const QString& user, const QString& mailbox) {
+    const std::optional<QList<Stored>> messages = Messages(user, mailbox);
+    if (!messages)
+        return {QStringLiteral("(doveadm failed)")};
+    QStringList seen;
+    for (const Stored& message : *messages) {
+        if (message.seen)
+            seen << message.subject;
+    }
+    seen.sort();
+    return seen;
+}
+
 bool DovecotFixture::Stop() {
     if (!m_running)
         return true;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A private Dovecot in a temporary directory, run by app/demo-server.sh: started by the
 // constructor, stopped by the destructor (so also when a test fails). Mail reaches it through
 // doveadm, never through the code under test.
@@ -54,12 +56,24 @@ public:
     bool RemoveFlags(const QString& user, const QString& mailbox, const QString& flags,
                      const QString& uids);
     bool Expunge(const QString& user, const QString& mailbox, const QString& uids);
+    // The UIDs, and the subjects (sorted), of the mailbox's messages that have \Seen; {0} and
+    // {"(doveadm failed)"} where doveadm failed.
+    QList<quint32> SeenUids(const QString& user, const QString& mailbox = "INBOX");
+    QStringList SeenSubjects(const QString& user, const QString& mailbox = "INBOX");
     bool Stop();
 
     // A small message with the subject given.
     static QByteArray Message(const QString& subject);
 
 private:
+    // A message of a mailbox as doveadm reads it.
+    struct Stored {
+        quint32 uid = 0;
+        QString subject;
+        bool seen = false;
+    };
+    // The messages of the mailbox, in UID order; nothing where doveadm failed.
+    std::optional<QList<Stored>> Messages(const QString& user, const QString& mailbox);
     bool Run(const QStringList& arguments, const QByteArray& input = {},
              QByteArray* output = nullptr);
 
