@@ -48,6 +48,7 @@ QAction* AddItem(QMenu* menu, const QString& caption, int id) {
 CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent)
     : QDialog(parent), m_strConfigName(configName), m_notifier(this, &m_tray), m_store(store),
       m_table(store, *this) {
+    m_notifier.SetMailboxTable(&m_table);
     setWindowTitle(QStringLiteral("Kerbo"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -41,7 +41,7 @@ void CNotifierDlg::WatchTable() {
         ShowSelectedStatus();
     });
     connect(table, &CMailboxTable::newMailAcknowledged, this,
-            [this](int slot) { m_notifier.DesktopNotifications().Close(Config(slot).Section); });
+            [this](int slot) { m_notifier.Acknowledged(Config(slot).Section); });
     connect(table, &CMailboxTable::pollFinished, this, [this] {
         if (m_endResult && !m_bClosing)
             done(*m_endResult);

@@ -94,6 +94,7 @@ void CNotifierDlg::OnDestroy() {
 
 QCoro::Task<> CNotifierDlg::FinishClosing() {
     co_await m_table.Close();
+    co_await m_notifier.Close();
     co_await m_tasks.Drained();
     m_bClosed = true;
     emit closed();

@@ -22,6 +22,7 @@ struct CAnnouncedMessages {
     QString mailbox;
     MessageUids messages;
     bool IsEmpty() const { return messages.uids.isEmpty(); }
+    bool operator==(const CAnnouncedMessages&) const = default;
 };
 
 // One configuration's mail that has just arrived, as its check found it.

@@ -106,9 +106,13 @@ void CDesktopNotifications::Send(const QString& key, const NewMailNotice& notice
 }
 
 void CDesktopNotifications::SendNotify(const QString& key, const NewMailNotice& notice) {
-    QStringList actions{DefaultAction, QString()};
-    if (notice.offerMailClient)
-        actions << RunMailClientAction << QStringLiteral("Run Mail Client");
+    QStringList actions{DefaultAction, tr("Open")};
+    if (Has(Capability::Actions)) {
+        if (notice.offerMarkAsRead)
+            actions << MarkAsReadAction << tr("Mark as read");
+        if (notice.offerMailClient)
+            actions << RunMailClientAction << QStringLiteral("Run Mail Client");
+    }
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("kerbo")},
                             {QStringLiteral("category"), QStringLiteral("email.arrived")}};
     const QVariantList arguments{QStringLiteral("Kerbo"),

@@ -17,14 +17,30 @@ CNewMailDlg::CNewMailDlg(QWidget* parent) : QDialog(parent) {
     m_message->setTextFormat(Qt::PlainText);
     m_message->setMinimumWidth(240);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    m_buttons = new QDialogButtonBox(this);
+    QPushButton* ok = m_buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CNewMailDlg::OnOK);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_message, 1);
-    layout->addWidget(buttons);
+    layout->addWidget(m_buttons);
+}
+
+void CNewMailDlg::SetAnnounced(const CAnnouncedMessages& announced) {
+    m_announced = announced;
+    if (announced.IsEmpty() || m_buttons->buttons().size() > 1)
+        return;
+    // OK stays the default: Enter does not change anything on the server.
+    QPushButton* mark = m_buttons->addButton(tr("Mark as read"), QDialogButtonBox::ActionRole);
+    mark->setAutoDefault(false);
+    connect(mark, &QPushButton::clicked, this, &CNewMailDlg::OnMarkAsRead);
+}
+
+void CNewMailDlg::OnMarkAsRead() {
+    const CAnnouncedMessages announced = m_announced;
+    OnOK();
+    emit markAsReadWanted(announced);
 }
 
 void CNewMailDlg::UpdateData(bool fromControls) {

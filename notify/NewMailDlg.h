@@ -1,13 +1,18 @@
 #pragma once
 
+#include "engine/NewMailAnnouncement.h"
+
 #include <QDialog>
 #include <QString>
 
+class QDialogButtonBox;
 class QLabel;
 
 // The small window that says on which server and in which mailbox new mail arrived.
 // Modeless; it has no close box, and OK, Enter and Escape all close it the same way:
-// it hides and reports closed(), after which the main window deletes it.
+// it hides and reports closed(), after which the main window deletes it. Where it is given the
+// messages it announces, its "Mark as read" button beside OK asks for them to be marked read
+// (markAsReadWanted) and closes it as OK does.
 class CNewMailDlg : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +25,8 @@ public:
     void UpdateData(bool fromControls);
     // The text the window shows.
     QString ShownMessage() const;
+    // The messages it announces; with some, it offers to mark them read.
+    void SetAnnounced(const CAnnouncedMessages& announced);
 
     void OnOK();
     void accept() override { OnOK(); }
@@ -27,8 +34,13 @@ public:
 
 signals:
     void closed(CNewMailDlg* window);
+    void markAsReadWanted(const CAnnouncedMessages& announced);
 
 private:
+    void OnMarkAsRead();
+
     QString m_strMessage;
     QLabel* m_message = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
+    CAnnouncedMessages m_announced;
 };

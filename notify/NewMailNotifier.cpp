@@ -1,8 +1,11 @@
 #include "notify/NewMailNotifier.h"
 
+#include "engine/MailboxTable.h"
 #include "notify/NewMailDlg.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
+
+#include <QCoreApplication>
 
 namespace {
 constexpr int BeepFrequency = 400;
@@ -33,6 +36,40 @@ QStringList ArrivalFolders(const CNewMailArrival& arrival) {
         folders << folder.folder;
     return folders;
 }
+
+QString Key(const QString& section) {
+    return section.toCaseFolded();
+}
+
+// Why announced mail of the configuration could not be marked read, for the user.
+QString MarkAsReadProblem(const QString& name, const CMailboxTable::MarkAsReadResult& result) {
+    const auto tr = [](const char* text) {
+        return QCoreApplication::translate("CNewMailNotifier", text);
+    };
+    using Outcome = CMailboxTable::MarkAsReadOutcome;
+    switch (result.outcome) {
+    case Outcome::Marked:
+        break;
+    case Outcome::NotWatched:
+        return tr("The new mail of %1 was not marked as read: Kerbo no longer watches that "
+                  "mailbox.")
+            .arg(name);
+    case Outcome::NotConnected:
+        return tr("The new mail of %1 was not marked as read: Kerbo is not connected to its "
+                  "server now. Try again once it is.")
+            .arg(name);
+    case Outcome::MailboxChanged:
+        return tr("The new mail of %1 was not marked as read: the mailbox has changed on the "
+                  "server since the mail was announced, so Kerbo cannot tell those messages "
+                  "apart any more.")
+            .arg(name);
+    case Outcome::Refused:
+        return tr("The new mail of %1 was not marked as read: the server refused (%2).")
+            .arg(name, result.serverText);
+    }
+    return {};
+}
+
 } // namespace
 
 QString SenderAndSubject(const MessageSummary& message) {
@@ -58,6 +95,11 @@ void CNewMailNotifier::SetMailClient(const QString& program, const QString& wind
     m_bMailClientForeground = bringToForeground;
 }
 
+QCoro::Task<> CNewMailNotifier::Close() {
+    m_tasks.Close();
+    co_await m_tasks.Drained();
+}
+
 QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
     const CMailConfig& config = arrival.config;
@@ -65,11 +107,10 @@ QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     // The desktop's notification comes first: it is sent without waiting for it. It names the
     // folders the mail arrived in.
     if (config.DesktopNotification) {
-        m_clickRunsMailClient.insert(config.Section.toCaseFolded(), config.RunMailClient != 0);
         CMailConfig shown = config;
         shown.MailBoxName = folders.join(QStringLiteral(", "));
-        m_notifications->Notify(
-            {shown, arrival.unread, arrival.waiting, NewestMessageLines(arrival), HasMailClient()});
+        Notify(shown, arrival.unread, arrival.waiting, NewestMessageLines(arrival),
+               arrival.announced);
     }
     if (config.Beep)
         co_await Desktop().Beep(BeepFrequency, BeepMilliseconds);
@@ -80,7 +121,44 @@ QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
     if (config.RunMailClient)
         LaunchMailClient();
     if (config.DisplayMBox && !m_bMessageWindowShown)
-        ShowNewMailWindow(config, folders);
+        ShowNewMailWindow(arrival, folders);
+}
+
+void CNewMailNotifier::Notify(const CMailConfig& config, int unread, int newCount,
+                              const QStringList& lines, const CAnnouncedMessages& announced) {
+    const QString key = Key(config.Section);
+    m_clickRunsMailClient.insert(key, config.RunMailClient != 0);
+    m_notified.insert(key, announced);
+    m_notifications->Notify(
+        {config, unread, newCount, lines, HasMailClient(), !announced.IsEmpty()});
+}
+
+void CNewMailNotifier::MarkAsRead(const CAnnouncedMessages& announced) {
+    if (!announced.IsEmpty())
+        m_tasks.Start(MarkRead(announced));
+}
+
+QCoro::Task<> CNewMailNotifier::MarkRead(CAnnouncedMessages announced) {
+    if (!m_table)
+        co_return;
+    const std::optional<CMailboxTable::MarkAsReadResult> result =
+        co_await m_tasks.UnlessClosed(m_table->MarkAsRead(announced));
+    if (!result)
+        co_return;
+    if (result->outcome == CMailboxTable::MarkAsReadOutcome::Marked) {
+        // Its notification told of these messages: they are read now.
+        if (m_notified.value(Key(announced.section)) == announced)
+            m_notifications->Close(announced.section);
+        co_return;
+    }
+    CMailConfig named;
+    named.Section = announced.section;
+    co_await ShowMessageBox(m_window, MarkAsReadProblem(named.Name(), *result),
+                            QMessageBox::Warning);
+}
+
+void CNewMailNotifier::Acknowledged(const QString& section) {
+    m_notifications->Close(section);
 }
 
 void CNewMailNotifier::ReportUnplayedSound(const QString& fileName, const QString& problem) {
@@ -91,7 +169,9 @@ void CNewMailNotifier::ReportUnplayedSound(const QString& fileName, const QStrin
     ShowMessageBox(m_window, problem, QMessageBox::Warning);
 }
 
-void CNewMailNotifier::ShowNewMailWindow(const CMailConfig& config, const QStringList& folders) {
+void CNewMailNotifier::ShowNewMailWindow(const CNewMailArrival& arrival,
+                                         const QStringList& folders) {
+    const CMailConfig& config = arrival.config;
     // A line for each folder the mail arrived in.
     QString text = QStringLiteral("New Mail on \nSERVER: ") + config.Server;
     for (const QString& folder : folders)
@@ -100,6 +180,8 @@ void CNewMailNotifier::ShowNewMailWindow(const CMailConfig& config, const QStrin
     auto* window = new CNewMailDlg(m_window);
     m_newMailWindows.prepend(window);
     connect(window, &CNewMailDlg::closed, this, &CNewMailNotifier::OnNewMailWindowClosed);
+    connect(window, &CNewMailDlg::markAsReadWanted, this, &CNewMailNotifier::MarkAsRead);
+    window->SetAnnounced(arrival.announced);
     window->SetMessage(text);
     window->UpdateData(false);
     window->show();
@@ -121,10 +203,12 @@ void CNewMailNotifier::CloseNewMailWindows() {
 }
 
 void CNewMailNotifier::OnActionInvoked(const QString& section, const QString& action) {
-    if (action == CNotifications::RunMailClientAction) {
+    if (action == CNotifications::MarkAsReadAction) {
+        MarkAsRead(m_notified.value(Key(section)));
+    } else if (action == CNotifications::RunMailClientAction) {
         LaunchMailClient();
     } else if (action == CNotifications::DefaultAction) {
-        if (HasMailClient() && m_clickRunsMailClient.value(section.toCaseFolded()))
+        if (HasMailClient() && m_clickRunsMailClient.value(Key(section)))
             LaunchMailClient();
         else
             emit windowWanted();

@@ -2,6 +2,7 @@
 
 #include "config/MailConfig.h"
 #include "engine/NewMailAnnouncement.h"
+#include "engine/TaskScope.h"
 #include "notify/MailClientLauncher.h"
 #include "notify/Notifications.h"
 
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+class CMailboxTable;
 class CNewMailDlg;
 class CTrayIcon;
 class QWidget;
@@ -22,7 +24,9 @@ QString SenderAndSubject(const MessageSummary& message);
 // Gives the notifications a configuration asks for when new mail arrives: the desktop's
 // notification, the beep, the flash of the main window, the sound, the mail client and the
 // new-mail window. It keeps the open new-mail windows (one at a time), the desktop's
-// notifications and the mail client the user named.
+// notifications and the mail client the user named. "Mark as read" (a notification's action,
+// the new-mail window's button) asks the mailbox table to mark the messages announced; a
+// failure is shown.
 class CNewMailNotifier : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,15 @@ public:
     // whose balloon tells of new mail where the desktop has no notification service.
     explicit CNewMailNotifier(QWidget* window, CTrayIcon* tray = nullptr);
     ~CNewMailNotifier() override;
+
+    // The table that marks announced mail read.
+    void SetMailboxTable(CMailboxTable* table) { m_table = table; }
+    // Marks the announced messages read, through the table; a failure is shown.
+    void MarkAsRead(const CAnnouncedMessages& announced);
+    // The configuration's new mail was acknowledged: its notification goes.
+    void Acknowledged(const QString& section);
+    // Resumes once nothing the notifier asked of the table runs; the table closes first.
+    QCoro::Task<> Close();
 
     void SetMailClient(const QString& program, const QString& windowName,
                        const QString& workingDirectory, bool bringToForeground);
@@ -55,8 +68,11 @@ signals:
     void windowWanted();
 
 private:
-    void ShowNewMailWindow(const CMailConfig& config, const QStringList& folders);
+    void ShowNewMailWindow(const CNewMailArrival& arrival, const QStringList& folders);
+    void Notify(const CMailConfig& config, int unread, int newCount, const QStringList& lines,
+                const CAnnouncedMessages& announced);
     void OnActionInvoked(const QString& section, const QString& action);
+    QCoro::Task<> MarkRead(CAnnouncedMessages announced);
     // Tells the user why the sound file did not play, the first time it does not.
     void ReportUnplayedSound(const QString& fileName, const QString& problem);
 
@@ -71,5 +87,9 @@ private:
     std::unique_ptr<CNotifications> m_notifications;
     // Whether clicking the configuration's notification starts the client, by folded section.
     QHash<QString, bool> m_clickRunsMailClient;
+    // What the configuration's notification tells of, by folded section.
+    QHash<QString, CAnnouncedMessages> m_notified;
     QSet<QString> m_unplayedSounds;
+    CMailboxTable* m_table = nullptr;
+    CTaskScope m_tasks; // marking read, and its boxes
 };

@@ -16,6 +16,7 @@ struct NewMailNotice {
     int newCount = 0;   // how many messages arrived and wait to be seen; 0 where not known
     QStringList lines = {};       // "sender: subject" of the newest new messages, then "and N more"
     bool offerMailClient = false; // a "Run Mail Client" action, where actions are offered
+    bool offerMarkAsRead = false; // a "Mark as read" action, likewise
 };
 
 // The text of a configuration's notification below its title: server, mailbox and unread
@@ -26,13 +27,15 @@ QString NotificationBody(const NewMailNotice& notice, bool markup);
 
 // The desktop's notifications of new mail, one per configuration: a later one replaces it,
 // Close takes it away. Nothing here waits for the desktop, and where it shows nothing nobody is
-// told so. The user's answer comes back as an action of the configuration's notification.
+// told so. The user's answer comes back as an action of the configuration's notification:
+// clicking it ("Open"), or one of the actions offered where the desktop shows actions.
 class CNotifications : public QObject {
     Q_OBJECT
 public:
     // The action of clicking the notification itself.
     static inline const QString DefaultAction = QStringLiteral("default");
     static inline const QString RunMailClientAction = QStringLiteral("run-mail-client");
+    static inline const QString MarkAsReadAction = QStringLiteral("mark-read");
 
     enum class Capability {
         Actions,    // actions beside the default one are offered to the user

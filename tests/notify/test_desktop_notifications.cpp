@@ -1,7 +1,8 @@
 // The desktop notification of new mail, against a real notification daemon (dunst on a private
 // X server) on the test's own session bus: what the daemon receives, the replacement of a
-// configuration's notification, its closing by a counter reset, and both actions invoked
-// through the daemon. First, with no service on the bus, nothing is sent.
+// configuration's notification, its closing by a counter reset, and its actions invoked through
+// the daemon: opening, and marking the announced mail read on the private Dovecot. First, with
+// no service on the bus, nothing is sent.
 #include "imap/ImapSession.h"
 #include "notify/DesktopNotifications.h"
 #include "tests/notify/XvfbServer.h"
@@ -352,9 +353,13 @@ private slots:
         QCOMPARE(first.icon, SourceIcon());
         QCOMPARE(first.category, QStringLiteral("email.arrived"));
         QCOMPARE(first.desktopEntry, QStringLiteral("kerbo"));
-        // With no mail client set, the menu offers the default action alone; choosing none.
+        // With no mail client set, the menu offers to open and to mark the mail read; choosing
+        // none.
         QVERIFY(dunst.ChooseAction(QStringLiteral("(nothing matches)")));
-        QCOMPARE(dunst.MenuLines(), QStringList{"# (Home) [" + first.id + ",default]"});
+        QStringList offered = dunst.MenuLines();
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"#Mark as read (Home) [" + first.id + ",mark-read]",
+                                       "#Open (Home) [" + first.id + ",default]"}));
 
         QVERIFY(Deliver(QStringLiteral("second")));
         QVERIFY(k->Poll());
@@ -446,6 +451,51 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return dlg.isVisible(); }, 10000));
         QVERIFY(!dlg.isMinimized());
         QCOMPARE(QGuiApplication::focusWindow(), dlg.windowHandle());
+    }
+
+    // "Mark as read" in the notification's menu sets \Seen on exactly the messages it told of,
+    // not on mail that was there before nor on mail delivered after it, and the counts follow.
+    // Once the mailbox's UIDVALIDITY has changed it marks nothing, and says why.
+    void markAsReadFromTheNotification_data() {
+        QTest::addColumn<bool>("uidValidityChanged");
+        QTest::newRow("the messages told of") << false;
+        QTest::newRow("UIDVALIDITY changed since") << true;
+    }
+    void markAsReadFromTheNotification() {
+        QFETCH(bool, uidValidityChanged);
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        QVERIFY(Deliver("there before"));
+        k->AddConfig(Account());
+        k->Open();
+        QVERIFY(k->WaitForPoll());
+        QVERIFY(Deliver("one"));
+        QVERIFY(Deliver("two"));
+        QVERIFY(k->Poll());
+        QVERIFY(dunst.WaitForReceived(1));
+        QVERIFY(dunst.ReceivedNotifications().first().body.contains("2 new messages"));
+        QVERIFY(Deliver("after the notification"));
+        if (uidValidityChanged) {
+            QVERIFY(
+                m_dovecot->Doveadm({"mailbox", "update", "-u", "kerbo", "--uid-validity",
+                                    QString::number(QDateTime::currentSecsSinceEpoch()), "INBOX"}));
+            k->dlg->Table().Slot(0).DropConnection();
+            QVERIFY(k->Poll());
+        }
+        QVERIFY(dunst.ChooseAction(QStringLiteral("Mark as read")));
+        if (uidValidityChanged) {
+            QMessageBox* box = KerboFixture::WaitForMessageBox();
+            QVERIFY(box);
+            QVERIFY2(box->text().contains(QStringLiteral("has changed on the server")),
+                     qPrintable(box->text()));
+            KerboFixture::Answer(box, QMessageBox::Ok);
+            QCOMPARE(m_dovecot->SeenSubjects("kerbo"), QStringList());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_dovecot->SeenSubjects("kerbo"), (QStringList{"one", "two"}),
+                                  10000);
+        QTRY_COMPARE(k->dlg->Status(0).GetUnread(), 2);
+        QVERIFY(!KerboFixture::WaitForMessageBox(200));
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextDocument>
 
 class TestDovecotCycle : public QObject {
@@ -249,6 +250,35 @@ private slots:
                                                 QStringLiteral("TrustedCertificate")),
                      trustedNow ? fingerprint : QString());
         }
+    }
+
+    // The message window offers "Mark as read" beside OK: it marks exactly the messages the
+    // window told of, not the one that came after it, closes the window, and the counts follow.
+    void messageWindowMarksItsMailRead() {
+        (void)m_dovecot->Doveadm({"mailbox", "create", "-u", "kerbo", "Marks"}); // may exist
+        TestConfig account = Account(QStringLiteral("p\"w d"));
+        account.mailbox = QStringLiteral("Marks");
+        k->AddConfig(account);
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        for (const char* subject : {"first", "second"})
+            QVERIFY(m_dovecot->Deliver("kerbo", DovecotFixture::Message(subject), "Marks"));
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.NewMailWindows().size(), 1);
+        CNewMailDlg* window = dlg.NewMailWindows().first();
+        QStringList buttons;
+        for (const QPushButton* button : window->findChildren<QPushButton*>())
+            buttons << button->text();
+        QCOMPARE(buttons, (QStringList{"&OK", "Mark as read"}));
+        QVERIFY(m_dovecot->Deliver("kerbo", DovecotFixture::Message("after"), "Marks"));
+        QCOMPARE(k->desktop->Take(), QStringList{"beep 400 400"});
+
+        window->findChildren<QPushButton*>().last()->click();
+        QVERIFY(!dlg.IsMessageWindowShown() || dlg.NewMailWindows().first() != window);
+        QTRY_COMPARE(m_dovecot->SeenSubjects("kerbo", "Marks"), (QStringList{"first", "second"}));
+        // The check that follows counts the one left, and announces it.
+        QTRY_COMPARE(dlg.Status(0).GetUnread(), 1);
+        QTRY_COMPARE(k->desktop->Events, QStringList{"beep 400 400"});
     }
 };
 

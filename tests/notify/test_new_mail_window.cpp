@@ -68,6 +68,29 @@ private slots:
         QCOMPARE(closed.first().first().value<CNewMailDlg*>(), &window);
     }
 
+    // Given the messages it tells of, the window offers "Mark as read" beside OK, which stays
+    // the default; the button asks for exactly those and closes the window as OK does.
+    void marksItsMessagesReadWhereItHasThem() {
+        CNewMailDlg window;
+        window.SetAnnounced({});
+        QCOMPARE(window.findChildren<QPushButton*>().size(), 1);
+        const CAnnouncedMessages announced{
+            QStringLiteral("Configurations\\Home"), QStringLiteral("INBOX"), {7, {12, 15}}};
+        window.SetAnnounced(announced);
+        const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.last()->text(), QStringLiteral("Mark as read"));
+        QVERIFY(buttons.first()->isDefault() && !buttons.last()->isDefault());
+        QSignalSpy wanted(&window, &CNewMailDlg::markAsReadWanted);
+        QSignalSpy closed(&window, &CNewMailDlg::closed);
+        window.show();
+        QTest::mouseClick(buttons.last(), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(wanted.size(), 1);
+        QCOMPARE(wanted.first().first().value<CAnnouncedMessages>(), announced);
+    }
+
     // A sound file the system cannot play is told in one box, not at every new mail; a file
     // that plays, or another that does not, is a matter of its own.
     void unplayedSoundIsToldOnce() {
