@@ -62,21 +62,27 @@ void CNotifierDlg::ShowState(const QString& title, const QString& tip, const QIc
                              const QString& detail) {
     const QString note = StateNote();
     setWindowTitle(title + note);
-    m_strTip = tip + note;
+    m_strTipLine = tip + note;
+    m_strTipDetail = detail;
+    ShowTip(icon);
+}
+
+void CNotifierDlg::ShowTip(const QIcon& icon) {
+    const QString mute = m_notifier.Mute().Description();
+    m_strTip = m_strTipLine + (mute.isEmpty() ? QString() : QStringLiteral(" - ") + mute);
     // On a line of its own, after the first, the text from the server cannot make a tray host
     // take the tip for markup.
     const qsizetype room = MaxTipLength - m_strTip.size() - 1;
-    if (!detail.isEmpty() && room >= MinDetailLength)
-        m_strTip += QLatin1Char('\n') + CutTo(detail, room);
+    if (!m_strTipDetail.isEmpty() && room >= MinDetailLength)
+        m_strTip += QLatin1Char('\n') + CutTo(m_strTipDetail, room);
+    m_tray.SetDecorations(0, m_notifier.Mute().IsMuted());
     m_tray.Modify(icon, m_strTip);
 }
 
 void CNotifierDlg::DropTipDetail() {
-    const qsizetype lineEnd = m_strTip.indexOf(QLatin1Char('\n'));
-    if (lineEnd < 0)
+    if (std::exchange(m_strTipDetail, {}).isEmpty())
         return;
-    m_strTip.truncate(lineEnd);
-    m_tray.Modify(m_tray.Icon(), m_strTip);
+    ShowTip(m_tray.Icon());
 }
 
 QString CNotifierDlg::StateNote() const {

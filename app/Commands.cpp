@@ -61,6 +61,11 @@ void CNotifierDlg::OnCommand(int id, bool fromMenu) {
     case Id::Help:
         OnHelp();
         break;
+    case Id::TrayMuteHour:
+    case Id::TrayMuteTomorrow:
+    case Id::TrayUnmute:
+        OnMuteCommand(id);
+        break;
     default:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "app/ProtocolLogChoice.h"
 #include "config/PasswordProtection.h"
+#include "notify/Mute.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 
@@ -20,6 +21,7 @@ void CNotifierDlg::ShowLoadedSettings() {
                              app.MailClientWorkingDirectory, app.MailClientForeground != 0);
     if (app.ShowMailHeaders == 0)
         DropTipDetail();
+    m_notifier.Mute().SetQuietHours(CQuietHours::From(app));
     if (const QString problem = FollowProtocolLogSetting(app.ProtocolLog != 0); !problem.isEmpty())
         ShowMessageBox(this, problem, QMessageBox::Warning);
     UpdateRunMailClientAvailability();

@@ -38,12 +38,13 @@ QLabel* MakeCounter(QWidget* parent) {
     return label;
 }
 
-QAction* AddItem(QMenu* menu, const QString& caption, int id) {
+} // namespace
+
+QAction* CNotifierDlg::AddItem(QMenu* menu, const QString& caption, int id) {
     QAction* action = menu->addAction(caption);
     action->setData(id);
     return action;
 }
-} // namespace
 
 CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent)
     : QDialog(parent), m_strConfigName(configName), m_notifier(this, &m_tray), m_store(store),
@@ -55,6 +56,7 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
     m_flashTimer.setSingleShot(true);
     connect(&m_flashTimer, &QTimer::timeout, this, [this] { OnTimer(TimerId::Flash); });
     WatchTable();
+    WatchMute();
 #ifdef Q_OS_WIN
     AddAboutToSystemMenu(*this, Strings::Load(Ids::AboutMenu), [this] { OnAbout(); });
 #endif
@@ -141,6 +143,8 @@ void CNotifierDlg::BuildMenus() {
     m_pTrayPopup->addSeparator();
     AddItem(m_pTrayPopup, QStringLiteral("Run &Mail Client"), Id::RunMailClient);
     m_pTrayPopup->addSeparator();
+    AddMuteItems();
+    m_pTrayPopup->addSeparator();
     AddItem(m_pTrayPopup, QStringLiteral("&Exit"), Id::Exit);
 
     m_mainMenu = new QMenuBar(this);
@@ -193,8 +197,9 @@ void CNotifierDlg::showEvent(QShowEvent* event) {
 void CNotifierDlg::OnInitDialog() {
     BuildMenus();
     ShowCounterTexts();
-    m_strTip = Strings::Load(Ids::ProgramName) + StateNote();
-    m_tray.Add(m_hNoMailIcon, m_strTip);
+    m_strTipLine = Strings::Load(Ids::ProgramName) + StateNote();
+    m_tray.Add(m_hNoMailIcon, m_strTipLine);
+    ShowTip(m_hNoMailIcon);
     if (IsDemo()) {
         setWindowTitle(windowTitle() + StateNote());
         m_tasks.Start(OfferOwnMailbox(QStringLiteral(

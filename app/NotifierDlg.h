@@ -78,6 +78,11 @@ public:
     // configuration named on that command line, as a start with it would.
     void OnSecondStart(const QString& configName);
     void OnExit();
+    // The mute commands of the tray menu, and the requests of "kerbo --mute MINUTES" and
+    // "kerbo --unmute" (app/MuteCommands.cpp).
+    void OnMuteCommand(int id);
+    void OnMuteRequest(int minutes);
+    void OnUnmuteRequest();
     QCoro::Task<> OnOptions();
     void OnAbout();
     void OnHelp();
@@ -98,6 +103,8 @@ public:
     QMenu* TrayPopup() const { return m_pTrayPopup; }
     // The item with the given command id in a menu or its sub-menus, or null.
     static QAction* FindMenuItem(const QWidget* menu, int commandId);
+    // What gives the notifications of new mail, and keeps the mute.
+    CNewMailNotifier& Notifier() { return m_notifier; }
 
     // The check cycle (the table's), and what it shows.
     QCoro::Task<> CheckAllMailboxes() { return m_table.CheckAllMailboxes(); }
@@ -143,7 +150,14 @@ private:
     QCoro::Task<> Announce(CNewMailAnnouncement announcement) override;
 
     void WatchTable();
+    void WatchMute();
+    void AddMuteItems();
+    // Unmute is offered while Kerbo's own mute or its quiet hours hold.
+    void UpdateMuteItems();
+    static QAction* AddItem(QMenu* menu, const QString& caption, int id);
     void FlashWhileNewMail();
+    // A configuration that flashes has mail pending, and Kerbo is not muted.
+    bool FlashWanted() const;
     // Arms the flash timer when there is something to flash; it stops by itself after.
     void StartFlashingWhenWanted();
     void ShowProvisionalState();
@@ -151,6 +165,9 @@ private:
     // `detail` goes on a line of its own below the tip, as far as the tip's length allows.
     void ShowState(const QString& title, const QString& tip, const QIcon& icon,
                    const QString& detail = {});
+    // The tip's first line (m_strTipLine) with the mute's end, then the detail where it fits;
+    // the icon with the mute mark.
+    void ShowTip(const QIcon& icon);
     // Leaves the tip with its usual text alone, at once.
     void DropTipDetail();
     // What the title and tip add: the configurations of outages the user was told of
@@ -188,6 +205,8 @@ private:
     QMenu* m_trayMenu = nullptr;
     QMenu* m_pTrayPopup = nullptr;
     QString m_strTip;
+    QString m_strTipLine;   // the mail state and its note
+    QString m_strTipDetail; // the newest message, on a line of its own
     QIcon m_hNewMailIcon;
     QIcon m_hNoMailIcon;
     QMenuBar* m_mainMenu = nullptr;

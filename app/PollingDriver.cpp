@@ -24,7 +24,7 @@ void CNotifierDlg::OnTimer(int id) {
     case TimerId::Flash:
         FlashWhileNewMail();
         // The timer runs only while there is something to flash or to turn off.
-        if (m_table.AnyNewMailToFlash() || m_bFlashOn)
+        if (FlashWanted() || m_bFlashOn)
             SetTimer(TimerId::Flash, FlashInterval);
         break;
     default:
@@ -111,13 +111,17 @@ void CNotifierDlg::TellFolderMissing(int slot, QString folder) {
                                  QStringLiteral("Kerbo - ") + config.Name()));
 }
 
+bool CNotifierDlg::FlashWanted() const {
+    return m_table.AnyNewMailToFlash() && !m_notifier.Mute().IsMuted();
+}
+
 void CNotifierDlg::StartFlashingWhenWanted() {
-    if (m_bInitialized && m_table.AnyNewMailToFlash() && TimerInterval(TimerId::Flash) < 0)
+    if (m_bInitialized && FlashWanted() && TimerInterval(TimerId::Flash) < 0)
         SetTimer(TimerId::Flash, FlashInterval);
 }
 
 void CNotifierDlg::FlashWhileNewMail() {
-    if (m_table.AnyNewMailToFlash()) {
+    if (FlashWanted()) {
         m_bFlashOn = !m_bFlashOn;
         Desktop().Flash(this, m_bFlashOn);
     } else if (m_bFlashOn) {

@@ -22,6 +22,7 @@ int CNotifierDlg::OnTrayNotify(TrayMouse message) {
         for (int id : {Id::TrayResetCounter, Id::TrayResetAll, Id::TrayCheckMail})
             FindMenuItem(m_pTrayPopup, id)->setEnabled(true);
         FindMenuItem(m_pTrayPopup, Id::RunMailClient)->setEnabled(OnUpdateRunMailClient());
+        UpdateMuteItems();
         m_pTrayPopup->popup(QCursor::pos());
         break;
     }

@@ -110,6 +110,8 @@ void CDesktopNotifications::SendNotify(const QString& key, const NewMailNotice& 
     if (Has(Capability::Actions)) {
         if (notice.offerMarkAsRead)
             actions << MarkAsReadAction << tr("Mark as read");
+        if (notice.offerMute)
+            actions << MuteAction << tr("Mute for 1 hour");
         if (notice.offerMailClient)
             actions << RunMailClientAction << QStringLiteral("Run Mail Client");
     }

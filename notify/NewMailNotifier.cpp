@@ -70,6 +70,18 @@ QString MarkAsReadProblem(const QString& name, const CMailboxTable::MarkAsReadRe
     return {};
 }
 
+// Adds the arrival's messages to what an earlier one told of, where the UIDs name messages of
+// the same mailbox alike.
+void Merge(CAnnouncedMessages& into, const CAnnouncedMessages& more) {
+    if (into.mailbox != more.mailbox || into.messages.uidValidity != more.messages.uidValidity) {
+        into = more;
+        return;
+    }
+    QList<quint32>& uids = into.messages.uids;
+    uids += more.messages.uids;
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+}
 } // namespace
 
 QString SenderAndSubject(const MessageSummary& message) {
@@ -81,6 +93,7 @@ CNewMailNotifier::CNewMailNotifier(QWidget* window, CTrayIcon* tray)
     : m_window(window), m_notifications(MakeNotifications(tray)) {
     connect(m_notifications.get(), &CNotifications::actionInvoked, this,
             &CNewMailNotifier::OnActionInvoked);
+    connect(&m_mute, &CMuteState::changed, this, &CNewMailNotifier::OnMuteChanged);
 }
 
 CNewMailNotifier::~CNewMailNotifier() {
@@ -101,6 +114,10 @@ QCoro::Task<> CNewMailNotifier::Close() {
 }
 
 QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
+    if (m_mute.IsMuted()) {
+        KeepWhileMuted(arrival);
+        co_return;
+    }
     // The configuration is a copy: the table may be reloaded while the tone or the flash runs.
     const CMailConfig& config = arrival.config;
     const QStringList folders = ArrivalFolders(arrival);
@@ -130,7 +147,66 @@ void CNewMailNotifier::Notify(const CMailConfig& config, int unread, int newCoun
     m_clickRunsMailClient.insert(key, config.RunMailClient != 0);
     m_notified.insert(key, announced);
     m_notifications->Notify(
-        {config, unread, newCount, lines, HasMailClient(), !announced.IsEmpty()});
+        {config, unread, newCount, lines, HasMailClient(), !announced.IsEmpty(), true});
+}
+
+void CNewMailNotifier::KeepWhileMuted(const CNewMailArrival& arrival) {
+    // Only a configuration that gives notifications gets the summary.
+    if (!arrival.config.DesktopNotification)
+        return;
+    const auto kept =
+        std::find_if(m_mutedMail.begin(), m_mutedMail.end(), [&](const MutedMail& mail) {
+            return Key(mail.config.Section) == Key(arrival.config.Section);
+        });
+    if (kept == m_mutedMail.end()) {
+        m_mutedMail.append({arrival.config, arrival.unread, arrival.waiting, arrival.announced});
+        return;
+    }
+    kept->config = arrival.config;
+    kept->unread = arrival.unread;
+    kept->waiting = arrival.waiting;
+    Merge(kept->announced, arrival.announced);
+}
+
+void CNewMailNotifier::OnMuteChanged() {
+    const bool muted = m_mute.IsMuted();
+    if (std::exchange(m_bWasMuted, muted) && !muted && !m_mutedMail.isEmpty())
+        m_tasks.Start(SummarizeMutedMail(std::exchange(m_mutedMail, {})));
+    emit muteChanged();
+}
+
+QCoro::Task<> CNewMailNotifier::SummarizeMutedMail(QList<MutedMail> muted) {
+    for (MutedMail& mail : muted) {
+        // Only what is still unread counts, where the server can tell; else what was announced.
+        int count =
+            mail.announced.IsEmpty() ? mail.waiting : int(mail.announced.messages.uids.size());
+        if (!mail.announced.IsEmpty() && m_table) {
+            const std::optional<std::optional<QList<quint32>>> unseen =
+                co_await m_tasks.UnlessClosed(m_table->UnseenAmong(mail.announced));
+            if (!unseen)
+                co_return; // the program ends
+            if (*unseen) {
+                mail.announced.messages.uids = **unseen;
+                count = int(mail.announced.messages.uids.size());
+            }
+        }
+        const int slot = m_table ? m_table->SlotOf(mail.config.Section) : -1;
+        if (slot >= 0) {
+            mail.config = m_table->Config(slot);
+            mail.unread = m_table->Status(slot).GetUnread();
+        }
+        if (count <= 0 || !mail.config.DesktopNotification)
+            continue;
+        // Muted again meanwhile: it waits for the next summary.
+        if (m_mute.IsMuted()) {
+            m_mutedMail.append(mail);
+            continue;
+        }
+        // English has no numerus forms without a translation: one message has its own text.
+        const QString told = count == 1 ? tr("1 new message while muted")
+                                        : tr("%n new messages while muted", nullptr, count);
+        Notify(mail.config, mail.unread, 0, {told}, mail.announced);
+    }
 }
 
 void CNewMailNotifier::MarkAsRead(const CAnnouncedMessages& announced) {
@@ -159,6 +235,8 @@ QCoro::Task<> CNewMailNotifier::MarkRead(CAnnouncedMessages announced) {
 
 void CNewMailNotifier::Acknowledged(const QString& section) {
     m_notifications->Close(section);
+    m_mutedMail.removeIf(
+        [&](const MutedMail& mail) { return Key(mail.config.Section) == Key(section); });
 }
 
 void CNewMailNotifier::ReportUnplayedSound(const QString& fileName, const QString& problem) {
@@ -205,6 +283,8 @@ void CNewMailNotifier::CloseNewMailWindows() {
 void CNewMailNotifier::OnActionInvoked(const QString& section, const QString& action) {
     if (action == CNotifications::MarkAsReadAction) {
         MarkAsRead(m_notified.value(Key(section)));
+    } else if (action == CNotifications::MuteAction) {
+        m_mute.MuteFor(std::chrono::hours(1));
     } else if (action == CNotifications::RunMailClientAction) {
         LaunchMailClient();
     } else if (action == CNotifications::DefaultAction) {

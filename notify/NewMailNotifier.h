@@ -4,6 +4,7 @@
 #include "engine/NewMailAnnouncement.h"
 #include "engine/TaskScope.h"
 #include "notify/MailClientLauncher.h"
+#include "notify/Mute.h"
 #include "notify/Notifications.h"
 
 #include <QCoroTask>
@@ -24,9 +25,11 @@ QString SenderAndSubject(const MessageSummary& message);
 // Gives the notifications a configuration asks for when new mail arrives: the desktop's
 // notification, the beep, the flash of the main window, the sound, the mail client and the
 // new-mail window. It keeps the open new-mail windows (one at a time), the desktop's
-// notifications and the mail client the user named. "Mark as read" (a notification's action,
-// the new-mail window's button) asks the mailbox table to mark the messages announced; a
-// failure is shown.
+// notifications and the mail client the user named. While Kerbo is muted it gives none of
+// them and keeps count instead: when the mute ends, each configuration with a notification
+// tells in one notification how many messages came meanwhile that are still unread. "Mark as
+// read" (a notification's action, the new-mail window's button) asks the mailbox table to mark
+// the messages announced; a failure is shown.
 class CNewMailNotifier : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +38,14 @@ public:
     explicit CNewMailNotifier(QWidget* window, CTrayIcon* tray = nullptr);
     ~CNewMailNotifier() override;
 
-    // The table that marks announced mail read.
+    // The table that marks announced mail read and tells which of it is still unseen.
     void SetMailboxTable(CMailboxTable* table) { m_table = table; }
+    CMuteState& Mute() { return m_mute; }
+    const CMuteState& Mute() const { return m_mute; }
     // Marks the announced messages read, through the table; a failure is shown.
     void MarkAsRead(const CAnnouncedMessages& announced);
-    // The configuration's new mail was acknowledged: its notification goes.
+    // The configuration's new mail was acknowledged: its notification goes, and what came
+    // while muted is not summed up.
     void Acknowledged(const QString& section);
     // Resumes once nothing the notifier asked of the table runs; the table closes first.
     QCoro::Task<> Close();
@@ -50,7 +56,7 @@ public:
 
     // The notifications the arrival's configuration asks for, in order; resumes when the beep
     // and the flash have ended. The desktop's notification lists the newest new messages and
-    // says how many wait.
+    // says how many wait. While muted, none.
     QCoro::Task<> NotifyNewMail(CNewMailArrival arrival);
     int LaunchMailClient();
     void OnNewMailWindowClosed(CNewMailDlg* window);
@@ -66,12 +72,25 @@ public:
 
 signals:
     void windowWanted();
+    // Muted or not, or until another time (Mute().changed, once the notifier has seen it).
+    void muteChanged();
 
 private:
+    // What came in a configuration while Kerbo was muted.
+    struct MutedMail {
+        CMailConfig config;
+        int unread = 0;
+        int waiting = 0;              // what its last announcement would have told
+        CAnnouncedMessages announced; // every message it would have told of
+    };
+
     void ShowNewMailWindow(const CNewMailArrival& arrival, const QStringList& folders);
     void Notify(const CMailConfig& config, int unread, int newCount, const QStringList& lines,
                 const CAnnouncedMessages& announced);
     void OnActionInvoked(const QString& section, const QString& action);
+    void KeepWhileMuted(const CNewMailArrival& arrival);
+    void OnMuteChanged();
+    QCoro::Task<> SummarizeMutedMail(QList<MutedMail> muted);
     QCoro::Task<> MarkRead(CAnnouncedMessages announced);
     // Tells the user why the sound file did not play, the first time it does not.
     void ReportUnplayedSound(const QString& fileName, const QString& problem);
@@ -91,5 +110,8 @@ private:
     QHash<QString, CAnnouncedMessages> m_notified;
     QSet<QString> m_unplayedSounds;
     CMailboxTable* m_table = nullptr;
-    CTaskScope m_tasks; // marking read, and its boxes
+    CMuteState m_mute;
+    bool m_bWasMuted = false;
+    QList<MutedMail> m_mutedMail; // in the order the configurations first had mail
+    CTaskScope m_tasks;           // marking read, summing up after a mute, and their boxes
 };

@@ -17,6 +17,7 @@ struct NewMailNotice {
     QStringList lines = {};       // "sender: subject" of the newest new messages, then "and N more"
     bool offerMailClient = false; // a "Run Mail Client" action, where actions are offered
     bool offerMarkAsRead = false; // a "Mark as read" action, likewise
+    bool offerMute = false;       // a "Mute for 1 hour" action, likewise
 };
 
 // The text of a configuration's notification below its title: server, mailbox and unread
@@ -36,6 +37,7 @@ public:
     static inline const QString DefaultAction = QStringLiteral("default");
     static inline const QString RunMailClientAction = QStringLiteral("run-mail-client");
     static inline const QString MarkAsReadAction = QStringLiteral("mark-read");
+    static inline const QString MuteAction = QStringLiteral("mute-hour");
 
     enum class Capability {
         Actions,    // actions beside the default one are offered to the user

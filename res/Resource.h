@@ -25,6 +25,9 @@ constexpr int Exit = 32784;
 constexpr int TrayResetCounter = 32786;
 constexpr int RunMailClient = 32787;
 constexpr int TrayResetAll = 32788;
+constexpr int TrayMuteHour = 32790;
+constexpr int TrayMuteTomorrow = 32791;
+constexpr int TrayUnmute = 32792;
 
 // the tray icon
 constexpr int TrayIcon = 1025;

@@ -1,10 +1,12 @@
 // The desktop notification of new mail, against a real notification daemon (dunst on a private
 // X server) on the test's own session bus: what the daemon receives, the replacement of a
 // configuration's notification, its closing by a counter reset, and its actions invoked through
-// the daemon: opening, and marking the announced mail read on the private Dovecot. First, with
-// no service on the bus, nothing is sent.
+// the daemon: opening, marking the announced mail read on the private Dovecot, muting. A muted
+// Kerbo announces nothing and sums up when the mute ends. First, with no service on the bus,
+// nothing is sent.
 #include "imap/ImapSession.h"
 #include "notify/DesktopNotifications.h"
+#include "platform/TrayPicture.h"
 #include "tests/notify/XvfbServer.h"
 #include "tests/support/DovecotFixture.h"
 #include "tests/support/window/KerboFixture.h"
@@ -353,12 +355,13 @@ private slots:
         QCOMPARE(first.icon, SourceIcon());
         QCOMPARE(first.category, QStringLiteral("email.arrived"));
         QCOMPARE(first.desktopEntry, QStringLiteral("kerbo"));
-        // With no mail client set, the menu offers to open and to mark the mail read; choosing
-        // none.
+        // With no mail client set, the menu offers to open, to mark the mail read and to mute;
+        // choosing none.
         QVERIFY(dunst.ChooseAction(QStringLiteral("(nothing matches)")));
         QStringList offered = dunst.MenuLines();
         offered.sort();
         QCOMPARE(offered, (QStringList{"#Mark as read (Home) [" + first.id + ",mark-read]",
+                                       "#Mute for 1 hour (Home) [" + first.id + ",mute-hour]",
                                        "#Open (Home) [" + first.id + ",default]"}));
 
         QVERIFY(Deliver(QStringLiteral("second")));
@@ -496,6 +499,82 @@ private slots:
                                   10000);
         QTRY_COMPARE(k->dlg->Status(0).GetUnread(), 2);
         QVERIFY(!KerboFixture::WaitForMessageBox(200));
+    }
+
+    // Muted, Kerbo announces nothing (no beep, no message window, no notification) while the
+    // counts, the tip and the icon follow the mail; when the mute ends, one notification tells
+    // how many of the messages that came meanwhile are still unread. Muted for an hour from the
+    // tray, or by quiet hours that run past midnight.
+    void mutedAnnouncesNothingThenOneSummary_data() {
+        QTest::addColumn<bool>("quietHours");
+        QTest::addColumn<QString>("until");
+        QTest::newRow("muted for an hour") << false << "2025-06-07 00:30";
+        QTest::newRow("quiet hours across midnight") << true << "2025-06-07 07:00";
+    }
+    void mutedAnnouncesNothingThenOneSummary() {
+        QFETCH(bool, quietHours);
+        QFETCH(QString, until);
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
+        k->system->SetNow(QDateTime::fromString("2025-06-06 23:30", format)); // a Friday
+        TestConfig account = Account();
+        account.beep = account.displayMBox = 1;
+        k->AddConfig(account);
+        if (quietHours) {
+            k->SetApp(QStringLiteral("QuietHours"), 1);
+            k->SetApp(QStringLiteral("QuietFrom"), QStringLiteral("22:00"));
+            k->SetApp(QStringLiteral("QuietTo"), QStringLiteral("07:00"));
+            k->SetApp(QStringLiteral("QuietDays"), 0x10); // Fridays
+        }
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        if (!quietHours)
+            dlg.OnCommand(Id::TrayMuteHour, true);
+        CMuteState& mute = dlg.Notifier().Mute();
+        QVERIFY(mute.IsMuted());
+        QCOMPARE(mute.Until(), QDateTime::fromString(until, format));
+        QCOMPARE(dlg.Tray().Tip(), "Kerbo = No New Mail - muted until Sat " + until.right(5));
+
+        for (const char* subject : {"one", "two", "three"})
+            QVERIFY(Deliver(subject));
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
+        QCOMPARE(dlg.Tray().Tip(), " Kerbo - NEW Mail - muted until Sat " + until.right(5));
+        QCOMPARE(dlg.Status(0).GetUnread(), 3);
+        for (int side : {22, 32}) {
+            QCOMPARE(dlg.Tray().ShownIcon().pixmap(side).toImage(),
+                     TrayPicture::Decorated(dlg.NewMailIcon(), 0, true).pixmap(side).toImage());
+        }
+        QCOMPARE(k->desktop->Take(), QStringList());
+        QVERIFY(dlg.NewMailWindows().isEmpty());
+        // Another client reads one of them meanwhile.
+        QVERIFY(m_dovecot->Doveadm(
+            {"flags", "add", "-u", "kerbo", "\\Seen", "mailbox", "INBOX", "subject", "two"}));
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.Status(0).GetUnread(), 2);
+        QTest::qWait(300); // time for a notification that should not come
+        QCOMPARE(dunst.ReceivedNotifications().size(), 0);
+
+        k->system->SetNow(QDateTime::fromString(until, format));
+        mute.OnTimer();
+        QVERIFY(!mute.IsMuted());
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail"));
+        QVERIFY(dunst.WaitForReceived(1));
+        const Received summary = dunst.ReceivedNotifications().first();
+        QCOMPARE(summary.summary, QStringLiteral("Home"));
+        QCOMPARE(summary.body, QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 2\n"
+                                              "2 new messages while muted"));
+        QTest::qWait(300);
+        QCOMPARE(dunst.ReceivedNotifications().size(), 1);
+        QCOMPARE(k->desktop->Take(), QStringList());
+        QVERIFY(dlg.NewMailWindows().isEmpty());
+
+        // Its own "Mute for 1 hour" mutes Kerbo again.
+        QVERIFY(dunst.ChooseAction(QStringLiteral("Mute for 1 hour")));
+        QTRY_VERIFY(mute.IsMuted());
+        QCOMPARE(mute.Until(), QDateTime::fromString(until, format).addSecs(3600));
     }
 };
 
