@@ -13,6 +13,8 @@ namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString& Interface = Service;
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString InhibitedProperty = QStringLiteral("Inhibited");
 // A service that has not answered by then is treated as absent for that notification.
 constexpr int CallTimeoutMilliseconds = 5000;
 constexpr int ServerDefaultExpiry = -1;
@@ -35,6 +37,9 @@ CDesktopNotifications::CDesktopNotifications(std::unique_ptr<CNotifications> fal
     if (m_fallback)
         connect(m_fallback.get(), &CNotifications::actionInvoked, this,
                 &CNotifications::actionInvoked);
+    // Before the first mail is announced, not while the window is being made.
+    QMetaObject::invokeMethod(this, &CDesktopNotifications::ReadInhibitedWhereServed,
+                              Qt::QueuedConnection);
 }
 
 CDesktopNotifications::~CDesktopNotifications() {
@@ -100,7 +105,9 @@ void CDesktopNotifications::Send(const QString& key, const NewMailNotice& notice
                         m_fallback->Notify(notice);
                     return;
                 }
-                m_capabilities = capabilities.value();
+                // A service that came since Kerbo started has not been asked yet.
+                if (!std::exchange(m_capabilities, capabilities.value()))
+                    ReadInhibited();
                 SendNotify(key, notice);
             });
 }
@@ -178,6 +185,59 @@ void CDesktopNotifications::OnNotificationClosed(uint id, uint /*reason*/) {
         [id](const auto& entry) { return entry.value().id == id && !entry.value().sending; });
 }
 
+bool CDesktopNotifications::IsInhibited() const {
+    return m_bInhibited || (!m_capabilities && m_fallback && m_fallback->IsInhibited());
+}
+
+void CDesktopNotifications::ReadInhibitedWhereServed() {
+    if (!QDBusConnection::sessionBus().isConnected())
+        return;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    message.setArguments({Service});
+    auto* call = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(message, CallTimeoutMilliseconds), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusPendingReply<bool> owned = *done;
+        if (!owned.isError() && owned.value())
+            ReadInhibited();
+    });
+}
+
+void CDesktopNotifications::ReadInhibited() {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, "Get");
+    message.setArguments({Interface, InhibitedProperty});
+    auto* call =
+        new QDBusPendingCallWatcher(Bus().asyncCall(message, CallTimeoutMilliseconds), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        // A service without the property has no do-not-disturb it tells of.
+        const QDBusPendingReply<QDBusVariant> value = *done;
+        SetInhibited(!value.isError() && value.value().variant().toBool());
+    });
+}
+
+void CDesktopNotifications::OnPropertiesChanged(const QString& interface,
+                                                const QVariantMap& changed,
+                                                const QStringList& invalidated) {
+    if (interface != Interface)
+        return;
+    if (changed.contains(InhibitedProperty))
+        SetInhibited(changed.value(InhibitedProperty).toBool());
+    else if (invalidated.contains(InhibitedProperty))
+        ReadInhibited();
+}
+
+void CDesktopNotifications::SetInhibited(bool inhibited) {
+    if (std::exchange(m_bInhibited, inhibited) == inhibited)
+        return;
+    qCInfo(lcNotify) << "the desktop's do-not-disturb is" << (inhibited ? "on" : "off");
+    emit inhibitedChanged();
+}
+
 QDBusPendingCallWatcher* CDesktopNotifications::Call(const QString& method,
                                                      const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, method);
@@ -200,6 +260,8 @@ QDBusConnection CDesktopNotifications::Bus() {
                     SLOT(OnActionInvoked(uint, QString)));
         bus.connect(QString(), ObjectPath, Interface, QStringLiteral("NotificationClosed"), this,
                     SLOT(OnNotificationClosed(uint, uint)));
+        bus.connect(QString(), ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"),
+                    this, SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
     }
     return bus;
 }

@@ -19,6 +19,8 @@ QString NotificationIcon();
 // the session bus). Every call to the service is asynchronous, so a slow or missing service
 // never holds up the caller; where no service answers, the notification goes to the fallback
 // instead, asked afresh for every notification, so that a service that starts later is used.
+// The service's do-not-disturb is its property "Inhibited", where it has one: read once the
+// event loop runs, where a service owns the name, and followed as the service tells of changes.
 class CDesktopNotifications : public CNotifications {
     Q_OBJECT
 public:
@@ -30,10 +32,13 @@ public:
     void Notify(const NewMailNotice& notice) override;
     void Close(const QString& section) override;
     bool Has(Capability capability) const override;
+    bool IsInhibited() const override;
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);
     void OnNotificationClosed(uint id, uint reason);
+    void OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                             const QStringList& invalidated);
 
 private:
     // One configuration's notification. While a request is on its way, the next one waits
@@ -51,6 +56,10 @@ private:
     void Sent(const QString& key, uint id);
     void SendClose(uint id);
     QDBusPendingCallWatcher* Call(const QString& method, const QVariantList& arguments);
+    // Reads "Inhibited" where a service owns the name; without one, nothing is asked of it.
+    void ReadInhibitedWhereServed();
+    void ReadInhibited();
+    void SetInhibited(bool inhibited);
     // The session bus, listening to the service's signals from the first call on; no earlier,
     // so that a program that sends no notification never reaches for the bus.
     QDBusConnection Bus();
@@ -60,5 +69,6 @@ private:
     // What the service said it offers, when it last answered; nothing while none answers.
     std::optional<QStringList> m_capabilities;
     bool m_bListening = false;
+    bool m_bInhibited = false;
     QHash<QString, Shown> m_shown; // by configuration section
 };

@@ -93,6 +93,8 @@ CNewMailNotifier::CNewMailNotifier(QWidget* window, CTrayIcon* tray)
     : m_window(window), m_notifications(MakeNotifications(tray)) {
     connect(m_notifications.get(), &CNotifications::actionInvoked, this,
             &CNewMailNotifier::OnActionInvoked);
+    connect(m_notifications.get(), &CNotifications::inhibitedChanged, this,
+            [this] { m_mute.SetDesktopQuiet(m_notifications->IsInhibited()); });
     connect(&m_mute, &CMuteState::changed, this, &CNewMailNotifier::OnMuteChanged);
 }
 
@@ -114,6 +116,8 @@ QCoro::Task<> CNewMailNotifier::Close() {
 }
 
 QCoro::Task<> CNewMailNotifier::NotifyNewMail(CNewMailArrival arrival) {
+    // Asked afresh: a desktop that tells only when asked may have changed its mind.
+    m_mute.SetDesktopQuiet(m_notifications->IsInhibited());
     if (m_mute.IsMuted()) {
         KeepWhileMuted(arrival);
         co_return;

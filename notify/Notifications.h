@@ -53,10 +53,14 @@ public:
     virtual void Close(const QString& section) = 0;
     // Whether the notifications shown now offer the capability, as far as is known yet.
     virtual bool Has(Capability capability) const = 0;
+    // Whether the desktop asks programs to stay quiet now (its do-not-disturb), as far as it
+    // tells; inhibitedChanged follows a change.
+    virtual bool IsInhibited() const = 0;
 
 signals:
     // The user chose an action of the notification of the configuration in section.
     void actionInvoked(const QString& section, const QString& action);
+    void inhibitedChanged();
 };
 
 // The notifications of this desktop, chosen while the program runs: the desktop's notification

@@ -1,9 +1,21 @@
 #include "notify/TrayBalloonNotifications.h"
 
+#include "platform/Desktop.h"
 #include "platform/TrayIcon.h"
+
+#ifdef Q_OS_WIN
+namespace {
+constexpr int QuietCheckMilliseconds = 30000;
+} // namespace
+#endif
 
 CTrayBalloonNotifications::CTrayBalloonNotifications(CTrayIcon* tray, QObject* parent)
     : CNotifications(parent), m_tray(tray) {
+#ifdef Q_OS_WIN
+    // Windows tells its state only when asked.
+    connect(&m_quietCheck, &QTimer::timeout, this, &CTrayBalloonNotifications::FollowQuiet);
+    m_quietCheck.start(QuietCheckMilliseconds);
+#endif
     if (tray) {
         connect(tray, &CTrayIcon::messageClicked, this, [this] {
             if (!m_strShownSection.isEmpty())
@@ -30,4 +42,13 @@ void CTrayBalloonNotifications::Close(const QString& section) {
 
 bool CTrayBalloonNotifications::Has(Capability /*capability*/) const {
     return false;
+}
+
+bool CTrayBalloonNotifications::IsInhibited() const {
+    return Desktop().AsksForQuiet();
+}
+
+void CTrayBalloonNotifications::FollowQuiet() {
+    if (std::exchange(m_bQuiet, IsInhibited()) != m_bQuiet)
+        emit inhibitedChanged();
 }

@@ -23,6 +23,10 @@ bool CDesktop::TrayHostShowsMenus() {
     return false;
 }
 
+bool CDesktop::AsksForQuiet() {
+    return false;
+}
+
 void CDesktop::OpenUrl(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }

@@ -44,6 +44,10 @@ public:
     // Whether the tray host shows the icon's menu itself, read over D-Bus (a StatusNotifierItem
     // host, the only kind a Wayland desktop has), rather than asking the program to show it.
     virtual bool TrayHostShowsMenus();
+    // Whether the desktop asks programs now to keep their notifications back (the user is
+    // presenting, runs a full-screen program, or has quiet time); false where it does not tell
+    // its programs so (a freedesktop notification service tells it itself).
+    virtual bool AsksForQuiet();
 };
 
 // The desktop the program talks to.

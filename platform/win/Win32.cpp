@@ -134,6 +134,21 @@ QString PlaySoundFile(const QString& fileName) {
         .arg(path);
 }
 
+bool AsksForQuiet() {
+    QUERY_USER_NOTIFICATION_STATE state{};
+    if (FAILED(SHQueryUserNotificationState(&state)))
+        return false;
+    switch (state) {
+    case QUNS_BUSY:
+    case QUNS_RUNNING_D3D_FULL_SCREEN:
+    case QUNS_PRESENTATION_MODE:
+    case QUNS_QUIET_TIME:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Open(const QString& file, const QString& workingDirectory) {
     // A relative path names a file in the working directory; anything else (a program on
     // the PATH, a URL) goes to the shell as it is.

@@ -20,6 +20,9 @@ void Beep(int frequency, int milliseconds);
 // through PlaySound, a MIDI file through MCI's sequencer. An empty or missing file only stops
 // it; one of another type, or one the system cannot play, too, and the text returned says why.
 QString PlaySoundFile(const QString& fileName);
+// Whether the user notification state asks programs to keep notifications back: busy, a
+// full-screen Direct3D program, presentation mode, or quiet time.
+bool AsksForQuiet();
 // The shell's "open" action on a program, document or URL, in the working directory.
 void Open(const QString& file, const QString& workingDirectory);
 

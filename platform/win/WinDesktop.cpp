@@ -33,6 +33,8 @@ public:
     }
 
     void RestoreAndRaise(WindowHandle window) override { Win32::RestoreAndRaise(window); }
+
+    bool AsksForQuiet() override { return Win32::AsksForQuiet(); }
 };
 
 } // namespace

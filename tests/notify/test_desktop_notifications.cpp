@@ -2,8 +2,8 @@
 // X server) on the test's own session bus: what the daemon receives, the replacement of a
 // configuration's notification, its closing by a counter reset, and its actions invoked through
 // the daemon: opening, marking the announced mail read on the private Dovecot, muting. A muted
-// Kerbo announces nothing and sums up when the mute ends. First, with no service on the bus,
-// nothing is sent.
+// Kerbo announces nothing and sums up when the mute ends; a service's do-not-disturb mutes it.
+// First, with no service on the bus, nothing is sent.
 #include "imap/ImapSession.h"
 #include "notify/DesktopNotifications.h"
 #include "platform/TrayPicture.h"
@@ -13,6 +13,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QProcess>
 
@@ -136,6 +137,58 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     bool m_running = false;
+};
+
+// A notification service of the test's own, on a bus connection of its own, with a
+// do-not-disturb the test switches: "Inhibited", a property that PropertiesChanged follows. It
+// notes the body of each notification it is sent.
+class FakeNotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+    Q_PROPERTY(bool Inhibited READ Inhibited)
+
+public:
+    explicit FakeNotificationService(bool inhibited)
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                              QStringLiteral("fake-notifications"))),
+          m_bInhibited(inhibited) {
+        m_bus.registerObject(
+            Path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+        m_bRegistered = m_bus.registerService(NotificationService);
+    }
+    ~FakeNotificationService() override {
+        m_bus.unregisterService(NotificationService);
+        m_bus.unregisterObject(Path);
+        QDBusConnection::disconnectFromBus(m_bus.name());
+    }
+    bool IsRegistered() const { return m_bRegistered; }
+    bool Inhibited() const { return m_bInhibited; }
+    void SetInhibited(bool inhibited) {
+        m_bInhibited = inhibited;
+        QDBusMessage changed =
+            QDBusMessage::createSignal(Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("PropertiesChanged"));
+        changed << NotificationService << QVariantMap{{QStringLiteral("Inhibited"), inhibited}}
+                << QStringList();
+        m_bus.send(changed);
+    }
+
+    QStringList bodies;
+
+public slots:
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    uint Notify(const QString&, uint, const QString&, const QString&, const QString& body,
+                const QStringList&, const QVariantMap&, int) {
+        bodies << body;
+        return uint(bodies.size());
+    }
+    void CloseNotification(uint) {}
+
+private:
+    static inline const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+    QDBusConnection m_bus;
+    bool m_bInhibited;
+    bool m_bRegistered = false;
 };
 
 } // namespace
@@ -575,6 +628,30 @@ private slots:
         QVERIFY(dunst.ChooseAction(QStringLiteral("Mute for 1 hour")));
         QTRY_VERIFY(mute.IsMuted());
         QCOMPARE(mute.Until(), QDateTime::fromString(until, format).addSecs(3600));
+    }
+
+    // Where the notification service is in do-not-disturb ("Inhibited"), Kerbo is muted, and the
+    // tip says by whom; when the service says it has ended, the summary follows.
+    void servicesDoNotDisturbMutes() {
+        FakeNotificationService service(true);
+        QVERIFY(service.IsRegistered());
+        TestConfig account = Account();
+        account.beep = 1;
+        k->AddConfig(account);
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        QTRY_VERIFY(dlg.Notifier().Mute().IsMuted());
+        QVERIFY(Deliver("during"));
+        QVERIFY(k->Poll());
+        QCOMPARE(k->desktop->Take(), QStringList());
+        QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail - muted by the desktop"));
+        QVERIFY(service.bodies.isEmpty());
+
+        service.SetInhibited(false);
+        QTRY_COMPARE(service.bodies.size(), 1);
+        QCOMPARE(service.bodies.first(), QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\n"
+                                                        "Unread: 1\n1 new message while muted"));
+        QVERIFY(!dlg.Notifier().Mute().IsMuted());
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <windows.h>
+
+#include <shellapi.h>
 // <windows.h> would rename the desktop's methods to FindWindowW and PlaySoundW.
 #undef FindWindow
 #undef PlaySound
@@ -124,6 +126,16 @@ private slots:
         QVERIFY(Desktop().PlaySound(other).contains(QStringLiteral("WAV (.wav) and MIDI (.mid)")));
         QCOMPARE(Desktop().PlaySound(QString()), QString());
         QCOMPARE(Desktop().PlaySound(dir.filePath(QStringLiteral("missing.wav"))), QString());
+    }
+
+    // The user notification state is read: where it accepts notifications (Wine's, and a
+    // desktop at rest) nothing asks Kerbo to keep quiet.
+    void userNotificationStateAsksForNoQuiet() {
+        QUERY_USER_NOTIFICATION_STATE state{};
+        QVERIFY(SUCCEEDED(SHQueryUserNotificationState(&state)));
+        if (state != QUNS_ACCEPTS_NOTIFICATIONS)
+            QSKIP(qPrintable(QStringLiteral("the desktop is in state %1").arg(int(state))));
+        QVERIFY(!Desktop().AsksForQuiet());
     }
 
     void tellsThePhysicalMemory() {
