@@ -5,6 +5,7 @@
 #include "res/Strings.h"
 
 #include <QPushButton>
+#include <climits>
 
 namespace {
 // The tray tip holds at most this many characters.
@@ -75,7 +76,7 @@ void CNotifierDlg::ShowTip(const QIcon& icon) {
     const qsizetype room = MaxTipLength - m_strTip.size() - 1;
     if (!m_strTipDetail.isEmpty() && room >= MinDetailLength)
         m_strTip += QLatin1Char('\n') + CutTo(m_strTipDetail, room);
-    m_tray.SetDecorations(0, m_notifier.Mute().IsMuted());
+    m_tray.SetDecorations(UnreadCountShown(), m_notifier.Mute().IsMuted());
     m_tray.Modify(icon, m_strTip);
 }
 
@@ -83,6 +84,18 @@ void CNotifierDlg::DropTipDetail() {
     if (std::exchange(m_strTipDetail, {}).isEmpty())
         return;
     ShowTip(m_tray.Icon());
+}
+
+int CNotifierDlg::UnreadCountShown() const {
+    if (m_table.AppSettings().UnreadCountOnIcon == 0)
+        return 0;
+    // What the last check of each configuration found; one not checked yet counts nothing.
+    qint64 unread = 0;
+    for (int i = 0; i < ConfigCount(); ++i) {
+        if (!Status(i).GetName().isEmpty())
+            unread += qMax(Status(i).GetUnread(), 0);
+    }
+    return int(qMin<qint64>(unread, INT_MAX));
 }
 
 QString CNotifierDlg::StateNote() const {

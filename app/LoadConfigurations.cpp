@@ -22,6 +22,9 @@ void CNotifierDlg::ShowLoadedSettings() {
     if (app.ShowMailHeaders == 0)
         DropTipDetail();
     m_notifier.Mute().SetQuietHours(CQuietHours::From(app));
+    // The count on the icon follows its option at once.
+    if (m_bInitialized)
+        m_tray.SetDecorations(UnreadCountShown(), m_notifier.Mute().IsMuted());
     if (const QString problem = FollowProtocolLogSetting(app.ProtocolLog != 0); !problem.isEmpty())
         ShowMessageBox(this, problem, QMessageBox::Warning);
     UpdateRunMailClientAvailability();

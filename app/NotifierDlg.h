@@ -166,10 +166,12 @@ private:
     void ShowState(const QString& title, const QString& tip, const QIcon& icon,
                    const QString& detail = {});
     // The tip's first line (m_strTipLine) with the mute's end, then the detail where it fits;
-    // the icon with the mute mark.
+    // the icon with the unread count and the mute mark.
     void ShowTip(const QIcon& icon);
     // Leaves the tip with its usual text alone, at once.
     void DropTipDetail();
+    // The unread count the tray icon shows: every configuration's, where the option asks.
+    int UnreadCountShown() const;
     // What the title and tip add: the configurations of outages the user was told of
     // (" - unreachable: A, B"), and " (demo)" while the demo runs.
     QString StateNote() const;

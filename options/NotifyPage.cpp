@@ -33,6 +33,7 @@ const CPageValue<Page> PageValueList[] = {
     Shows(&Page::m_strNoMailIconFilename, &CMailConfig::NoMailIconFilename),
     Shows(&Page::m_nQueryTime, &CAppSettings::QueryTime),
     Shows(&Page::m_bMailClientForeground, &CAppSettings::MailClientForeground),
+    Shows(&Page::m_bUnreadCountOnIcon, &CAppSettings::UnreadCountOnIcon),
     Shows(&Page::m_bAutostart, &CAppSettings::Autostart),
     Shows(&Page::m_bShowMailHeaders, &CAppSettings::ShowMailHeaders),
     Shows(&Page::m_bProtocolLog, &CAppSettings::ProtocolLog),
@@ -68,6 +69,8 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options"))
         Named("browseNewMailIcon", new QPushButton(tr("&Browse...", "new mail icon"), this));
     m_btnBrowseNoMailIcon =
         Named("browseNoMailIcon", new QPushButton(tr("&Browse...", "no mail icon"), this));
+    m_chkUnreadCountOnIcon = Named(
+        "unreadCountOnIcon", new QCheckBox(tr("Show the unread count on the tray icon"), this));
     m_chkAutostart = Named("startAtLogin", new QCheckBox(tr("Start Kerbo when I log in"), this));
     m_chkProtocolLog = Named("protocolLog", new QCheckBox(tr("Write a protocol log"), this));
     m_chkProtocolLog->setToolTip(
@@ -113,13 +116,15 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options"))
     page->addLayout(interval);
     page->addWidget(group);
     page->addLayout(icons);
+    page->addWidget(m_chkUnreadCountOnIcon);
     page->addWidget(m_chkAutostart);
     page->addWidget(m_chkProtocolLog);
     page->addStretch();
 
-    for (QCheckBox* box : {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient,
-                           m_chkDisplayMBox, m_chkDesktopNotification, m_chkShowMailHeaders,
-                           m_chkMailClientForeground, m_chkAutostart, m_chkProtocolLog})
+    for (QCheckBox* box :
+         {m_chkBeep, m_chkFlashWindow, m_chkPlaySound, m_chkRunMailClient, m_chkDisplayMBox,
+          m_chkDesktopNotification, m_chkShowMailHeaders, m_chkMailClientForeground,
+          m_chkUnreadCountOnIcon, m_chkAutostart, m_chkProtocolLog})
         connect(box, &QCheckBox::clicked, this, &CMyPropertyPage2::OnChangeOption);
     // The icon file edits have no change handler: typing there does not mark the page.
     for (QLineEdit* edit : {m_editQueryTime, m_editSoundFilename})
@@ -144,6 +149,7 @@ void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
     dx.Check(m_chkShowMailHeaders, m_bShowMailHeaders);
     dx.Text(m_editNewMailIcon, m_strNewMailIconFilename);
     dx.Text(m_editNoMailIcon, m_strNoMailIconFilename);
+    dx.Check(m_chkUnreadCountOnIcon, m_bUnreadCountOnIcon);
     dx.Check(m_chkAutostart, m_bAutostart);
     dx.Check(m_chkProtocolLog, m_bProtocolLog);
 }

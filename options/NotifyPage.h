@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // The Notification Options page: the poll interval (the same for all configurations), what
-// happens on new mail, the tray icon files, and whether Kerbo starts at login and writes a
-// protocol log (both program-wide).
+// happens on new mail, the tray icon files, and, program-wide, whether the tray icon shows the
+// unread count, whether Kerbo starts at login and whether it writes a protocol log.
 class CMyPropertyPage2 : public CPropertyPage {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
     int m_bShowMailHeaders = 0;
     QString m_strNewMailIconFilename;
     QString m_strNoMailIconFilename;
+    int m_bUnreadCountOnIcon = 0;
     int m_bAutostart = 0;
     int m_bProtocolLog = 0;
     QPushButton* m_btnBrowseSound = nullptr;
@@ -56,6 +57,7 @@ private:
     QLineEdit* m_editNoMailIcon = nullptr;
     QPushButton* m_btnBrowseNewMailIcon = nullptr;
     QPushButton* m_btnBrowseNoMailIcon = nullptr;
+    QCheckBox* m_chkUnreadCountOnIcon = nullptr;
     QCheckBox* m_chkAutostart = nullptr;
     QCheckBox* m_chkProtocolLog = nullptr;
 };

@@ -2,6 +2,7 @@
 // main window against scripted IMAP servers, with the desktop recorded.
 #include "notify/NewMailDlg.h"
 #include "platform/DropDownComboBox.h"
+#include "platform/TrayPicture.h"
 #include "tests/support/window/KerboFixture.h"
 
 #include <limits>
@@ -437,6 +438,41 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Kerbo - NEW Mail"));
         QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail"));
         QCOMPARE(dlg.Status(0).GetUnread(), 1);
+    }
+
+    // The tray icon shows the unread messages of every configuration checked, as the counts
+    // change; with the option off, the picture alone.
+    void trayIconCountsTheUnreadMail_data() {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("first");  // shown after the first poll
+        QTest::addColumn<int>("second"); // after the second
+        QTest::newRow("on") << 1 << 5 << 4;
+        QTest::newRow("off") << 0 << 0 << 0;
+    }
+    void trayIconCountsTheUnreadMail() {
+        QFETCH(int, option);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        ScriptedImapServer home, work;
+        Dialogue::Session(home, {2, "", "", "1 2"});
+        Dialogue::Session(work, {3, "", "", "1 2 3"});
+        Dialogue::Check(home, false, {-1, "", "", "2"});
+        Dialogue::Check(work, false, {-1, "", "", "1 2 3"});
+        k->AddConfig(TestConfig(QStringLiteral("Home"), home.Port()));
+        k->AddConfig(TestConfig(QStringLiteral("Work"), work.Port()));
+        k->SetApp(QStringLiteral("UnreadCountOnIcon"), option);
+        CNotifierDlg& dlg = k->Open();
+        const auto shown = [&] { return dlg.Tray().ShownIcon().pixmap(24).toImage(); };
+        const auto expected = [&](int count) {
+            return TrayPicture::Decorated(dlg.Tray().Icon(), count, false).pixmap(24).toImage();
+        };
+        QCOMPARE(shown(), expected(0)); // nothing checked yet
+        QVERIFY(k->WaitForPoll());
+        QCOMPARE(shown(), expected(first));
+        QVERIFY(k->Poll());
+        VERIFY_SCRIPT(home);
+        VERIFY_SCRIPT(work);
+        QCOMPARE(shown(), expected(second));
     }
 
     // A tray click while a poll waits in a message box (here a refused login) checks at

@@ -598,7 +598,7 @@ private slots:
         QCOMPARE(dlg.Status(0).GetUnread(), 3);
         for (int side : {22, 32}) {
             QCOMPARE(dlg.Tray().ShownIcon().pixmap(side).toImage(),
-                     TrayPicture::Decorated(dlg.NewMailIcon(), 0, true).pixmap(side).toImage());
+                     TrayPicture::Decorated(dlg.NewMailIcon(), 3, true).pixmap(side).toImage());
         }
         QCOMPARE(k->desktop->Take(), QStringList());
         QVERIFY(dlg.NewMailWindows().isEmpty());

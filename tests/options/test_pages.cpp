@@ -87,6 +87,7 @@ private slots:
                            "Show sender and subject",
                            "New Mail Icon:",
                            "No Mail Icon:",
+                           "Show the unread count on the tray icon",
                            "Start Kerbo when I log in",
                            "Write a protocol log"}
             << QStringList{"queryTime",
@@ -104,6 +105,7 @@ private slots:
                            "noMailIcon",
                            "browseNewMailIcon",
                            "browseNoMailIcon",
+                           "unreadCountOnIcon",
                            "startAtLogin",
                            "protocolLog"};
         QTest::newRow("E-Mail Client")
@@ -161,6 +163,8 @@ private slots:
                                      << "click" << true << false;
         QTest::newRow("Display Message Box ticked") << 2 << "displayMBox"
                                                     << "click" << true << false;
+        QTest::newRow("unread count on the icon cleared") << 2 << "unreadCountOnIcon"
+                                                          << "click" << true << false;
         QTest::newRow("Start Kerbo when I log in ticked") << 2 << "startAtLogin"
                                                           << "click" << true << false;
         QTest::newRow("Write a protocol log ticked") << 2 << "protocolLog"
@@ -425,8 +429,8 @@ private slots:
     }
 
     // A configuration announces new mail by the message window and the desktop notification
-    // where nothing is stored, and by nothing else; cleared, OK stores 0 and the next sheet
-    // shows them off.
+    // where nothing is stored, and by nothing else (the program-wide sender and subject and
+    // unread count show too); cleared, OK stores 0 and the next sheet shows them off.
     void newConfigurationAnnouncesByWindowAndNotification() {
         CMyPropertySheet& sheet = ShowWork();
         ClickTab(sheet, 2);
@@ -436,7 +440,8 @@ private slots:
                 ticked << box->objectName();
         }
         ticked.sort();
-        QCOMPARE(ticked, (QStringList{"desktopNotification", "displayMBox", "showMailHeaders"}));
+        QCOMPARE(ticked, (QStringList{"desktopNotification", "displayMBox", "showMailHeaders",
+                                      "unreadCountOnIcon"}));
         for (const char* name : {"desktopNotification", "displayMBox"})
             Click(Control<QCheckBox>(&sheet.m_pageNotify, name));
         Click(SheetButton(sheet, QDialogButtonBox::Ok));
@@ -449,20 +454,31 @@ private slots:
         QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "displayMBox")->isChecked());
     }
 
-    // "Show sender and subject" is on where nothing is stored, for all configurations; OK
-    // stores 0 when it is cleared, and the next sheet shows it off.
-    void showMailHeadersCheckBox() {
+    // "Show sender and subject" and the unread count on the tray icon are on where nothing is
+    // stored, for all configurations; OK stores 0 when one is cleared, and the next sheet shows
+    // it off.
+    void programWideCheckBoxesOnByDefault_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Show sender and subject") << "showMailHeaders"
+                                                 << "ShowMailHeaders";
+        QTest::newRow("unread count on the icon") << "unreadCountOnIcon"
+                                                  << "UnreadCountOnIcon";
+    }
+    void programWideCheckBoxesOnByDefault() {
+        QFETCH(QString, box);
+        QFETCH(QString, value);
         CMyPropertySheet& sheet = ShowWork();
         ClickTab(sheet, 2);
-        auto* show = Control<QCheckBox>(&sheet.m_pageNotify, "showMailHeaders");
+        auto* show = Control<QCheckBox>(&sheet.m_pageNotify, qPrintable(box));
         QVERIFY(show->isChecked());
         Click(show);
         Click(SheetButton(sheet, QDialogButtonBox::Ok));
-        QCOMPARE(m_f->Store().GetProfileString({}, "ShowMailHeaders"), QStringLiteral("0"));
+        QCOMPARE(m_f->Store().GetProfileString({}, value), QStringLiteral("0"));
 
         CMyPropertySheet& again = m_f->Show();
         ClickTab(again, 2);
-        QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "showMailHeaders")->isChecked());
+        QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, qPrintable(box))->isChecked());
     }
 };
 
