@@ -11,7 +11,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +38,10 @@ const CPageValue<Page> PageValueList[] = {
     Shows(&Page::m_nQueryTime, &CAppSettings::QueryTime),
     Shows(&Page::m_bMailClientForeground, &CAppSettings::MailClientForeground),
     Shows(&Page::m_bUnreadCountOnIcon, &CAppSettings::UnreadCountOnIcon),
+    Shows(&Page::m_bQuietHours, &CAppSettings::QuietHours),
+    Shows(&Page::m_strQuietFrom, &CAppSettings::QuietFrom),
+    Shows(&Page::m_strQuietTo, &CAppSettings::QuietTo),
+    Shows(&Page::m_nQuietDays, &CAppSettings::QuietDays),
     Shows(&Page::m_bAutostart, &CAppSettings::Autostart),
     Shows(&Page::m_bShowMailHeaders, &CAppSettings::ShowMailHeaders),
     Shows(&Page::m_bProtocolLog, &CAppSettings::ProtocolLog),
@@ -71,6 +79,7 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options"))
         Named("browseNoMailIcon", new QPushButton(tr("&Browse...", "no mail icon"), this));
     m_chkUnreadCountOnIcon = Named(
         "unreadCountOnIcon", new QCheckBox(tr("Show the unread count on the tray icon"), this));
+    QLayout* quietHours = MakeQuietHours();
     m_chkAutostart = Named("startAtLogin", new QCheckBox(tr("Start Kerbo when I log in"), this));
     m_chkProtocolLog = Named("protocolLog", new QCheckBox(tr("Write a protocol log"), this));
     m_chkProtocolLog->setToolTip(
@@ -117,6 +126,7 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options"))
     page->addWidget(group);
     page->addLayout(icons);
     page->addWidget(m_chkUnreadCountOnIcon);
+    page->addLayout(quietHours);
     page->addWidget(m_chkAutostart);
     page->addWidget(m_chkProtocolLog);
     page->addStretch();
@@ -129,6 +139,14 @@ CMyPropertyPage2::CMyPropertyPage2() : CPropertyPage(tr("Notification Options"))
     // The icon file edits have no change handler: typing there does not mark the page.
     for (QLineEdit* edit : {m_editQueryTime, m_editSoundFilename})
         connect(edit, &QLineEdit::textEdited, this, &CMyPropertyPage2::OnChangeOption);
+    for (QAbstractButton* box : std::as_const(m_quietDays))
+        connect(box, &QAbstractButton::clicked, this, &CMyPropertyPage2::OnChangeOption);
+    connect(m_chkQuietHours, &QCheckBox::clicked, this, &CMyPropertyPage2::OnChangeOption);
+    // Only the user's edits: the exchange shows a time without a word.
+    for (QTimeEdit* edit : {m_editQuietFrom, m_editQuietTo})
+        connect(edit, &QTimeEdit::timeChanged, this, &CMyPropertyPage2::OnChangeOption);
+    connect(m_chkQuietHours, &QCheckBox::toggled, this, &CMyPropertyPage2::EnableQuietHours);
+    EnableQuietHours();
     connect(m_btnBrowseSound, &QPushButton::clicked, this, &CMyPropertyPage2::OnBrowseSound);
     connect(m_btnBrowseNewMailIcon, &QPushButton::clicked, this,
             &CMyPropertyPage2::OnBrowseNewMailIcon);
@@ -150,12 +168,62 @@ void CMyPropertyPage2::DoDataExchange(CDataExchange& dx) {
     dx.Text(m_editNewMailIcon, m_strNewMailIconFilename);
     dx.Text(m_editNoMailIcon, m_strNoMailIconFilename);
     dx.Check(m_chkUnreadCountOnIcon, m_bUnreadCountOnIcon);
+    dx.Check(m_chkQuietHours, m_bQuietHours);
+    dx.Time(m_editQuietFrom, m_strQuietFrom);
+    dx.Time(m_editQuietTo, m_strQuietTo);
+    dx.Bits(m_quietDays, m_nQuietDays);
     dx.Check(m_chkAutostart, m_bAutostart);
     dx.Check(m_chkProtocolLog, m_bProtocolLog);
 }
 
 void CMyPropertyPage2::OnChangeOption() {
     SetModified(true);
+}
+
+QLayout* CMyPropertyPage2::MakeQuietHours() {
+    m_chkQuietHours = Named("quietHours", new QCheckBox(tr("Quiet hours from"), this));
+    m_editQuietFrom = Named("quietFrom", new QTimeEdit(this));
+    auto* to = new QLabel(tr("to", "quiet hours"), this);
+    m_editQuietTo = Named("quietTo", new QTimeEdit(this));
+    // Hours and minutes, as the locale writes them; some write seconds even in short.
+    const QString format =
+        QLocale().timeFormat(QLocale::ShortFormat).remove(QRegularExpression("[:.]ss"));
+    for (QTimeEdit* edit : {m_editQuietFrom, m_editQuietTo})
+        edit->setDisplayFormat(format);
+    // The check box beside it is its only label on screen.
+    m_editQuietFrom->setAccessibleName(tr("Quiet hours begin"));
+    to->setBuddy(m_editQuietTo);
+    auto* hours = new QHBoxLayout;
+    hours->addWidget(m_chkQuietHours);
+    hours->addWidget(m_editQuietFrom);
+    hours->addWidget(to);
+    hours->addWidget(m_editQuietTo);
+    hours->addStretch();
+
+    // On the days a quiet period begins: one that runs past midnight ends the next morning.
+    auto* days = new QHBoxLayout;
+    days->addSpacing(style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                     style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    for (int day = 1; day <= 7; ++day) {
+        auto* box = Named(qPrintable(QStringLiteral("quietDay%1").arg(day)),
+                          new QCheckBox(QLocale().dayName(day, QLocale::ShortFormat), this));
+        m_quietDays << box;
+        days->addWidget(box);
+    }
+    days->addStretch();
+
+    auto* quiet = new QVBoxLayout;
+    quiet->addLayout(hours);
+    quiet->addLayout(days);
+    return quiet;
+}
+
+void CMyPropertyPage2::EnableQuietHours() {
+    const bool on = m_chkQuietHours->isChecked();
+    m_editQuietFrom->setEnabled(on);
+    m_editQuietTo->setEnabled(on);
+    for (QAbstractButton* box : std::as_const(m_quietDays))
+        box->setEnabled(on);
 }
 
 void CMyPropertyPage2::OnBrowseSound() {

@@ -2,13 +2,16 @@
 
 #include "options/PropertyPage.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
+class QTimeEdit;
 class QPushButton;
 
 // The Notification Options page: the poll interval (the same for all configurations), what
 // happens on new mail, the tray icon files, and, program-wide, whether the tray icon shows the
-// unread count, whether Kerbo starts at login and whether it writes a protocol log.
+// unread count, the quiet hours, whether Kerbo starts at login and whether it writes a protocol
+// log.
 class CMyPropertyPage2 : public CPropertyPage {
     Q_OBJECT
 public:
@@ -27,6 +30,10 @@ public:
     QString m_strNewMailIconFilename;
     QString m_strNoMailIconFilename;
     int m_bUnreadCountOnIcon = 0;
+    int m_bQuietHours = 0;
+    QString m_strQuietFrom;
+    QString m_strQuietTo;
+    int m_nQuietDays = 0; // bit 0 Monday ... bit 6 Sunday
     int m_bAutostart = 0;
     int m_bProtocolLog = 0;
     QPushButton* m_btnBrowseSound = nullptr;
@@ -39,6 +46,8 @@ protected:
 
 private:
     void OnChangeOption();
+    QLayout* MakeQuietHours();
+    void EnableQuietHours();
     void OnBrowseSound();
     void OnBrowseNewMailIcon();
     void OnBrowseNoMailIcon();
@@ -58,6 +67,10 @@ private:
     QPushButton* m_btnBrowseNewMailIcon = nullptr;
     QPushButton* m_btnBrowseNoMailIcon = nullptr;
     QCheckBox* m_chkUnreadCountOnIcon = nullptr;
+    QCheckBox* m_chkQuietHours = nullptr;
+    QTimeEdit* m_editQuietFrom = nullptr;
+    QTimeEdit* m_editQuietTo = nullptr;
+    QList<QAbstractButton*> m_quietDays; // Monday first
     QCheckBox* m_chkAutostart = nullptr;
     QCheckBox* m_chkProtocolLog = nullptr;
 };

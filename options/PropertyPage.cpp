@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimeEdit>
 
 namespace {
 // The folder a Browse dialog opens in: that of the current value when it exists, else the home
@@ -73,6 +75,32 @@ void CDataExchange::Integer(QLineEdit* edit, int& value, const QString& fieldNam
         m_page,
         QCoreApplication::translate("CPropertyPage", "%1 must be a whole number.").arg(fieldName),
         QMessageBox::Warning);
+}
+
+void CDataExchange::Time(QTimeEdit* edit, QString& value) {
+    static const QString Format = QStringLiteral("HH:mm");
+    if (m_bFailed)
+        return;
+    if (m_bSaveAndValidate) {
+        value = edit->time().toString(Format);
+        return;
+    }
+    const QTime time = QTime::fromString(value, Format);
+    const QSignalBlocker quiet(edit);
+    edit->setTime(time.isValid() ? time : QTime(0, 0));
+}
+
+void CDataExchange::Bits(const QList<QAbstractButton*>& boxes, int& value) {
+    if (m_bFailed)
+        return;
+    if (m_bSaveAndValidate)
+        value = 0;
+    for (int bit = 0; bit < boxes.size(); ++bit) {
+        if (m_bSaveAndValidate)
+            value |= boxes[bit]->isChecked() ? 1 << bit : 0;
+        else
+            boxes[bit]->setChecked((value & (1 << bit)) != 0);
+    }
 }
 
 CPropertyPage::CPropertyPage(const QString& title) {

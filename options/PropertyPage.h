@@ -9,6 +9,7 @@ struct CMailConfig;
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
+class QTimeEdit;
 
 // Moves values between a page's members and its controls in one direction: into the
 // controls, or (saveAndValidate) back into the members. A number field whose text is not a
@@ -24,6 +25,11 @@ public:
     void Choice(QComboBox* box, int& index);
     // fieldName names the field in the message, e.g. "Port".
     void Integer(QLineEdit* edit, int& value, const QString& fieldName);
+    // A time of day kept as "HH:mm"; one that does not read so shows as midnight. Showing it
+    // tells nobody of a change: only the user's edits do.
+    void Time(QTimeEdit* edit, QString& value);
+    // Bits of a number, one box each, the first box the lowest bit.
+    void Bits(const QList<QAbstractButton*>& boxes, int& value);
 
     bool IsSaving() const { return m_bSaveAndValidate; }
     bool Failed() const { return m_bFailed; }

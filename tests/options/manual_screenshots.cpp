@@ -61,6 +61,8 @@ void AddSamples(CSettingsStore& store) {
     settings.MailClient = "/usr/bin/thunderbird";
     settings.MailClientWindowName = "Mozilla Thunderbird";
     settings.MailClientWorkingDirectory = QDir::homePath();
+    settings.QuietHours = 1;
+    settings.QuietDays = 0x1f; // nights before a working day, and Friday's
     WriteAppSettings(batch, settings);
     store.Commit(batch);
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTimeEdit>
 #include <tuple>
 
 using namespace SheetTest;
@@ -88,6 +89,8 @@ private slots:
                            "New Mail Icon:",
                            "No Mail Icon:",
                            "Show the unread count on the tray icon",
+                           "Quiet hours from",
+                           "to",
                            "Start Kerbo when I log in",
                            "Write a protocol log"}
             << QStringList{"queryTime",
@@ -106,6 +109,7 @@ private slots:
                            "browseNewMailIcon",
                            "browseNoMailIcon",
                            "unreadCountOnIcon",
+                           "quietHours", // its times and days wait until it is ticked
                            "startAtLogin",
                            "protocolLog"};
         QTest::newRow("E-Mail Client")
@@ -165,6 +169,8 @@ private slots:
                                                     << "click" << true << false;
         QTest::newRow("unread count on the icon cleared") << 2 << "unreadCountOnIcon"
                                                           << "click" << true << false;
+        QTest::newRow("quiet hours ticked") << 2 << "quietHours"
+                                            << "click" << true << false;
         QTest::newRow("Start Kerbo when I log in ticked") << 2 << "startAtLogin"
                                                           << "click" << true << false;
         QTest::newRow("Write a protocol log ticked") << 2 << "protocolLog"
@@ -435,8 +441,9 @@ private slots:
         CMyPropertySheet& sheet = ShowWork();
         ClickTab(sheet, 2);
         QStringList ticked;
+        // The days of the quiet hours, which are off, are the quiet hours' test.
         for (QCheckBox* box : sheet.m_pageNotify.findChildren<QCheckBox*>()) {
-            if (box->isChecked())
+            if (box->isChecked() && !box->objectName().startsWith("quietDay"))
                 ticked << box->objectName();
         }
         ticked.sort();
@@ -452,6 +459,49 @@ private slots:
         ClickTab(again, 2);
         QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "desktopNotification")->isChecked());
         QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "displayMBox")->isChecked());
+    }
+
+    // Quiet hours are off where nothing is stored, from 22:00 to 07:00 on every day, their
+    // times and days usable only once they are on. OK stores what the user set, and the next
+    // sheet shows it; a time changed marks the page, a time shown does not.
+    void quietHours() {
+        CMyPropertySheet& sheet = ShowWork();
+        ClickTab(sheet, 2);
+        CMyPropertyPage2& page = sheet.m_pageNotify;
+        auto* on = Control<QCheckBox>(&page, "quietHours");
+        auto* from = Control<QTimeEdit>(&page, "quietFrom");
+        auto* to = Control<QTimeEdit>(&page, "quietTo");
+        QList<QCheckBox*> days;
+        for (int day = 1; day <= 7; ++day)
+            days << Control<QCheckBox>(&page, qPrintable(QStringLiteral("quietDay%1").arg(day)));
+        QVERIFY(!on->isChecked());
+        QCOMPARE(from->time(), QTime(22, 0));
+        QCOMPARE(to->time(), QTime(7, 0));
+        QVERIFY(!from->isEnabled() && !to->isEnabled() && !days.first()->isEnabled());
+        for (const QCheckBox* day : days)
+            QVERIFY(day->isChecked());
+        QVERIFY(!page.IsModified());
+
+        Click(on);
+        QVERIFY(from->isEnabled() && days.last()->isEnabled());
+        from->setTime(QTime(23, 30));
+        to->setTime(QTime(6, 15));
+        Click(days[5]); // Saturday
+        Click(days[6]); // Sunday
+        QVERIFY(page.IsModified());
+        Click(SheetButton(sheet, QDialogButtonBox::Ok));
+        QCOMPARE(m_f->Store().GetProfileString({}, "QuietHours"), QStringLiteral("1"));
+        QCOMPARE(m_f->Store().GetProfileString({}, "QuietFrom"), QStringLiteral("23:30"));
+        QCOMPARE(m_f->Store().GetProfileString({}, "QuietTo"), QStringLiteral("06:15"));
+        QCOMPARE(m_f->Store().GetProfileString({}, "QuietDays"), QStringLiteral("31"));
+
+        CMyPropertySheet& again = m_f->Show();
+        ClickTab(again, 2);
+        QCOMPARE(Control<QTimeEdit>(&again.m_pageNotify, "quietFrom")->time(), QTime(23, 30));
+        QVERIFY(Control<QTimeEdit>(&again.m_pageNotify, "quietTo")->isEnabled());
+        QVERIFY(!Control<QCheckBox>(&again.m_pageNotify, "quietDay7")->isChecked());
+        QVERIFY(Control<QCheckBox>(&again.m_pageNotify, "quietDay5")->isChecked());
+        QVERIFY(!again.m_pageNotify.IsModified());
     }
 
     // "Show sender and subject" and the unread count on the tray icon are on where nothing is
