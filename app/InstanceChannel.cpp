@@ -15,6 +15,8 @@ namespace {
 const QByteArray ShowRequest = "show";
 const QByteArray SelectRequest = "select ";
 const QByteArray QuitRequest = "quit";
+const QByteArray MuteRequest = "mute ";
+const QByteArray UnmuteRequest = "unmute";
 const QByteArray Confirmation = "ok\n";
 constexpr int ConnectTimeout = 1000;
 constexpr int LockTimeout = 5000;
@@ -100,6 +102,14 @@ bool CInstanceChannel::RequestQuit(int wait) {
     return true;
 }
 
+bool CInstanceChannel::RequestMute(int minutes) {
+    return Send(MuteRequest + QByteArray::number(minutes));
+}
+
+bool CInstanceChannel::RequestUnmute() {
+    return Send(UnmuteRequest);
+}
+
 bool CInstanceChannel::IsListenedTo() const {
     QLocalSocket probe;
     probe.connectToServer(m_strPath);
@@ -139,6 +149,24 @@ void CInstanceChannel::OnNewConnection() {
     }
 }
 
+bool CInstanceChannel::TakeCommand(QLocalSocket* client, const QByteArray& line) {
+    bool minutesRead = false;
+    const int minutes =
+        line.startsWith(MuteRequest) ? line.mid(MuteRequest.size()).toInt(&minutesRead) : 0;
+    const bool mute = minutesRead && minutes >= 1 && minutes <= MaxMuteMinutes;
+    if (line != QuitRequest && line != UnmuteRequest && !mute)
+        return false;
+    client->write(Confirmation);
+    client->disconnectFromServer(); // after the confirmation has gone out
+    if (line == QuitRequest)
+        emit quitRequested();
+    else if (mute)
+        emit muteRequested(minutes);
+    else
+        emit unmuteRequested();
+    return true;
+}
+
 void CInstanceChannel::OnReadyRead(QLocalSocket* client) {
     if (!client->canReadLine()) {
         if (client->bytesAvailable() >= MaxRequestLength)
@@ -146,12 +174,8 @@ void CInstanceChannel::OnReadyRead(QLocalSocket* client) {
         return;
     }
     const QByteArray line = client->readLine();
-    if (line.chopped(1) == QuitRequest) {
-        client->write(Confirmation);
-        client->disconnectFromServer();
-        emit quitRequested();
+    if (TakeCommand(client, line.chopped(1)))
         return;
-    }
     const std::optional<QString> configName =
         line.size() <= MaxRequestLength ? ParseRequest(line.chopped(1)) : std::nullopt;
     if (!configName) {

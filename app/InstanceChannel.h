@@ -42,6 +42,15 @@ public:
     // milliseconds. Kerbo's installer asks so before it replaces or removes the program.
     bool RequestQuit(int wait);
 
+    // Asks the running Kerbo to mute its announcements for the minutes given, or to unmute
+    // them, as its tray menu does; true once it has confirmed.
+    bool RequestMute(int minutes);
+    bool RequestUnmute();
+    // Whether a Kerbo listens on the socket now.
+    bool IsListenedTo() const;
+
+    // The longest mute a request may ask for: a year.
+    static constexpr int MaxMuteMinutes = 366 * 24 * 60;
     // Longest request line accepted, in bytes with its line end.
     static constexpr qsizetype MaxRequestLength = 512;
     // Time a client has to send its line, and a start waits for the running Kerbo's answer.
@@ -52,6 +61,10 @@ signals:
     void requested(const QString& configName);
     // Another process asked this Kerbo to end.
     void quitRequested();
+    // Another process asked this Kerbo to mute its announcements for 1 to MaxMuteMinutes
+    // minutes, or to unmute them.
+    void muteRequested(int minutes);
+    void unmuteRequested();
 
 private:
     Claim Listen();
@@ -59,7 +72,8 @@ private:
     void OnReadyRead(QLocalSocket* client);
     // Sends the request line; true once the running Kerbo has confirmed it.
     bool Send(const QByteArray& request);
-    bool IsListenedTo() const;
+    // Answers a request that is no window's: quit, mute or unmute. False for any other line.
+    bool TakeCommand(QLocalSocket* client, const QByteArray& line);
 
     QString m_strPath;
     QString m_strError;

@@ -113,6 +113,9 @@ int CNotifierApp::InitInstance() {
         connect(&dialog, &CNotifierDlg::closed, this, &QCoreApplication::quit);
         connect(&channel, &CInstanceChannel::requested, &dialog, &CNotifierDlg::OnSecondStart);
         connect(&channel, &CInstanceChannel::quitRequested, &dialog, &CNotifierDlg::OnExit);
+        connect(&channel, &CInstanceChannel::muteRequested, &dialog, &CNotifierDlg::OnMuteRequest);
+        connect(&channel, &CInstanceChannel::unmuteRequested, &dialog,
+                &CNotifierDlg::OnUnmuteRequest);
         dialog.show();
         if (demo && !demoRuns) {
             ShowMessageBox(&dialog,

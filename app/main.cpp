@@ -3,17 +3,22 @@
 #include "platform/Console.h"
 #include "platform/CoreDumps.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 const char* const usage =
-    "Usage: kerbo [/c NAME | -c NAME] [--demo | --quit] [--portable] [--protocol-log FILE]\n"
+    "Usage: kerbo [/c NAME | -c NAME] [--demo | --quit | --mute MINUTES | --unmute] [--portable]\n"
+    "             [--protocol-log FILE]\n"
     "Watches IMAP mailboxes and announces new mail.\n"
     "  /c NAME, -c NAME     the configuration name shown in window titles\n"
     "  --demo               watch a demo mailbox on a private server\n"
     "  --quit               end the Kerbo running for this user, as its Exit does\n"
+    "  --mute MINUTES       the Kerbo running for this user announces no new mail for\n"
+    "                       MINUTES minutes, as its tray menu's Mute does\n"
+    "  --unmute             the Kerbo running for this user announces new mail again\n"
     "  --portable           keep the settings in Kerbo.ini beside the program, as a file\n"
     "                       named portable there does\n"
     "  --protocol-log FILE  write what Kerbo and the mail servers say to each other to FILE\n"
@@ -40,13 +45,13 @@ bool HasGraphicalSession(int argc, char** argv) {
     return false;
 }
 
-// The file of "--protocol-log FILE" or "--protocol-log=FILE" at argv[i] (i moves past FILE); ""
-// when it lacks one; null for any other argument.
-const char* ProtocolLogArgument(int argc, char** argv, int& i) {
-    static constexpr char flag[] = "--protocol-log";
-    if (std::strncmp(argv[i], flag, sizeof flag - 1) != 0)
+// The value of "FLAG VALUE" or "FLAG=VALUE" at argv[i] (i moves past VALUE); "" when it lacks
+// one; null for any other argument.
+const char* OptionValue(const char* flag, int argc, char** argv, int& i) {
+    const std::size_t length = std::strlen(flag);
+    if (std::strncmp(argv[i], flag, length) != 0)
         return nullptr;
-    const char* rest = argv[i] + sizeof flag - 1;
+    const char* rest = argv[i] + length;
     if (*rest == '=')
         return rest + 1;
     if (*rest != '\0')
@@ -64,6 +69,30 @@ int QuitRunningKerbo(int argc, char** argv) {
         return 0;
     std::fputs("kerbo: the running Kerbo did not end\n", stderr);
     return 1;
+}
+
+// Mutes (minutes > 0) or unmutes the Kerbo running for this user: 0 once it has confirmed, 1
+// where none runs or it does not answer.
+int MuteRunningKerbo(int argc, char** argv, int minutes) {
+    QCoreApplication app(argc, argv);
+    CInstanceChannel channel;
+    if (!channel.IsListenedTo()) {
+        std::fputs("kerbo: no Kerbo is running for this user\n", stderr);
+        return 1;
+    }
+    if (minutes > 0 ? channel.RequestMute(minutes) : channel.RequestUnmute())
+        return 0;
+    std::fputs("kerbo: Kerbo runs but does not answer\n", stderr);
+    return 1;
+}
+
+// The minutes of --mute, or 0 where the text is no whole number from 1 to the longest mute.
+int MuteMinutes(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long minutes = std::strtol(text, &end, 10);
+    const bool whole = *text != '\0' && *end == '\0' && errno == 0;
+    return whole && minutes >= 1 && minutes <= CInstanceChannel::MaxMuteMinutes ? int(minutes) : 0;
 }
 } // namespace
 
@@ -88,11 +117,25 @@ int main(int argc, char** argv) {
             UseParentConsole();
             return QuitRunningKerbo(argc, argv);
         }
+        if (const char* text = OptionValue("--mute", argc, argv, i)) {
+            UseParentConsole();
+            const int minutes = MuteMinutes(text);
+            if (minutes == 0) {
+                std::fprintf(stderr, "kerbo: --mute needs a number of minutes from 1 to %d\n",
+                             CInstanceChannel::MaxMuteMinutes);
+                return 2;
+            }
+            return MuteRunningKerbo(argc, argv, minutes);
+        }
+        if (std::strcmp(argv[i], "--unmute") == 0) {
+            UseParentConsole();
+            return MuteRunningKerbo(argc, argv, 0);
+        }
         if (std::strcmp(argv[i], "--demo") == 0) {
             demo = true;
             continue;
         }
-        if (const char* file = ProtocolLogArgument(argc, argv, i)) {
+        if (const char* file = OptionValue("--protocol-log", argc, argv, i)) {
             if (*file == '\0') {
                 std::fputs("kerbo: --protocol-log needs the name of a file\n", stderr);
                 return 2;

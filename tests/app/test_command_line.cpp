@@ -54,8 +54,8 @@ private slots:
             const QByteArray text = process.readAllStandardOutput();
             QVERIFY(text.startsWith("Usage: kerbo"));
             for (const char* option :
-                 {"-c NAME", "--demo", "--quit", "--portable", "--protocol-log FILE", "--version",
-                  "-h, --help", "-platform"})
+                 {"-c NAME", "--demo", "--quit", "--mute MINUTES", "--unmute", "--portable",
+                  "--protocol-log FILE", "--version", "-h, --help", "-platform"})
                 QVERIFY2(text.contains(option), option);
         }
     }
@@ -98,6 +98,36 @@ private slots:
         QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).startsWith(message),
                  qPrintable(message));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
+    }
+
+    // --mute and --unmute tell the running Kerbo and end; where none runs, or the minutes are
+    // no whole number from 1 to a year's, they say so.
+    void muteAndUnmuteTheRunningKerbo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray none = "kerbo: no Kerbo is running for this user\n";
+        const QByteArray minutes = "kerbo: --mute needs a number of minutes from 1 to 527040\n";
+        QTest::newRow("mute, none running") << QStringList{"--mute", "30"} << 1 << none;
+        QTest::newRow("mute=, none running") << QStringList{"--mute=30"} << 1 << none;
+        QTest::newRow("unmute, none running") << QStringList{"--unmute"} << 1 << none;
+        QTest::newRow("no minutes") << QStringList{"--mute"} << 2 << minutes;
+        QTest::newRow("zero") << QStringList{"--mute", "0"} << 2 << minutes;
+        QTest::newRow("not a number") << QStringList{"--mute", "soon"} << 2 << minutes;
+        QTest::newRow("more than a year") << QStringList{"--mute", "527041"} << 2 << minutes;
+    }
+    void muteAndUnmuteTheRunningKerbo() {
+#ifdef Q_OS_WIN
+        QSKIP("runs the Linux program");
+#endif
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, message);
+        QProcess process;
+        process.start(QStringLiteral(KERBO_BINARY), arguments);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(process.readAllStandardError(), message);
     }
 
     // The settings stay beside the program where it is portable: asked to be, or with the

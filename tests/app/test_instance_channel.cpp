@@ -150,6 +150,32 @@ private slots:
     }
     void quitWithNoKerboRunningReturnsAtOnce() { QCOMPARE(RequestQuit(0), true); }
 
+    // A mute request mutes the window's announcements for the minutes asked, an unmute request
+    // ends the mute, each confirmed to the asking process.
+    void muteRequestsReachTheWindow() {
+        k->system->SetNow(QDateTime(QDate(2025, 6, 6), QTime(12, 0)));
+        CNotifierDlg& dlg = k->Open();
+        dlg.KillTimer(TimerId::Poll); // nothing to poll here
+        CInstanceChannel channel(SocketPath());
+        QCOMPARE(channel.Take(), CInstanceChannel::Claim::First);
+        connect(&channel, &CInstanceChannel::muteRequested, &dlg, &CNotifierDlg::OnMuteRequest);
+        connect(&channel, &CInstanceChannel::unmuteRequested, &dlg, &CNotifierDlg::OnUnmuteRequest);
+        const auto ask = [&](auto request) {
+            bool confirmed = false;
+            std::unique_ptr<QThread> later(QThread::create([&] {
+                CInstanceChannel asking(SocketPath());
+                confirmed = asking.IsListenedTo() && request(asking);
+            }));
+            later->start();
+            return QTest::qWaitFor([&] { return later->isFinished(); }, DropTimeout) && confirmed;
+        };
+        QVERIFY(ask([](CInstanceChannel& asking) { return asking.RequestMute(90); }));
+        QVERIFY(dlg.Notifier().Mute().IsMuted());
+        QCOMPARE(dlg.Notifier().Mute().Until(), QDateTime(QDate(2025, 6, 6), QTime(13, 30)));
+        QVERIFY(ask([](CInstanceChannel& asking) { return asking.RequestUnmute(); }));
+        QVERIFY(!dlg.Notifier().Mute().IsMuted());
+    }
+
     // Only a short line of a known form is a request; anything else ends the connection
     // unanswered, within the time limit, and the channel serves the next client as before.
     void badInputIsDropped_data() {
@@ -164,14 +190,20 @@ private slots:
         QTest::newRow("endless line") << QByteArray(1 << 20, 'x');
         QTest::newRow("no line end") << QByteArray("show");
         QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("mute for no time") << QByteArray("mute 0\n");
+        QTest::newRow("mute for longer than a year") << QByteArray("mute 527041\n");
+        QTest::newRow("mute for a word") << QByteArray("mute soon\n");
+        QTest::newRow("mute without minutes") << QByteArray("mute\n");
     }
     void badInputIsDropped() {
         QFETCH(QByteArray, bytes);
         CInstanceChannel channel(SocketPath());
         QCOMPARE(channel.Take(), CInstanceChannel::Claim::First);
         QSignalSpy requests(&channel, &CInstanceChannel::requested);
+        QSignalSpy mutes(&channel, &CInstanceChannel::muteRequested);
         QCOMPARE(Exchange(bytes), QByteArray());
         QCOMPARE(requests.count(), 0);
+        QCOMPARE(mutes.count(), 0);
         QCOMPARE(Exchange("select Work\n"), "ok\n");
         QCOMPARE(requests.count(), 1);
         QCOMPARE(requests.first().first().toString(), "Work");
