@@ -5,8 +5,6 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 
-#include <QCoreApplication>
-
 namespace {
 constexpr int BeepFrequency = 400;
 constexpr int BeepMilliseconds = 400;
@@ -39,35 +37,6 @@ QStringList ArrivalFolders(const CNewMailArrival& arrival) {
 
 QString Key(const QString& section) {
     return section.toCaseFolded();
-}
-
-// Why announced mail of the configuration could not be marked read, for the user.
-QString MarkAsReadProblem(const QString& name, const CMailboxTable::MarkAsReadResult& result) {
-    const auto tr = [](const char* text) {
-        return QCoreApplication::translate("CNewMailNotifier", text);
-    };
-    using Outcome = CMailboxTable::MarkAsReadOutcome;
-    switch (result.outcome) {
-    case Outcome::Marked:
-        break;
-    case Outcome::NotWatched:
-        return tr("The new mail of %1 was not marked as read: Kerbo no longer watches that "
-                  "mailbox.")
-            .arg(name);
-    case Outcome::NotConnected:
-        return tr("The new mail of %1 was not marked as read: Kerbo is not connected to its "
-                  "server now. Try again once it is.")
-            .arg(name);
-    case Outcome::MailboxChanged:
-        return tr("The new mail of %1 was not marked as read: the mailbox has changed on the "
-                  "server since the mail was announced, so Kerbo cannot tell those messages "
-                  "apart any more.")
-            .arg(name);
-    case Outcome::Refused:
-        return tr("The new mail of %1 was not marked as read: the server refused (%2).")
-            .arg(name, result.serverText);
-    }
-    return {};
 }
 
 // Adds the arrival's messages to what an earlier one told of, where the UIDs name messages of
@@ -235,6 +204,32 @@ QCoro::Task<> CNewMailNotifier::MarkRead(CAnnouncedMessages announced) {
     named.Section = announced.section;
     co_await ShowMessageBox(m_window, MarkAsReadProblem(named.Name(), *result),
                             QMessageBox::Warning);
+}
+
+QString CNewMailNotifier::MarkAsReadProblem(const QString& name,
+                                            const CMailboxTable::MarkAsReadResult& result) {
+    using Outcome = CMailboxTable::MarkAsReadOutcome;
+    switch (result.outcome) {
+    case Outcome::Marked:
+        break;
+    case Outcome::NotWatched:
+        return tr("The new mail of %1 was not marked as read: Kerbo no longer watches that "
+                  "mailbox.")
+            .arg(name);
+    case Outcome::NotConnected:
+        return tr("The new mail of %1 was not marked as read: Kerbo is not connected to its "
+                  "server now. Try again once it is.")
+            .arg(name);
+    case Outcome::MailboxChanged:
+        return tr("The new mail of %1 was not marked as read: the mailbox has changed on the "
+                  "server since the mail was announced, so Kerbo cannot tell those messages "
+                  "apart any more.")
+            .arg(name);
+    case Outcome::Refused:
+        return tr("The new mail of %1 was not marked as read: the server refused (%2).")
+            .arg(name, result.serverText);
+    }
+    return {};
 }
 
 void CNewMailNotifier::Acknowledged(const QString& section) {

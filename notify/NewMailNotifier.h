@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/MailConfig.h"
+#include "engine/MailboxTable.h"
 #include "engine/NewMailAnnouncement.h"
 #include "engine/TaskScope.h"
 #include "notify/MailClientLauncher.h"
@@ -14,7 +15,6 @@
 #include <QSet>
 #include <QString>
 
-class CMailboxTable;
 class CNewMailDlg;
 class CTrayIcon;
 class QWidget;
@@ -92,6 +92,9 @@ private:
     void OnMuteChanged();
     QCoro::Task<> SummarizeMutedMail(QList<MutedMail> muted);
     QCoro::Task<> MarkRead(CAnnouncedMessages announced);
+    // Why announced mail of the configuration could not be marked read, for the user.
+    static QString MarkAsReadProblem(const QString& name,
+                                     const CMailboxTable::MarkAsReadResult& result);
     // Tells the user why the sound file did not play, the first time it does not.
     void ReportUnplayedSound(const QString& fileName, const QString& problem);
 

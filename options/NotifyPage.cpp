@@ -19,6 +19,17 @@
 #include <QVBoxLayout>
 
 namespace {
+// The days, Monday first, as the check boxes of the quiet hours name them.
+const char* const DayNames[][2] = {
+    QT_TRANSLATE_NOOP3("CMyPropertyPage2", "Mon", "Monday"),
+    QT_TRANSLATE_NOOP3("CMyPropertyPage2", "Tue", "Tuesday"),
+    QT_TRANSLATE_NOOP3("CMyPropertyPage2", "Wed", "Wednesday"),
+    QT_TRANSLATE_NOOP3("CMyPropertyPage2", "Thu", "Thursday"),
+    QT_TRANSLATE_NOOP3("CMyPropertyPage2", "Fri", "Friday"),
+    QT_TRANSLATE_NOOP3("CMyPropertyPage2", "Sat", "Saturday"),
+    QT_TRANSLATE_NOOP3("CMyPropertyPage2", "Sun", "Sunday"),
+};
+
 QStringList IconFilters() {
     return {QCoreApplication::translate("CMyPropertyPage2", "Icon Files (*.ico)"),
             QCoreApplication::translate("CMyPropertyPage2", "All Files (*)")};
@@ -205,8 +216,9 @@ QLayout* CMyPropertyPage2::MakeQuietHours() {
     days->addSpacing(style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                      style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
     for (int day = 1; day <= 7; ++day) {
+        const auto& name = DayNames[day - 1];
         auto* box = Named(qPrintable(QStringLiteral("quietDay%1").arg(day)),
-                          new QCheckBox(QLocale().dayName(day, QLocale::ShortFormat), this));
+                          new QCheckBox(tr(name[0], name[1]), this));
         m_quietDays << box;
         days->addWidget(box);
     }

@@ -144,6 +144,21 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     </message>
 </context>
 <context>
+    <name>CDesktopNotifications</name>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Mark as read</source>
+        <translation>Als gelesen markieren</translation>
+    </message>
+    <message>
+        <source>Mute for 1 hour</source>
+        <translation>1 Stunde stummschalten</translation>
+    </message>
+</context>
+<context>
     <name>CFolderListing</name>
     <message>
         <source>The connection failed</source>
@@ -222,6 +237,17 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     <message>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>CMuteState</name>
+    <message>
+        <source>muted by the desktop</source>
+        <translation>vom Desktop stummgeschaltet</translation>
+    </message>
+    <message>
+        <source>muted until %1</source>
+        <translation>stummgeschaltet bis %1</translation>
     </message>
 </context>
 <context>
@@ -555,6 +581,58 @@ Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</trans
         <source>What Kerbo and the mail servers say to each other goes to %1 for a bug report, with passwords and tokens masked</source>
         <translation>Was Kerbo und die Mailserver einander senden, kommt für einen Fehlerbericht in %1; Passwörter und Token werden unkenntlich gemacht</translation>
     </message>
+    <message>
+        <source>Show the unread count on the tray icon</source>
+        <translation>Anzahl ungelesener E-Mails am Symbol im Infobereich anzeigen</translation>
+    </message>
+    <message>
+        <source>Quiet hours from</source>
+        <translation>Ruhezeit von</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <comment>quiet hours</comment>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>Quiet hours begin</source>
+        <translation>Beginn der Ruhezeit</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <comment>Monday</comment>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <comment>Tuesday</comment>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <comment>Wednesday</comment>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <comment>Thursday</comment>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <comment>Friday</comment>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <comment>Saturday</comment>
+        <translation>Sa</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <comment>Sunday</comment>
+        <translation>So</translation>
+    </message>
 </context>
 <context>
     <name>CMyPropertySheet</name>
@@ -567,6 +645,58 @@ Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</trans
 Your changes are not saved.</source>
         <translation>Kerbo konnte die Einstellungen nicht in %1 speichern.
 Ihre Änderungen sind nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>CNewMailDlg</name>
+    <message>
+        <source>Mark as read</source>
+        <translation>Als gelesen markieren</translation>
+    </message>
+</context>
+<context>
+    <name>CNewMailNotifier</name>
+    <message>
+        <source>1 new message while muted</source>
+        <translation>1 neue E-Mail während der Stummschaltung</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n new messages while muted</source>
+        <translation>
+            <numerusform>%n neue E-Mail während der Stummschaltung</numerusform>
+            <numerusform>%n neue E-Mails während der Stummschaltung</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: Kerbo no longer watches that mailbox.</source>
+        <translation>Die neuen E-Mails von %1 wurden nicht als gelesen markiert: Kerbo überwacht dieses Postfach nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: Kerbo is not connected to its server now. Try again once it is.</source>
+        <translation>Die neuen E-Mails von %1 wurden nicht als gelesen markiert: Kerbo ist gerade nicht mit dem Server verbunden. Versuchen Sie es erneut, sobald die Verbindung besteht.</translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: the mailbox has changed on the server since the mail was announced, so Kerbo cannot tell those messages apart any more.</source>
+        <translation>Die neuen E-Mails von %1 wurden nicht als gelesen markiert: Das Postfach hat sich auf dem Server geändert, seit die E-Mails gemeldet wurden, daher kann Kerbo diese Nachrichten nicht mehr sicher erkennen.</translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: the server refused (%2).</source>
+        <translation>Die neuen E-Mails von %1 wurden nicht als gelesen markiert: Der Server hat abgelehnt (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>CNotifierDlg</name>
+    <message>
+        <source>Mute for 1 &amp;hour</source>
+        <translation>&amp;Für 1 Stunde stummschalten</translation>
+    </message>
+    <message>
+        <source>Mute until &amp;tomorrow</source>
+        <translation>&amp;Bis morgen stummschalten</translation>
+    </message>
+    <message>
+        <source>&amp;Unmute</source>
+        <translation>Stummschaltung a&amp;ufheben</translation>
     </message>
 </context>
 <context>

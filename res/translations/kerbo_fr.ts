@@ -144,6 +144,21 @@ Kerbo est fourni sans aucune garantie.</translation>
     </message>
 </context>
 <context>
+    <name>CDesktopNotifications</name>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Mark as read</source>
+        <translation>Marquer comme lu</translation>
+    </message>
+    <message>
+        <source>Mute for 1 hour</source>
+        <translation>Sourdine pendant 1 heure</translation>
+    </message>
+</context>
+<context>
     <name>CFolderListing</name>
     <message>
         <source>The connection failed</source>
@@ -222,6 +237,17 @@ Kerbo est fourni sans aucune garantie.</translation>
     <message>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>CMuteState</name>
+    <message>
+        <source>muted by the desktop</source>
+        <translation>en sourdine par le bureau</translation>
+    </message>
+    <message>
+        <source>muted until %1</source>
+        <translation>en sourdine jusqu’à %1</translation>
     </message>
 </context>
 <context>
@@ -555,6 +581,58 @@ Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&qu
         <source>What Kerbo and the mail servers say to each other goes to %1 for a bug report, with passwords and tokens masked</source>
         <translation>Ce que Kerbo et les serveurs de courrier s’envoient est écrit dans %1 pour un rapport de bogue, mots de passe et jetons masqués</translation>
     </message>
+    <message>
+        <source>Show the unread count on the tray icon</source>
+        <translation>Afficher le nombre de messages non lus sur l’icône de la zone de notification</translation>
+    </message>
+    <message>
+        <source>Quiet hours from</source>
+        <translation>Heures calmes de</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <comment>quiet hours</comment>
+        <translation>à</translation>
+    </message>
+    <message>
+        <source>Quiet hours begin</source>
+        <translation>Début des heures calmes</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <comment>Monday</comment>
+        <translation>lun.</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <comment>Tuesday</comment>
+        <translation>mar.</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <comment>Wednesday</comment>
+        <translation>mer.</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <comment>Thursday</comment>
+        <translation>jeu.</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <comment>Friday</comment>
+        <translation>ven.</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <comment>Saturday</comment>
+        <translation>sam.</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <comment>Sunday</comment>
+        <translation>dim.</translation>
+    </message>
 </context>
 <context>
     <name>CMyPropertySheet</name>
@@ -567,6 +645,58 @@ Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&qu
 Your changes are not saved.</source>
         <translation>Kerbo n’a pas pu enregistrer les paramètres dans %1.
 Vos modifications ne sont pas enregistrées.</translation>
+    </message>
+</context>
+<context>
+    <name>CNewMailDlg</name>
+    <message>
+        <source>Mark as read</source>
+        <translation>Marquer comme lu</translation>
+    </message>
+</context>
+<context>
+    <name>CNewMailNotifier</name>
+    <message>
+        <source>1 new message while muted</source>
+        <translation>1 nouveau message pendant la sourdine</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n new messages while muted</source>
+        <translation>
+            <numerusform>%n nouveau message pendant la sourdine</numerusform>
+            <numerusform>%n nouveaux messages pendant la sourdine</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: Kerbo no longer watches that mailbox.</source>
+        <translation>Les nouveaux messages de %1 n’ont pas été marqués comme lus : Kerbo ne surveille plus cette boîte aux lettres.</translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: Kerbo is not connected to its server now. Try again once it is.</source>
+        <translation>Les nouveaux messages de %1 n’ont pas été marqués comme lus : Kerbo n’est pas connecté à son serveur pour l’instant. Réessayez une fois la connexion rétablie.</translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: the mailbox has changed on the server since the mail was announced, so Kerbo cannot tell those messages apart any more.</source>
+        <translation>Les nouveaux messages de %1 n’ont pas été marqués comme lus : la boîte aux lettres a changé sur le serveur depuis leur annonce, et Kerbo ne peut plus reconnaître ces messages avec certitude.</translation>
+    </message>
+    <message>
+        <source>The new mail of %1 was not marked as read: the server refused (%2).</source>
+        <translation>Les nouveaux messages de %1 n’ont pas été marqués comme lus : le serveur a refusé (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>CNotifierDlg</name>
+    <message>
+        <source>Mute for 1 &amp;hour</source>
+        <translation>Sourdine pendant 1 &amp;heure</translation>
+    </message>
+    <message>
+        <source>Mute until &amp;tomorrow</source>
+        <translation>Sourdine jusqu’à &amp;demain</translation>
+    </message>
+    <message>
+        <source>&amp;Unmute</source>
+        <translation>Rétablir les &amp;notifications</translation>
     </message>
 </context>
 <context>
