@@ -7,13 +7,13 @@
 #include "imap/ImapSession.h"
 #include "notify/DesktopNotifications.h"
 #include "platform/TrayPicture.h"
+#include "tests/notify/FakeNotificationService.h"
 #include "tests/notify/XvfbServer.h"
 #include "tests/support/DovecotFixture.h"
 #include "tests/support/window/KerboFixture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDir>
 #include <QProcess>
 
@@ -137,58 +137,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     bool m_running = false;
-};
-
-// A notification service of the test's own, on a bus connection of its own, with a
-// do-not-disturb the test switches: "Inhibited", a property that PropertiesChanged follows. It
-// notes the body of each notification it is sent.
-class FakeNotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-    Q_PROPERTY(bool Inhibited READ Inhibited)
-
-public:
-    explicit FakeNotificationService(bool inhibited)
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                              QStringLiteral("fake-notifications"))),
-          m_bInhibited(inhibited) {
-        m_bus.registerObject(
-            Path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
-        m_bRegistered = m_bus.registerService(NotificationService);
-    }
-    ~FakeNotificationService() override {
-        m_bus.unregisterService(NotificationService);
-        m_bus.unregisterObject(Path);
-        QDBusConnection::disconnectFromBus(m_bus.name());
-    }
-    bool IsRegistered() const { return m_bRegistered; }
-    bool Inhibited() const { return m_bInhibited; }
-    void SetInhibited(bool inhibited) {
-        m_bInhibited = inhibited;
-        QDBusMessage changed =
-            QDBusMessage::createSignal(Path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("PropertiesChanged"));
-        changed << NotificationService << QVariantMap{{QStringLiteral("Inhibited"), inhibited}}
-                << QStringList();
-        m_bus.send(changed);
-    }
-
-    QStringList bodies;
-
-public slots:
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
-    uint Notify(const QString&, uint, const QString&, const QString&, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
-        bodies << body;
-        return uint(bodies.size());
-    }
-    void CloseNotification(uint) {}
-
-private:
-    static inline const QString Path = QStringLiteral("/org/freedesktop/Notifications");
-    QDBusConnection m_bus;
-    bool m_bInhibited;
-    bool m_bRegistered = false;
 };
 
 } // namespace
@@ -633,7 +581,8 @@ private slots:
     // Where the notification service is in do-not-disturb ("Inhibited"), Kerbo is muted, and the
     // tip says by whom; when the service says it has ended, the summary follows.
     void servicesDoNotDisturbMutes() {
-        FakeNotificationService service(true);
+        FakeNotificationService service;
+        service.SetInhibited(true);
         QVERIFY(service.IsRegistered());
         TestConfig account = Account();
         account.beep = 1;
@@ -645,12 +594,13 @@ private slots:
         QVERIFY(k->Poll());
         QCOMPARE(k->desktop->Take(), QStringList());
         QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail - muted by the desktop"));
-        QVERIFY(service.bodies.isEmpty());
+        QVERIFY(service.received.isEmpty());
 
         service.SetInhibited(false);
-        QTRY_COMPARE(service.bodies.size(), 1);
-        QCOMPARE(service.bodies.first(), QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\n"
-                                                        "Unread: 1\n1 new message while muted"));
+        QTRY_COMPARE(service.received.size(), 1);
+        QCOMPARE(service.received.first().body,
+                 QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\n"
+                                "Unread: 1\n1 new message while muted"));
         QVERIFY(!dlg.Notifier().Mute().IsMuted());
     }
 };

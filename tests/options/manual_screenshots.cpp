@@ -62,7 +62,7 @@ void AddSamples(CSettingsStore& store) {
     settings.MailClientWindowName = "Mozilla Thunderbird";
     settings.MailClientWorkingDirectory = QDir::homePath();
     settings.QuietHours = 1;
-    settings.QuietDays = 0x1f; // nights before a working day, and Friday's
+    settings.QuietDays = 0x30; // Friday and Saturday nights
     WriteAppSettings(batch, settings);
     store.Commit(batch);
 }
