@@ -7,7 +7,7 @@
 
 namespace {
 // Each test has mailboxes of its own: "poll-1", "poll-2", "poll-3", "reset-1", ...
-const QStringList Tests = {"poll", "reset", "wake", "mark"};
+const QStringList Tests = {"poll", "reset", "wake", "mark", "idle"};
 QString User(const QString& test, int slot) {
     return test + QLatin1Char('-') + QString::number(slot + 1);
 }
@@ -244,6 +244,29 @@ private slots:
         QTRY_COMPARE(f->table.Slot(0).Session()->UidValidity(), 4242u);
         QCOMPARE(MarkAsRead(later), CMailboxTable::MarkAsReadOutcome::MailboxChanged);
         QCOMPARE(m_dovecot->SeenUids(User(m_test, 0)), (QList<quint32>{2, 3}));
+    }
+
+    // A configuration waiting in IDLE leaves it for the mark and takes it up again after: the
+    // mail that comes next is announced as it comes.
+    void markAsReadWhileIdling() {
+        m_test = QStringLiteral("idle");
+        f->AddConfig(User(m_test, 0), m_dovecot->ImapPort(), User(m_test, 0), "secret", 2, 1);
+        f->Start();
+        QVERIFY(f->Poll());
+        QTRY_VERIFY(f->table.Slot(0).IsIdling());
+        QVERIFY(Deliver(0, "pushed"));
+        QTRY_COMPARE(f->user.announcements.size(), 1);
+        const CAnnouncedMessages announced = f->user.announcements[0].arrivals[0].announced;
+        QCOMPARE(announced.messages.uids, QList<quint32>{1});
+        QTRY_VERIFY(f->table.Slot(0).IsIdling());
+
+        QCOMPARE(MarkAsRead(announced), CMailboxTable::MarkAsReadOutcome::Marked);
+        QCOMPARE(m_dovecot->SeenUids(User(m_test, 0)), QList<quint32>{1});
+        QCOMPARE(f->table.Status(0).GetUnread(), 0);
+        QTRY_VERIFY(f->table.Slot(0).IsIdling());
+        QVERIFY(Deliver(0, "pushed later"));
+        QTRY_COMPARE(f->user.announcements.size(), 2);
+        QCOMPARE(f->user.announcements[1].arrivals[0].announced.messages.uids, QList<quint32>{2});
     }
 };
 

@@ -23,8 +23,8 @@ public:
     FakeNotificationService()
         : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                               QStringLiteral("fake-notifications"))) {
-        m_bus.registerObject(Path, this,
-                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+        m_bus.registerObject(
+            Path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
         m_bRegistered = m_bus.registerService(Service);
     }
     ~FakeNotificationService() override {
