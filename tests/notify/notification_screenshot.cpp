@@ -6,6 +6,7 @@
 //   dbus-run-session -- xvfb-run -a build/tests/notify/notification_screenshot docs
 
 #include "notify/DesktopNotifications.h"
+#include "res/Icons.h"
 #include "res/Translations.h"
 #include "tests/notify/FakeNotificationService.h"
 
@@ -28,7 +29,7 @@ QWidget* Card(const FakeNotificationService::Notification& shown) {
         "QFrame { background: #fafafa; border: 1px solid #c8c8c8; border-radius: 8px; }"
         "QLabel { border: none; background: transparent; }"));
     auto* icon = new QLabel;
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/postbox.svg")).pixmap(48));
+    icon->setPixmap(LoadBuiltInIcon(BuiltInIcon::Postbox).pixmap(48));
     icon->setAlignment(Qt::AlignTop);
     auto* app = new QLabel(shown.appName);
     app->setStyleSheet(QStringLiteral("color: #606060;"));

@@ -3,6 +3,7 @@
 // its digits tell the counts apart at every size, "99+" stands for anything past 99, a HiDPI
 // picture is drawn at its own pixels, and badge and mute mark stand out on light and dark panels.
 #include "platform/TrayPicture.h"
+#include "res/Icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +16,7 @@ namespace {
 const QList<int> Sizes = {16, 22, 24, 32, 48, 64};
 
 QIcon Postbox() {
-    return QIcon(QStringLiteral(":/icons/postbox.svg"));
+    return LoadBuiltInIcon(BuiltInIcon::Postbox);
 }
 
 QImage Render(const QIcon& icon, int side, qreal ratio = 1.0) {
