@@ -683,6 +683,10 @@ Ihre Änderungen sind nicht gespeichert.</translation>
         <source>The new mail of %1 was not marked as read: the server refused (%2).</source>
         <translation>Die neuen E-Mails von %1 wurden nicht als gelesen markiert: Der Server hat abgelehnt (%2).</translation>
     </message>
+    <message>
+        <source>%1: %2 new</source>
+        <translation>%1: %2 neu</translation>
+    </message>
 </context>
 <context>
     <name>CNotifierDlg</name>

@@ -683,6 +683,10 @@ Vos modifications ne sont pas enregistrées.</translation>
         <source>The new mail of %1 was not marked as read: the server refused (%2).</source>
         <translation>Les nouveaux messages de %1 n’ont pas été marqués comme lus : le serveur a refusé (%2).</translation>
     </message>
+    <message>
+        <source>%1: %2 new</source>
+        <translation>%1 : %2 nouveau(x)</translation>
+    </message>
 </context>
 <context>
     <name>CNotifierDlg</name>
