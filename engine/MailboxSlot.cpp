@@ -258,9 +258,10 @@ QCoro::Task<CMailboxSlot::CheckOutcome> CMailboxSlot::Check() {
         m_bArrivedInFirst = result.NewMail != 0;
         if (m_bArrivedInFirst)
             m_lastArrivalFolder.clear();
+        // An arrival in further folders alone offers nothing of the first folder to mark.
+        m_arrivedUids =
+            m_bArrivedInFirst ? reading.arrivedUids.value_or(MessageUids()) : MessageUids();
     }
-    if (result.NewMail)
-        m_arrivedUids = reading.arrivedUids.value_or(MessageUids());
     // The counts are those of all the folders together; STATUS tells no deleted ones.
     int unread = result.UnseenCount;
     if (result.TotalCount != -1)

@@ -58,6 +58,7 @@ private slots:
                 users.append({User(test, i), QStringLiteral("secret")});
         }
         users.append({QStringLiteral("folders"), QStringLiteral("secret")});
+        users.append({QStringLiteral("markfolders"), QStringLiteral("secret")});
         m_dovecot = std::make_unique<DovecotFixture>(users);
         QVERIFY2(m_dovecot->IsRunning(), qPrintable(m_dovecot->Error()));
         CImapSession::AddTrustedCa(m_dovecot->CaCertificates());
@@ -244,6 +245,39 @@ private slots:
         QTRY_COMPARE(f->table.Slot(0).Session()->UidValidity(), 4242u);
         QCOMPARE(MarkAsRead(later), CMailboxTable::MarkAsReadOutcome::MailboxChanged);
         QCOMPARE(m_dovecot->SeenUids(User(m_test, 0)), (QList<quint32>{2, 3}));
+    }
+
+    // A configuration that watches a further folder: an announcement of mail in the INBOX names
+    // the INBOX's messages by UID and marks exactly them; one of mail in the further folder
+    // alone offers no INBOX message to mark.
+    void markAsReadWithSeveralFolders() {
+        const QString user = QStringLiteral("markfolders");
+        QVERIFY(m_dovecot->Doveadm({"mailbox", "create", "-u", user, "Lists"}));
+        QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("there before")));
+        f->AddConfig(user, m_dovecot->ImapPort(), user, QStringLiteral("secret"), 2);
+        const QString section = CSettingsStore::ConfigurationsPrefix + user;
+        QVERIFY(f->store.WriteProfileString(section, "MoreMailBoxNames", "Lists"));
+        f->Start();
+        QVERIFY(f->Poll());
+        QVERIFY(f->user.announcements.isEmpty());
+
+        QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("to the inbox")));
+        QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("to the list"), "Lists"));
+        QVERIFY(f->Poll());
+        QTRY_COMPARE(f->user.ArrivalPlaces(), QStringList{"INBOX+; Lists 1"});
+        const CAnnouncedMessages announced = f->user.announcements.last().arrivals[0].announced;
+        QCOMPARE(announced.mailbox, QStringLiteral("INBOX"));
+        QCOMPARE(announced.messages.uids, QList<quint32>{2});
+
+        QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("to the list again"), "Lists"));
+        QVERIFY(f->Poll());
+        QTRY_COMPARE(f->user.ArrivalPlaces().size(), 2);
+        QCOMPARE(f->user.ArrivalPlaces().last(), QStringLiteral("Lists 1"));
+        QVERIFY(f->user.announcements.last().arrivals[0].announced.IsEmpty());
+
+        QCOMPARE(MarkAsRead(announced), CMailboxTable::MarkAsReadOutcome::Marked);
+        QCOMPARE(m_dovecot->SeenUids(user), QList<quint32>{2});
+        QCOMPARE(m_dovecot->SeenUids(user, "Lists"), QList<quint32>());
     }
 
     // A configuration waiting in IDLE leaves it for the mark and takes it up again after: the
