@@ -149,6 +149,7 @@ QByteArray EncodeMailboxName(const QString& name) {
 std::optional<QString> DecodeMailboxName(QByteArrayView encoded) {
     QString name;
     qsizetype i = 0;
+    bool afterRun = false;
     while (i < encoded.size()) {
         const char c = encoded[i];
         if (c != '&') {
@@ -156,6 +157,7 @@ std::optional<QString> DecodeMailboxName(QByteArrayView encoded) {
                 return std::nullopt;
             name.append(QLatin1Char(c));
             ++i;
+            afterRun = false;
             continue;
         }
         const qsizetype end = encoded.indexOf('-', i + 1);
@@ -163,12 +165,15 @@ std::optional<QString> DecodeMailboxName(QByteArrayView encoded) {
             return std::nullopt;
         if (end == i + 1) {
             name.append(QLatin1Char('&'));
+            afterRun = false;
         } else {
+            // Two runs side by side ("-&") are one run written in two pieces.
             const std::optional<QString> run =
-                FromModifiedBase64(encoded.sliced(i + 1, end - i - 1));
+                afterRun ? std::nullopt : FromModifiedBase64(encoded.sliced(i + 1, end - i - 1));
             if (!run)
                 return std::nullopt;
             name += *run;
+            afterRun = true;
         }
         i = end + 1;
     }

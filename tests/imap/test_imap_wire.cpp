@@ -505,6 +505,7 @@ private slots:
                                                 << QByteArray("~peter/mail/&U,BTFw-/&ZeVnLIqe-");
         QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600") << QByteArray("&2D3eAA-");
         QTest::newRow("control characters") << QStringLiteral("a\r\nb") << QByteArray("a&AA0ACg-b");
+        QTest::newRow("run before an ampersand") << QStringLiteral("Ä&") << QByteArray("&AMQ-&-");
     }
     void mailboxNamesInModifiedUtf7() {
         QFETCH(QString, name);
@@ -523,6 +524,7 @@ private slots:
         QTest::newRow("leftover bits") << QByteArray("&AO5-");
         QTest::newRow("slash in base64") << QByteArray("&U/BTFw-");
         QTest::newRow("control character") << QByteArray("a\tb");
+        QTest::newRow("one run in two pieces") << QByteArray("&AMQ-&AMQ-");
     }
     void mailboxNamesThatDoNotDecode() {
         QFETCH(QByteArray, encoded);
