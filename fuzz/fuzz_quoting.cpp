@@ -1,6 +1,7 @@
 // Quoting and modified UTF-7: a string argument never carries a line end or an 8-bit byte in
 // the command text and reads back as the bytes given; a mailbox name encodes to printable
-// ASCII that decodes back to the name. The first input byte chooses which is fuzzed.
+// ASCII that decodes back to the name; a name a server sends decodes only where it is the
+// canonical encoding of what it decodes to. The first input byte chooses which is fuzzed.
 #include "fuzz/FuzzCheck.h"
 #include "imap/ImapQuoting.h"
 
@@ -54,35 +55,6 @@ void CheckString(QByteArrayView bytes) {
     FUZZ_CHECK(unquoted && *unquoted == bytes);
 }
 
-// Decodes modified UTF-7; nothing when `encoded` is not well formed.
-std::optional<QString> DecodeMailboxName(const QByteArray& encoded) {
-    QString name;
-    qsizetype i = 0;
-    while (i < encoded.size()) {
-        const char c = encoded[i];
-        if (c != '&') {
-            name.append(QLatin1Char(c));
-            ++i;
-            continue;
-        }
-        const qsizetype end = encoded.indexOf('-', i + 1);
-        if (end < 0)
-            return std::nullopt;
-        if (end == i + 1) {
-            name.append(QLatin1Char('&'));
-        } else {
-            QByteArray base64 = encoded.sliced(i + 1, end - i - 1).replace(',', '/');
-            const QByteArray utf16 = QByteArray::fromBase64(base64);
-            if (utf16.size() % 2 != 0)
-                return std::nullopt;
-            for (qsizetype k = 0; k < utf16.size(); k += 2)
-                name.append(QChar(char16_t((uchar(utf16[k]) << 8) | uchar(utf16[k + 1]))));
-        }
-        i = end + 1;
-    }
-    return name;
-}
-
 void CheckMailboxName(QByteArrayView bytes) {
     // UTF-16 code units taken straight from the bytes: lone surrogates included.
     QString name;
@@ -95,15 +67,29 @@ void CheckMailboxName(QByteArrayView bytes) {
     FUZZ_CHECK(decoded && *decoded == name);
 }
 
+// A name as a server may send it: what the decoder accepts is canonical, so it encodes back to
+// the very bytes that came.
+void CheckServerName(QByteArrayView bytes) {
+    const auto decoded = DecodeMailboxName(bytes);
+    if (decoded)
+        FUZZ_CHECK(EncodeMailboxName(*decoded) == bytes);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const QByteArrayView bytes(data + 1, qsizetype(size) - 1);
-    if (data[0] & 1)
-        CheckMailboxName(bytes);
-    else
+    switch (data[0] % 3) {
+    case 0:
         CheckString(bytes);
+        break;
+    case 1:
+        CheckMailboxName(bytes);
+        break;
+    default:
+        CheckServerName(bytes);
+    }
     return 0;
 }
