@@ -46,6 +46,28 @@ QCoro::Task<std::optional<MessageUids>> CImapSession::FetchPendingUids() {
 QCoro::Task<MarkSeenOutcome> CImapSession::MarkSeen(QString mailbox, MessageUids messages,
                                                     QString* serverText) {
     const auto turn = co_await d->TakeTurn(this);
+    co_return co_await StoreSeen(mailbox, messages, serverText);
+}
+
+QCoro::Task<MarkSeenOutcome> CImapSession::SelectAndMarkSeen(QString mailbox, MessageUids messages,
+                                                             QString* serverText) {
+    const auto turn = co_await d->TakeTurn(this);
+    if (!IsConnected())
+        co_return MarkSeenOutcome::Disconnected;
+    if (!d->authenticated)
+        co_return MarkSeenOutcome::NotSelected;
+    if (!co_await Select(mailbox))
+        co_return MarkSeenOutcome::Disconnected;
+    if (!d->selected) {
+        if (serverText)
+            *serverText = ImapResponse::HumanText(d->replyLines.last().text);
+        co_return MarkSeenOutcome::Refused;
+    }
+    co_return co_await StoreSeen(mailbox, messages, serverText);
+}
+
+QCoro::Task<MarkSeenOutcome> CImapSession::StoreSeen(QString mailbox, MessageUids messages,
+                                                     QString* serverText) {
     if (!IsConnected())
         co_return MarkSeenOutcome::Disconnected;
     if (!d->authenticated || !d->selected || d->selectedMailbox != mailbox)

@@ -198,6 +198,11 @@ public:
     // still theirs; otherwise nothing is sent. A refusal's text is kept in `serverText`.
     QCoro::Task<MarkSeenOutcome> MarkSeen(QString mailbox, MessageUids messages,
                                           QString* serverText = nullptr);
+    // For a connection of its own, which watches nothing: selects the mailbox, then sets \Seen
+    // as MarkSeen does, where the mailbox still has the messages' UIDVALIDITY. A refused SELECT
+    // is Refused, its text kept in `serverText`.
+    QCoro::Task<MarkSeenOutcome> SelectAndMarkSeen(QString mailbox, MessageUids messages,
+                                                   QString* serverText = nullptr);
     // Which of these messages of the mailbox are still unseen: "UID SEARCH UNSEEN UID <uids>",
     // which changes nothing. Nothing comes back where the mailbox is not the one selected, its
     // UIDVALIDITY is no longer theirs, the server refused or the connection ended.
@@ -284,6 +289,9 @@ private:
 
     QCoro::Task<bool> Handshake(bool startTls);
     QCoro::Task<bool> Select(QString mailbox);
+    // MarkSeen's work, in the caller's turn.
+    QCoro::Task<MarkSeenOutcome> StoreSeen(QString mailbox, MessageUids messages,
+                                           QString* serverText);
     QCoro::Task<bool> FixUidBaseline();
     QCoro::Task<bool> Noop();
     // The searches of a check, sent with a NOOP (and the DONE of the IDLE that reported the
