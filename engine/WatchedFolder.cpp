@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 
 CWatchedFolder::CWatchedFolder(QString name, std::optional<Values> recorded)
@@ -10,7 +11,7 @@ CWatchedFolder::CWatchedFolder(QString name, std::optional<Values> recorded)
 CWatchedFolder::Change CWatchedFolder::Take(const FolderStatus& status) {
     m_nArrived = 0;
     if (status.missing) {
-        m_nNew = 0;
+        Acknowledge();
         if (std::exchange(m_bMissing, true))
             return Change::None;
         if (!m_known)
@@ -38,7 +39,7 @@ CWatchedFolder::Change CWatchedFolder::Take(const FolderStatus& status) {
         base = m_recorded;
     if (!base || base->validity != told.validity) {
         // What is there when first told of, or after a new UIDVALIDITY, is not new.
-        m_nNew = 0;
+        Acknowledge();
         m_base = full ? std::optional(told) : std::nullopt;
         return Change::None;
     }
@@ -50,11 +51,29 @@ CWatchedFolder::Change CWatchedFolder::Take(const FolderStatus& status) {
         m_nNew = int(qMin<qint64>(m_nNew, told.unseen));
         return Change::None;
     }
-    if (told.next > base->next && told.unseen > base->unseen)
+    if (told.next > base->next && told.unseen > base->unseen) {
         m_nArrived = int(qMin<quint32>(told.unseen - base->unseen, told.next - base->next));
+        AddPendingUids(told.validity, base->next, told.next);
+    }
     m_base = told;
     m_nNew = int(qMin<qint64>(qint64(m_nNew) + m_nArrived, told.unseen));
     return m_nArrived > 0 ? Change::NewMail : Change::None;
+}
+
+void CWatchedFolder::Acknowledge() {
+    m_nNew = 0;
+    m_pendingUids = {};
+}
+
+void CWatchedFolder::AddPendingUids(quint32 validity, quint32 from, quint32 to) {
+    m_pendingUids.uidValidity = validity;
+    QList<quint32>& uids = m_pendingUids.uids;
+    // Only the newest: a server whose next UID leaps must not make the list huge.
+    from = std::max({from, 1u, to - std::min(to, MaxPendingUids)});
+    const qsizetype keep = qMin<qsizetype>(uids.size(), MaxPendingUids - (to - from));
+    uids.remove(0, uids.size() - keep);
+    for (quint32 uid = from; uid < to; ++uid)
+        uids.append(uid);
 }
 
 int CWatchedFolder::Unseen() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imap/ImapSession.h"
+#include "imap/MessageUids.h"
 
 #include <QHash>
 #include <QList>
@@ -35,7 +36,12 @@ public:
     int Arrived() const { return m_nArrived; }
     int NewCount() const { return m_nNew; }
     bool HasNewMail() const { return m_nNew > 0; }
-    void Acknowledge() { m_nNew = 0; }
+    // The UIDs the folder's next UID went past at arrivals since the mail was last
+    // acknowledged, with the UIDVALIDITY they belong to: the messages its announcements told
+    // of, some perhaps expunged or read since. At most the newest MaxPendingUids of them.
+    static constexpr quint32 MaxPendingUids = 10000;
+    const MessageUids& PendingUids() const { return m_pendingUids; }
+    void Acknowledge();
     bool IsMissing() const { return m_bMissing; }
     int Unseen() const;
     int Messages() const;
@@ -54,6 +60,8 @@ private:
     bool m_bWasMissing = false; // missing before it was first told of in this run
     int m_nNew = 0;
     int m_nArrived = 0;
+    MessageUids m_pendingUids;
+    void AddPendingUids(quint32 validity, quint32 from, quint32 to);
 };
 
 // The recorded values of the further folders as the store keeps them (MoreMailBoxUids): one a

@@ -112,6 +112,33 @@ private slots:
         QCOMPARE(seen, outcomes);
     }
 
+    // The UIDs of the mail that arrived, since it was last acknowledged, are what its
+    // announcement offers to mark: the newest only where the next UID leaps far, never UID 0.
+    void pendingUids() {
+        CWatchedFolder folder(QStringLiteral("Lists"), std::nullopt);
+        folder.Take(Status("v9 n3 u0"));
+        folder.Take(Status("v9 n5 u2"));
+        QCOMPARE(folder.PendingUids(), (MessageUids{9, {3, 4}}));
+        folder.Take(Status("u1"));
+        folder.Take(Status("v9 n6 u2"));
+        QCOMPARE(folder.PendingUids(), (MessageUids{9, {3, 4, 5}}));
+        folder.Acknowledge();
+        QCOMPARE(folder.PendingUids(), MessageUids());
+        folder.Take(Status("v9 n7 u3"));
+        folder.Take(Status("v10 n7 u3"));
+        QCOMPARE(folder.PendingUids(), MessageUids());
+
+        folder.Take(Status("v10 n4000000000 u4"));
+        const QList<quint32>& uids = folder.PendingUids().uids;
+        QCOMPARE(uids.size(), qsizetype(CWatchedFolder::MaxPendingUids));
+        QCOMPARE(uids.first(), 4000000000u - CWatchedFolder::MaxPendingUids);
+        QCOMPARE(uids.last(), 3999999999u);
+
+        CWatchedFolder recordedAtZero(QStringLiteral("Lists"), CWatchedFolder::Values{9, 0, 0, 0});
+        recordedAtZero.Take(Status("v9 n3 u2"));
+        QCOMPARE(recordedAtZero.PendingUids(), (MessageUids{9, {1, 2}}));
+    }
+
     void countsAndRecords() {
         CWatchedFolder folder(QStringLiteral("Lists"), std::nullopt);
         QCOMPARE(folder.ToRecord(), std::nullopt);
