@@ -11,24 +11,43 @@ using namespace std::chrono_literals;
 
 constexpr auto LogoutTimeLimit = 1500ms;
 
-QCoro::Task<> List(CMailboxSlot& slot, CFolderListing& listing) {
+// Why connecting or signing in failed.
+struct SignInFailure {
+    SessionError error = SessionError::None;
+    QString errorText;
+    CertificateFailure certificate;
+};
+
+// Connects and signs in on the slot's connection; where that fails, says why.
+QCoro::Task<std::optional<SignInFailure>> SignIn(CMailboxSlot& slot) {
+    SignInFailure failure;
     if (co_await slot.Connect(CMailboxSlot::Attempt::Quiet) !=
         CMailboxSlot::ConnectResult::Connected) {
         const CImapSession* session = slot.Session();
-        listing.error = session ? session->LastError() : SessionError::ConnectFailed;
-        listing.errorText =
+        failure.error = session ? session->LastError() : SessionError::ConnectFailed;
+        failure.errorText =
             session ? session->LastErrorText()
                     : QCoreApplication::translate("CFolderListing", "The connection failed");
         if (session)
-            listing.certificate = session->LastCertificateFailure();
-        co_return;
+            failure.certificate = session->LastCertificateFailure();
+        co_return failure;
     }
     if (!co_await slot.Login()) {
         CImapSession* session = slot.Session();
-        listing.error = session->LastError() == SessionError::None ? SessionError::LoginRejected
+        failure.error = session->LastError() == SessionError::None ? SessionError::LoginRejected
                                                                    : session->LastError();
-        listing.errorText =
+        failure.errorText =
             !slot.LoginProblem().isEmpty() ? slot.LoginProblem() : session->LastErrorText();
+        co_return failure;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> List(CMailboxSlot& slot, CFolderListing& listing) {
+    if (const std::optional<SignInFailure> failure = co_await SignIn(slot)) {
+        listing.error = failure->error;
+        listing.errorText = failure->errorText;
+        listing.certificate = failure->certificate;
         co_return;
     }
     listing.folders = co_await slot.Session()->ListFolders();
@@ -41,12 +60,25 @@ QCoro::Task<> List(CMailboxSlot& slot, CFolderListing& listing) {
     }
 }
 
-} // namespace
+QCoro::Task<> Mark(CMailboxSlot& slot, const QList<CFolderMessages>& folders,
+                   CFolderMarking& marking) {
+    if (const std::optional<SignInFailure> failure = co_await SignIn(slot)) {
+        marking.error = failure->error;
+        marking.errorText = failure->errorText;
+        co_return;
+    }
+    for (const CFolderMessages& folder : folders) {
+        CFolderMarked marked{folder.mailbox, MarkSeenOutcome::Disconnected, {}};
+        marked.outcome = co_await slot.Session()->SelectAndMarkSeen(folder.mailbox, folder.messages,
+                                                                    &marked.serverText);
+        marking.folders.append(marked);
+    }
+}
 
-QCoro::Task<CFolderListing> ListAccountFolders(CSettingsStore& store, CMailConfig config,
-                                               std::chrono::milliseconds timeLimit) {
-    CMailboxSlot slot(store);
-    slot.SetConfig(config);
+// Awaits the work begun on the slot's own connection, cutting it once timeLimit has passed;
+// false where it did.
+QCoro::Task<bool> WithinLimit(CMailboxSlot& slot, std::chrono::milliseconds timeLimit,
+                              QCoro::Task<> work) {
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
@@ -55,16 +87,47 @@ QCoro::Task<CFolderListing> ListAccountFolders(CSettingsStore& store, CMailConfi
         slot.CutConnections();
     });
     limit.start(timeLimit);
-    CFolderListing listing;
-    co_await List(slot, listing);
+    co_await work;
     limit.stop();
-    if (timedOut) {
+    co_return !timedOut;
+}
+
+QString NoAnswerInTime() {
+    return QCoreApplication::translate("CFolderListing", "The server did not answer in time");
+}
+
+} // namespace
+
+QCoro::Task<CFolderListing> ListAccountFolders(CSettingsStore& store, CMailConfig config,
+                                               std::chrono::milliseconds timeLimit) {
+    CMailboxSlot slot(store);
+    slot.SetConfig(config);
+    CFolderListing listing;
+    if (!co_await WithinLimit(slot, timeLimit, List(slot, listing))) {
         listing.folders.reset();
         listing.error = SessionError::Timeout;
-        listing.errorText =
-            QCoreApplication::translate("CFolderListing", "The server did not answer in time");
+        listing.errorText = NoAnswerInTime();
     }
     listing.refreshToken = slot.Config().OAuthRefreshToken;
     co_await slot.Close(LogoutTimeLimit);
     co_return listing;
+}
+
+QCoro::Task<CFolderMarking> MarkSeenInFolders(CSettingsStore& store, CMailConfig config,
+                                              QList<CFolderMessages> folders,
+                                              std::chrono::milliseconds timeLimit) {
+    config.MoreMailBoxNames.clear(); // this connection watches nothing
+    CMailboxSlot slot(store);
+    slot.SetConfig(config);
+    CFolderMarking marking;
+    if (!co_await WithinLimit(slot, timeLimit, Mark(slot, folders, marking))) {
+        // What was stored before the limit stays stored; the rest is not known.
+        marking.folders.removeIf(
+            [](const CFolderMarked& f) { return f.outcome != MarkSeenOutcome::Stored; });
+        marking.error = SessionError::Timeout;
+        marking.errorText = NoAnswerInTime();
+    }
+    marking.refreshToken = slot.Config().OAuthRefreshToken;
+    co_await slot.Close(LogoutTimeLimit);
+    co_return marking;
 }

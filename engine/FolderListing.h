@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/MailConfig.h"
+#include "engine/NewMailAnnouncement.h"
 #include "imap/ImapSession.h"
 
 #include <QCoroTask>
@@ -24,3 +25,25 @@ struct CFolderListing {
 // logs out, all within timeLimit.
 QCoro::Task<CFolderListing> ListAccountFolders(CSettingsStore& store, CMailConfig config,
                                                std::chrono::milliseconds timeLimit);
+
+// How marking one folder's messages seen ended.
+struct CFolderMarked {
+    QString folder;
+    MarkSeenOutcome outcome = MarkSeenOutcome::Disconnected;
+    QString serverText; // a refusal's words
+};
+
+// What marking messages seen on a connection of its own did.
+struct CFolderMarking {
+    QList<CFolderMarked> folders; // in the order asked, where it signed in
+    SessionError error = SessionError::None;
+    QString errorText;    // a short sentence for the user where it could not sign in in time
+    QString refreshToken; // as for the listing
+};
+
+// Connects and signs in as ListAccountFolders does, then, folder by folder, selects the folder
+// and sets \Seen on exactly its messages where its UIDVALIDITY is still theirs, and logs out,
+// all within timeLimit. The connection that watches the folders selects none of them.
+QCoro::Task<CFolderMarking> MarkSeenInFolders(CSettingsStore& store, CMailConfig config,
+                                              QList<CFolderMessages> folders,
+                                              std::chrono::milliseconds timeLimit);

@@ -318,6 +318,22 @@ void CMailboxSlot::TakeFolderNews(CImapSession* session) {
               });
 }
 
+CAnnouncedMessages CMailboxSlot::Announced() const {
+    CAnnouncedMessages announced{m_config.Section, {}};
+    if (!m_arrivedUids.uids.isEmpty())
+        announced.folders.append({m_config.MailBoxName, m_arrivedUids});
+    if (!WantedReading().arrivedUids)
+        return announced;
+    for (const CFolderArrival& arrival : m_moreArrivals) {
+        const auto folder =
+            std::find_if(m_folders.begin(), m_folders.end(),
+                         [&](const CWatchedFolder& f) { return f.Name() == arrival.folder; });
+        if (folder != m_folders.end() && !folder->PendingUids().uids.isEmpty())
+            announced.folders.append({folder->Name(), folder->PendingUids()});
+    }
+    return announced;
+}
+
 bool CMailboxSlot::AnyFolderHasNewMail() const {
     return std::any_of(m_folders.begin(), m_folders.end(),
                        [](const CWatchedFolder& folder) { return folder.HasNewMail(); });

@@ -63,6 +63,9 @@ public:
     // with an OAuth 2.0 access token or one from the token command); true when the server
     // accepted it.
     QCoro::Task<bool> Login();
+    // A sign-in of the same configuration elsewhere got this refresh token from the provider,
+    // which spent the one the slot holds: the next sign-in uses it.
+    void TakeRefreshToken(const CMailConfig& usedWith, const QString& refreshToken);
     // Why the last sign-in failed where no password was refused (the token command failed, the
     // provider refused a refresh, the server refused a token), for the user; empty otherwise.
     const QString& LoginProblem() const { return m_loginProblem; }
@@ -108,10 +111,11 @@ public:
     std::optional<CPendingMail> PendingMail() const;
     const std::vector<CWatchedFolder>& MoreFolders() const { return m_folders; }
 
-    // The new messages not acknowledged by UID, as the last check that found mail arriving read
-    // them where the configuration announces by its window or a notification (empty
-    // otherwise): the messages its announcement tells of.
-    const MessageUids& ArrivedUids() const { return m_arrivedUids; }
+    // The new messages not acknowledged by UID in the folders where the last check found mail
+    // arriving, where the configuration announces by its window or a notification (empty
+    // otherwise): the messages its announcement tells of. The first folder's are as that check
+    // read them; a further folder's are those its next UID went past.
+    CAnnouncedMessages Announced() const;
     // Sets \Seen on exactly these messages of the configuration's mailbox, as the session does
     // (MarkSeen); Disconnected where the slot has not logged in.
     QCoro::Task<MarkSeenOutcome> MarkSeen(MessageUids messages, QString* serverText);

@@ -3,12 +3,17 @@
 #include "engine/MailboxTable.h"
 
 #include "config/SettingsStore.h"
+#include "engine/FolderListing.h"
 
 #include <QCoroSignal>
 #include <limits>
 
 namespace {
+using namespace std::chrono_literals;
 constexpr qint64 MillisecondsPerMinute = 60000;
+// Marking further folders' mail, on a connection of its own: connecting, signing in, each
+// folder's SELECT and STORE, all together.
+constexpr auto MarkTimeLimit = 30s;
 } // namespace
 
 CMailboxTable::CMailboxTable(CSettingsStore& store, CMailboxTableUser& user, QObject* parent)
@@ -136,46 +141,120 @@ int CMailboxTable::SlotOf(const QString& section) const {
     return -1;
 }
 
-int CMailboxTable::SlotWatching(const CAnnouncedMessages& announced) const {
-    const int slot = SlotOf(announced.section);
-    return slot >= 0 && Config(slot).MailBoxName == announced.mailbox ? slot : -1;
+int CMailboxTable::SlotWatching(const QString& section, const QString& folder) const {
+    const int slot = SlotOf(section);
+    if (slot < 0)
+        return -1;
+    const CMailConfig& config = Config(slot);
+    return config.MailBoxName == folder || config.MoreMailBoxes().contains(folder) ? slot : -1;
 }
+
+namespace {
+CMailboxTable::MarkAsReadOutcome MarkAsReadOutcomeOf(MarkSeenOutcome outcome) {
+    using Outcome = CMailboxTable::MarkAsReadOutcome;
+    switch (outcome) {
+    case MarkSeenOutcome::Stored:
+        return Outcome::Marked;
+    case MarkSeenOutcome::UidValidityChanged:
+        return Outcome::MailboxChanged;
+    case MarkSeenOutcome::Refused:
+        return Outcome::Refused;
+    case MarkSeenOutcome::NotSelected:
+    case MarkSeenOutcome::Disconnected:
+        break;
+    }
+    return Outcome::NotConnected;
+}
+} // namespace
 
 QCoro::Task<CMailboxTable::MarkAsReadResult>
 CMailboxTable::MarkAsRead(CAnnouncedMessages announced) {
-    const int slot = SlotWatching(announced);
+    const int slot = SlotOf(announced.section);
     if (slot < 0 || m_bClosing)
-        co_return MarkAsReadResult{MarkAsReadOutcome::NotWatched, {}};
-    MarkAsReadResult result;
-    const MarkSeenOutcome outcome =
-        co_await m_slots[slot]->MarkSeen(announced.messages, &result.serverText);
-    switch (outcome) {
-    case MarkSeenOutcome::Stored:
-        result.outcome = MarkAsReadOutcome::Marked;
-        break;
-    case MarkSeenOutcome::UidValidityChanged:
-        result.outcome = MarkAsReadOutcome::MailboxChanged;
-        break;
-    case MarkSeenOutcome::Refused:
-        result.outcome = MarkAsReadOutcome::Refused;
-        break;
-    case MarkSeenOutcome::NotSelected:
-    case MarkSeenOutcome::Disconnected:
-        result.outcome = MarkAsReadOutcome::NotConnected;
-        break;
+        co_return MarkAsReadResult{MarkAsReadOutcome::NotWatched, {}, {}};
+    const QString firstFolder = Config(slot).MailBoxName;
+    QList<MarkAsReadResult> results;
+    QList<CFolderMessages> moreFolders;
+    for (const CFolderMessages& folder : announced.folders) {
+        if (SlotWatching(announced.section, folder.mailbox) != slot)
+            results.append({MarkAsReadOutcome::NotWatched, {}, folder.mailbox});
+        else if (folder.mailbox == firstFolder)
+            results.append(co_await MarkInFirstFolder(slot, folder));
+        else
+            moreFolders.append(folder);
     }
+    if (!moreFolders.isEmpty())
+        results += co_await MarkInMoreFolders(slot, moreFolders);
     // The counts follow what the server now holds; the table may have been reloaded meanwhile.
-    if (result.outcome == MarkAsReadOutcome::Marked && SlotWatching(announced) == slot)
+    const bool anyMarked = std::any_of(results.cbegin(), results.cend(), [](const auto& r) {
+        return r.outcome == MarkAsReadOutcome::Marked;
+    });
+    if (anyMarked && !m_bClosing && SlotOf(announced.section) == slot)
         co_await CheckOneMailbox(slot);
+    const auto failed = std::find_if(results.cbegin(), results.cend(), [](const auto& r) {
+        return r.outcome != MarkAsReadOutcome::Marked;
+    });
+    co_return failed == results.cend() ? MarkAsReadResult{} : *failed;
+}
+
+QCoro::Task<CMailboxTable::MarkAsReadResult>
+CMailboxTable::MarkInFirstFolder(int slot, CFolderMessages folder) {
+    MarkAsReadResult result;
+    result.outcome =
+        MarkAsReadOutcomeOf(co_await m_slots[slot]->MarkSeen(folder.messages, &result.serverText));
     co_return result;
 }
 
-QCoro::Task<std::optional<QList<quint32>>>
-CMailboxTable::UnseenAmong(CAnnouncedMessages announced) {
-    const int slot = SlotWatching(announced);
+QCoro::Task<QList<CMailboxTable::MarkAsReadResult>>
+CMailboxTable::MarkInMoreFolders(int slot, QList<CFolderMessages> folders) {
+    const CMailConfig config = Config(slot);
+    // The table does not wait for it when it closes: the connection is the marking's own.
+    const std::optional<CFolderMarking> marking =
+        co_await m_tasks.UnlessClosed(MarkSeenInFolders(m_store, config, folders, MarkTimeLimit));
+    QList<MarkAsReadResult> results;
+    for (const CFolderMessages& folder : folders) {
+        results.append({MarkAsReadOutcome::NotConnected, {}, folder.mailbox});
+        if (!marking)
+            continue;
+        MarkAsReadResult& result = results.last();
+        const auto marked =
+            std::find_if(marking->folders.cbegin(), marking->folders.cend(),
+                         [&](const CFolderMarked& m) { return m.folder == folder.mailbox; });
+        if (marked != marking->folders.cend()) {
+            result.outcome = MarkAsReadOutcomeOf(marked->outcome);
+            result.serverText = marked->serverText;
+        } else if (marking->error == SessionError::LoginRejected) {
+            result.outcome = MarkAsReadOutcome::Refused;
+            result.serverText = marking->errorText;
+        }
+    }
+    if (marking && !m_bClosing && SlotOf(config.Section) == slot)
+        m_slots[slot]->TakeRefreshToken(config, marking->refreshToken);
+    co_return results;
+}
+
+QCoro::Task<std::optional<CMailboxTable::StillNewMessages>>
+CMailboxTable::StillNew(QString section, CFolderMessages folder) {
+    const int slot = SlotWatching(section, folder.mailbox);
     if (slot < 0 || m_bClosing)
         co_return std::nullopt;
-    co_return co_await m_slots[slot]->UnseenAmong(announced.messages);
+    const CMailboxSlot& s = *m_slots[slot];
+    if (folder.mailbox != s.Config().MailBoxName) {
+        const auto watched =
+            std::find_if(s.MoreFolders().cbegin(), s.MoreFolders().cend(),
+                         [&](const CWatchedFolder& f) { return f.Name() == folder.mailbox; });
+        if (watched == s.MoreFolders().cend())
+            co_return std::nullopt;
+        // Acknowledged, or made anew since: none is new any more.
+        const int count = qMin(int(folder.messages.uids.size()), watched->NewCount());
+        co_return StillNewMessages{folder, count};
+    }
+    const std::optional<QList<quint32>> unseen =
+        co_await m_slots[slot]->UnseenAmong(folder.messages);
+    if (!unseen)
+        co_return std::nullopt;
+    folder.messages.uids = *unseen;
+    co_return StillNewMessages{folder, int(unseen->size())};
 }
 
 void CMailboxTable::AcknowledgeNewMail(int slot) {

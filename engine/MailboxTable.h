@@ -97,13 +97,23 @@ public:
     struct MarkAsReadResult {
         MarkAsReadOutcome outcome = MarkAsReadOutcome::Marked;
         QString serverText; // a refusal's words
+        QString folder;     // the further folder that was not marked, where it was one
     };
     // The user's "Mark as read": sets \Seen on exactly the announced messages, and on nothing
     // else, then checks the configuration so that its counts show it. The only place Kerbo
-    // changes a message's flags.
+    // changes a message's flags. The first folder's are marked on the configuration's
+    // connection; the further folders', which that connection never selects, on a short one
+    // of their own. Each folder is marked or not by itself; the result tells the first that
+    // was not.
     QCoro::Task<MarkAsReadResult> MarkAsRead(CAnnouncedMessages announced);
-    // Which of the announced messages are still unseen; nothing where the server cannot tell.
-    QCoro::Task<std::optional<QList<quint32>>> UnseenAmong(CAnnouncedMessages announced);
+    // Of one folder's announced messages, those still new: in the first folder those the
+    // server says are unseen, in a further folder as many as it still counts new (its UIDs
+    // kept, since a folder that is not selected tells no flags). Nothing where it cannot tell.
+    struct StillNewMessages {
+        CFolderMessages folder;
+        int count = 0;
+    };
+    QCoro::Task<std::optional<StillNewMessages>> StillNew(QString section, CFolderMessages folder);
 
     bool IsPolling() const { return m_bPolling; }
     bool IsChecking() const { return m_bChecking; }
@@ -158,8 +168,11 @@ private:
     void RecordPendingUidValues();
     // The slot's new mail counts as seen.
     void AcknowledgeNewMail(int slot);
-    // The slot that watches the announced messages' mailbox, or -1.
-    int SlotWatching(const CAnnouncedMessages& announced) const;
+    // The slot of the configuration in that section that watches the folder, or -1.
+    int SlotWatching(const QString& section, const QString& folder) const;
+    QCoro::Task<MarkAsReadResult> MarkInFirstFolder(int slot, CFolderMessages folder);
+    QCoro::Task<QList<MarkAsReadResult>> MarkInMoreFolders(int slot,
+                                                           QList<CFolderMessages> folders);
 
     void WatchSlot(int slot);
     void WatchSystemState();

@@ -14,14 +14,28 @@ struct CFolderArrival {
     bool operator==(const CFolderArrival&) const = default;
 };
 
+// The messages of one folder an announcement told of, by UID.
+struct CFolderMessages {
+    QString mailbox;
+    MessageUids messages;
+    bool operator==(const CFolderMessages&) const = default;
+};
+
 // The messages an announcement told of, as the mail server names them: what "Mark as read"
 // marks. Empty where they were not read (a configuration that announces neither by its window
 // nor by a notification offers nothing to mark).
 struct CAnnouncedMessages {
     QString section; // the configuration's
-    QString mailbox;
-    MessageUids messages;
-    bool IsEmpty() const { return messages.uids.isEmpty(); }
+    // The first folder's, then the further folders' in the configuration's order; only
+    // folders with messages.
+    QList<CFolderMessages> folders;
+    bool IsEmpty() const { return folders.isEmpty(); }
+    int Count() const {
+        int count = 0;
+        for (const CFolderMessages& folder : folders)
+            count += int(folder.messages.uids.size());
+        return count;
+    }
     bool operator==(const CAnnouncedMessages&) const = default;
 };
 
@@ -37,7 +51,7 @@ struct CNewMailArrival {
     int waiting = 0;
     bool inFirstFolder = true;           // mail arrived in config.MailBoxName
     QList<CFolderArrival> inMoreFolders; // and in these further folders, in their order
-    CAnnouncedMessages announced;        // the first folder's messages by UID
+    CAnnouncedMessages announced;        // its messages by UID
 };
 
 // The newest mail not acknowledged, for the tray's tip: a message of a first folder, where its

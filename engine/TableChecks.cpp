@@ -113,7 +113,7 @@ CNewMailArrival CMailboxTable::ArrivalOf(int slot) const {
         arrival.waiting += folder.NewCount();
     arrival.inFirstFolder = s.ArrivedInFirstFolder();
     arrival.inMoreFolders = s.ArrivedInMoreFolders();
-    arrival.announced = {s.Config().Section, s.Config().MailBoxName, s.ArrivedUids()};
+    arrival.announced = s.Announced();
     return arrival;
 }
 

@@ -120,3 +120,8 @@ QCoro::Task<std::optional<QString>> CMailboxSlot::OAuthAccessToken(CMailConfig c
     }
     co_return std::optional<QString>(m_accessToken);
 }
+
+void CMailboxSlot::TakeRefreshToken(const CMailConfig& usedWith, const QString& refreshToken) {
+    if (!refreshToken.isEmpty() && SameClient(usedWith, m_config))
+        m_config.OAuthRefreshToken = refreshToken;
+}

@@ -39,17 +39,24 @@ QString Key(const QString& section) {
     return section.toCaseFolded();
 }
 
-// Adds the arrival's messages to what an earlier one told of, where the UIDs name messages of
-// the same mailbox alike.
+// Adds the arrival's messages to what an earlier one told of, folder by folder, where the UIDs
+// name messages of the same folder alike.
 void Merge(CAnnouncedMessages& into, const CAnnouncedMessages& more) {
-    if (into.mailbox != more.mailbox || into.messages.uidValidity != more.messages.uidValidity) {
-        into = more;
-        return;
+    for (const CFolderMessages& folder : more.folders) {
+        const auto kept =
+            std::find_if(into.folders.begin(), into.folders.end(),
+                         [&](const CFolderMessages& f) { return f.mailbox == folder.mailbox; });
+        if (kept == into.folders.end()) {
+            into.folders.append(folder);
+        } else if (kept->messages.uidValidity != folder.messages.uidValidity) {
+            *kept = folder;
+        } else {
+            QList<quint32>& uids = kept->messages.uids;
+            uids += folder.messages.uids;
+            std::sort(uids.begin(), uids.end());
+            uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+        }
     }
-    QList<quint32>& uids = into.messages.uids;
-    uids += more.messages.uids;
-    std::sort(uids.begin(), uids.end());
-    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
 }
 } // namespace
 
@@ -150,19 +157,24 @@ void CNewMailNotifier::OnMuteChanged() {
 
 QCoro::Task<> CNewMailNotifier::SummarizeMutedMail(QList<MutedMail> muted) {
     for (MutedMail& mail : muted) {
-        // Only what is still unread counts, where the server can tell; else what was announced.
-        int count =
-            mail.announced.IsEmpty() ? mail.waiting : int(mail.announced.messages.uids.size());
-        if (!mail.announced.IsEmpty() && m_table) {
-            const std::optional<std::optional<QList<quint32>>> unseen =
-                co_await m_tasks.UnlessClosed(m_table->UnseenAmong(mail.announced));
-            if (!unseen)
-                co_return; // the program ends
-            if (*unseen) {
-                mail.announced.messages.uids = **unseen;
-                count = int(mail.announced.messages.uids.size());
+        // Only what is still new counts, where Kerbo can tell; else what was announced.
+        int count = mail.announced.IsEmpty() ? mail.waiting : 0;
+        for (CFolderMessages& folder : mail.announced.folders) {
+            const qsizetype announced = folder.messages.uids.size();
+            if (!m_table) {
+                count += int(announced);
+                continue;
             }
+            const std::optional<std::optional<CMailboxTable::StillNewMessages>> still =
+                co_await m_tasks.UnlessClosed(m_table->StillNew(mail.announced.section, folder));
+            if (!still)
+                co_return; // the program ends
+            if (*still)
+                folder = (*still)->folder;
+            count += *still ? (*still)->count : int(announced);
         }
+        mail.announced.folders.removeIf(
+            [](const CFolderMessages& f) { return f.messages.uids.isEmpty(); });
         const int slot = m_table ? m_table->SlotOf(mail.config.Section) : -1;
         if (slot >= 0) {
             mail.config = m_table->Config(slot);
@@ -202,8 +214,10 @@ QCoro::Task<> CNewMailNotifier::MarkRead(CAnnouncedMessages announced) {
     }
     CMailConfig named;
     named.Section = announced.section;
-    co_await ShowMessageBox(m_window, MarkAsReadProblem(named.Name(), *result),
-                            QMessageBox::Warning);
+    const QString name = result->folder.isEmpty()
+                             ? named.Name()
+                             : QStringLiteral("%1 (%2)").arg(named.Name(), result->folder);
+    co_await ShowMessageBox(m_window, MarkAsReadProblem(name, *result), QMessageBox::Warning);
 }
 
 QString CNewMailNotifier::MarkAsReadProblem(const QString& name,

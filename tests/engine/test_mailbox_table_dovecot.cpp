@@ -219,9 +219,8 @@ private slots:
         QCOMPARE(f->user.AnnouncedSlots(), QStringList{"0 1"});
         const CAnnouncedMessages announced = f->user.announcements[0].arrivals[0].announced;
         QCOMPARE(announced.section, f->table.Config(0).Section);
-        QCOMPARE(announced.mailbox, QStringLiteral("INBOX"));
-        QCOMPARE(announced.messages.uidValidity, f->table.Slot(0).Session()->UidValidity());
-        QCOMPARE(announced.messages.uids, (QList<quint32>{2, 3}));
+        const MessageUids inbox{f->table.Slot(0).Session()->UidValidity(), {2, 3}};
+        QCOMPARE(announced.folders, (QList<CFolderMessages>{{"INBOX", inbox}}));
         QVERIFY(Deliver(0, "after the announcement"));
 
         QCOMPARE(MarkAsRead(announced), CMailboxTable::MarkAsReadOutcome::Marked);
@@ -232,7 +231,7 @@ private slots:
         QCOMPARE(f->user.AnnouncedSlots(), (QStringList{"0 1", "0"}));
 
         CAnnouncedMessages elsewhere = announced;
-        elsewhere.mailbox = QStringLiteral("Archive");
+        elsewhere.folders[0].mailbox = QStringLiteral("Archive");
         QCOMPARE(MarkAsRead(elsewhere), CMailboxTable::MarkAsReadOutcome::NotWatched);
 
         // The mailbox is given a new UIDVALIDITY; once Kerbo has selected it again, the UIDs
@@ -247,37 +246,63 @@ private slots:
         QCOMPARE(m_dovecot->SeenUids(User(m_test, 0)), (QList<quint32>{2, 3}));
     }
 
-    // A configuration that watches a further folder: an announcement of mail in the INBOX names
-    // the INBOX's messages by UID and marks exactly them; one of mail in the further folder
-    // alone offers no INBOX message to mark.
+    // A configuration that watches a further folder: an announcement names the messages that
+    // arrived in each folder by UID, and marking it sets \Seen on exactly those, the further
+    // folder's through a connection of its own; mail there before stays unseen. A further
+    // folder given a new UIDVALIDITY since the announcement has nothing marked, and says so.
     void markAsReadWithSeveralFolders() {
         const QString user = QStringLiteral("markfolders");
         QVERIFY(m_dovecot->Doveadm({"mailbox", "create", "-u", user, "Lists"}));
         QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("there before")));
+        QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("listed before"), "Lists"));
         f->AddConfig(user, m_dovecot->ImapPort(), user, QStringLiteral("secret"), 2);
         const QString section = CSettingsStore::ConfigurationsPrefix + user;
         QVERIFY(f->store.WriteProfileString(section, "MoreMailBoxNames", "Lists"));
         f->Start();
         QVERIFY(f->Poll());
         QVERIFY(f->user.announcements.isEmpty());
+        const quint32 inboxValidity = f->table.Slot(0).Session()->UidValidity();
+        const quint32 listsValidity = f->table.Slot(0).MoreFolders().at(0).ToRecord()->validity;
+        const CImapSession* watching = f->table.Slot(0).Session();
 
         QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("to the inbox")));
         QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("to the list"), "Lists"));
         QVERIFY(f->Poll());
         QTRY_COMPARE(f->user.ArrivalPlaces(), QStringList{"INBOX+; Lists 1"});
-        const CAnnouncedMessages announced = f->user.announcements.last().arrivals[0].announced;
-        QCOMPARE(announced.mailbox, QStringLiteral("INBOX"));
-        QCOMPARE(announced.messages.uids, QList<quint32>{2});
+        const CAnnouncedMessages both = f->user.announcements.last().arrivals[0].announced;
+        QCOMPARE(both.folders, (QList<CFolderMessages>{{"INBOX", {inboxValidity, {2}}},
+                                                       {"Lists", {listsValidity, {2}}}}));
 
+        // An arrival in the further folder alone names its messages not yet acknowledged.
         QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("to the list again"), "Lists"));
         QVERIFY(f->Poll());
         QTRY_COMPARE(f->user.ArrivalPlaces().size(), 2);
         QCOMPARE(f->user.ArrivalPlaces().last(), QStringLiteral("Lists 1"));
-        QVERIFY(f->user.announcements.last().arrivals[0].announced.IsEmpty());
+        const CAnnouncedMessages listsOnly = f->user.announcements.last().arrivals[0].announced;
+        QCOMPARE(listsOnly.folders, (QList<CFolderMessages>{{"Lists", {listsValidity, {2, 3}}}}));
 
-        QCOMPARE(MarkAsRead(announced), CMailboxTable::MarkAsReadOutcome::Marked);
+        QCOMPARE(MarkAsRead(both), CMailboxTable::MarkAsReadOutcome::Marked);
         QCOMPARE(m_dovecot->SeenUids(user), QList<quint32>{2});
-        QCOMPARE(m_dovecot->SeenUids(user, "Lists"), QList<quint32>());
+        QCOMPARE(m_dovecot->SeenUids(user, "Lists"), QList<quint32>{2});
+        QCOMPARE(MarkAsRead(listsOnly), CMailboxTable::MarkAsReadOutcome::Marked);
+        QCOMPARE(m_dovecot->SeenUids(user, "Lists"), (QList<quint32>{2, 3}));
+        QCOMPARE(m_dovecot->SeenUids(user), QList<quint32>{2});
+        // The counts follow: what was there before is all that is unread.
+        QTRY_COMPARE(f->table.Status(0).GetUnread(), 2);
+        QVERIFY(f->table.Slot(0).Session() == watching && f->table.Slot(0).IsLoggedIn());
+
+        QVERIFY(m_dovecot->Deliver(user, DovecotFixture::Message("to the list late"), "Lists"));
+        QVERIFY(f->Poll());
+        QTRY_COMPARE(f->user.ArrivalPlaces().size(), 3);
+        const CAnnouncedMessages late = f->user.announcements.last().arrivals[0].announced;
+        QCOMPARE(late.folders.at(0).messages.uids, (QList<quint32>{2, 3, 4}));
+        QVERIFY(m_dovecot->Doveadm(
+            {"mailbox", "update", "-u", user, "--uid-validity", "4242", "Lists"}));
+        const CMailboxTable::MarkAsReadResult changed = QCoro::waitFor(f->table.MarkAsRead(late));
+        QCOMPARE(changed.outcome, CMailboxTable::MarkAsReadOutcome::MailboxChanged);
+        QCOMPARE(changed.folder, QStringLiteral("Lists"));
+        QCOMPARE(m_dovecot->SeenUids(user, "Lists"), (QList<quint32>{2, 3}));
+        QCOMPARE(m_dovecot->SeenUids(user), QList<quint32>{2});
     }
 
     // A configuration waiting in IDLE leaves it for the mark and takes it up again after: the
@@ -291,7 +316,8 @@ private slots:
         QVERIFY(Deliver(0, "pushed"));
         QTRY_COMPARE(f->user.announcements.size(), 1);
         const CAnnouncedMessages announced = f->user.announcements[0].arrivals[0].announced;
-        QCOMPARE(announced.messages.uids, QList<quint32>{1});
+        QCOMPARE(announced.folders.size(), 1);
+        QCOMPARE(announced.folders[0].messages.uids, QList<quint32>{1});
         QTRY_VERIFY(f->table.Slot(0).IsIdling());
 
         QCOMPARE(MarkAsRead(announced), CMailboxTable::MarkAsReadOutcome::Marked);
@@ -300,7 +326,8 @@ private slots:
         QTRY_VERIFY(f->table.Slot(0).IsIdling());
         QVERIFY(Deliver(0, "pushed later"));
         QTRY_COMPARE(f->user.announcements.size(), 2);
-        QCOMPARE(f->user.announcements[1].arrivals[0].announced.messages.uids, QList<quint32>{2});
+        QCOMPARE(f->user.announcements[1].arrivals[0].announced.folders[0].messages.uids,
+                 QList<quint32>{2});
     }
 };
 

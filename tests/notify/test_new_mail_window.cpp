@@ -75,7 +75,8 @@ private slots:
         window.SetAnnounced({});
         QCOMPARE(window.findChildren<QPushButton*>().size(), 1);
         const CAnnouncedMessages announced{
-            QStringLiteral("Configurations\\Home"), QStringLiteral("INBOX"), {7, {12, 15}}};
+            QStringLiteral("Configurations\\Home"),
+            {{QStringLiteral("INBOX"), {7, {12, 15}}}, {QStringLiteral("Lists"), {9, {3}}}}};
         window.SetAnnounced(announced);
         const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
         QCOMPARE(buttons.size(), 2);
