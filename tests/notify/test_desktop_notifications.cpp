@@ -578,6 +578,38 @@ private slots:
         QCOMPARE(mute.Until(), QDateTime::fromString(until, format).addSecs(3600));
     }
 
+    // Mail that came to the first folder, then to a further one alone, while muted: the summary
+    // counts both, and its "Mark as read" marks exactly those messages in both folders.
+    void mutedSummaryOfSeveralFolders() {
+        Dunst dunst(m_xvfb->Display());
+        QVERIFY(dunst.IsRunning());
+        const QString folder = QStringLiteral("Muted");
+        QVERIFY(m_dovecot->Doveadm({"mailbox", "create", "-u", "kerbo", folder}));
+        QVERIFY(Deliver("listed before", folder));
+        TestConfig account = Account();
+        account.moreMailboxes = folder;
+        k->AddConfig(account);
+        CNotifierDlg& dlg = k->Open();
+        QVERIFY(k->WaitForPoll());
+        dlg.OnCommand(Id::TrayMuteHour, true);
+        QVERIFY(Deliver("one"));
+        QVERIFY(k->Poll());
+        QVERIFY(Deliver("listed", folder));
+        QVERIFY(k->Poll());
+        QCOMPARE(dlg.Status(0).GetUnread(), 3);
+
+        dlg.Notifier().Mute().Unmute();
+        QVERIFY(dunst.WaitForReceived(1));
+        QVERIFY2(dunst.ReceivedNotifications().first().body.endsWith("2 new messages while muted"),
+                 qPrintable(dunst.ReceivedNotifications().first().body));
+        QVERIFY(dunst.ChooseAction(QStringLiteral("Mark as read")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dovecot->SeenSubjects("kerbo", folder), QStringList{"listed"},
+                                  10000);
+        QCOMPARE(m_dovecot->SeenSubjects("kerbo"), QStringList{"one"});
+        QTRY_COMPARE(dlg.Status(0).GetUnread(), 1);
+        QVERIFY(!KerboFixture::WaitForMessageBox(200));
+    }
+
     // Where the notification service is in do-not-disturb ("Inhibited"), Kerbo is muted, and the
     // tip says by whom; when the service says it has ended, the summary follows.
     void servicesDoNotDisturbMutes() {

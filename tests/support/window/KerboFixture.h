@@ -30,6 +30,7 @@ struct TestConfig {
     quint16 port = 0;
     QString server = QStringLiteral("127.0.0.1");
     QString mailbox = QStringLiteral("INBOX");
+    QString moreMailboxes; // the further folders, one a line
     QString username = QStringLiteral("kerbo");
     QString password = QStringLiteral("secret");
     int beep = 0;
@@ -96,6 +97,7 @@ public:
         config.Username = c.username;
         config.Password = c.password;
         config.MailBoxName = c.mailbox;
+        config.MoreMailBoxNames = c.moreMailboxes;
         config.Beep = c.beep;
         config.FlashWindow = c.flashWindow;
         config.PlaySound = c.playSound;
