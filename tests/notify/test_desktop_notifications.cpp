@@ -277,9 +277,10 @@ private slots:
         QVERIFY(waitFor("org.freedesktop.DBus.Error.ServiceUnknown"));
         QVERIFY2(seen.contains("member=GetCapabilities"), seen.constData());
         QVERIFY2(!seen.contains("member=Notify"), seen.constData());
+        // The monitor may see the error before Kerbo has read it.
+        QTRY_COMPARE(k->dlg->Tray().MessageTitle(), QStringLiteral("Home"));
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QMessageBox*>(widget) || !widget->isVisible());
-        QCOMPARE(k->dlg->Tray().MessageTitle(), QStringLiteral("Home"));
         QCOMPARE(k->dlg->Tray().MessageText(),
                  QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 1"));
         monitor.kill();
