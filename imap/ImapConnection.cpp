@@ -129,7 +129,7 @@ QCoro::Task<std::optional<ImapResponseLine>> ImapConnection::NextResponse(QDeadl
             co_return response;
         case ImapLineReader::Result::TooLong:
             Close(SessionError::LineTooLong,
-                  tr("The server sent a response longer than %1 MiB")
+                  tr("The server sent a response longer than %L1 MiB")
                       .arg(ImapLimits::Current().maxLineLength / (1024.0 * 1024.0)));
             co_return std::nullopt;
         case ImapLineReader::Result::NeedMore:

@@ -364,7 +364,7 @@ void CImapSession::TakeResponse(const ImapResponseLine& response) {
     if (d->keptBytes > cap) {
         d->connection->Close(
             SessionError::ReplyTooLarge,
-            tr("The server sent a reply larger than %1 MiB").arg(cap / (1024.0 * 1024.0)));
+            tr("The server sent a reply larger than %L1 MiB").arg(cap / (1024.0 * 1024.0)));
         return;
     }
     d->replyLines.append(response);

@@ -30,16 +30,12 @@ LogFile& Log() {
     return log;
 }
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("ProtocolLog", text);
-}
-
 // Opens the file for appending, created readable by its owner only; `fresh`: it must not exist
 // yet. The reason, for the user, when it cannot be opened.
 QString OpenFile(QFile& file, const QString& path, bool fresh) {
 #ifdef Q_OS_WIN
     if (QFileInfo(path).isSymLink())
-        return Tr("it is a symbolic link");
+        return QCoreApplication::translate("ProtocolLog", "it is a symbolic link");
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
     if (fresh)
         mode |= QIODevice::NewOnly;
@@ -52,17 +48,17 @@ QString OpenFile(QFile& file, const QString& path, bool fresh) {
     const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_EXCL : 0);
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
     if (fd < 0) {
-        return errno == ELOOP ? Tr("it is a symbolic link")
+        return errno == ELOOP ? QCoreApplication::translate("ProtocolLog", "it is a symbolic link")
                               : QString::fromLocal8Bit(std::strerror(errno));
     }
     struct stat status {};
     QString problem;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        problem = Tr("it is not a regular file");
+        problem = QCoreApplication::translate("ProtocolLog", "it is not a regular file");
     else if (status.st_uid != ::geteuid())
-        problem = Tr("it belongs to another user");
+        problem = QCoreApplication::translate("ProtocolLog", "it belongs to another user");
     else if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0)
-        problem = Tr("it cannot be made private");
+        problem = QCoreApplication::translate("ProtocolLog", "it cannot be made private");
     if (!problem.isEmpty() ||
         !file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
                    QFileDevice::AutoCloseHandle)) {
@@ -81,7 +77,7 @@ bool Rotate(LogFile& log) {
     QFile::remove(previous);
     QString problem;
     if (!QFile::rename(path, previous))
-        problem = Tr("it could not be renamed");
+        problem = QCoreApplication::translate("ProtocolLog", "it could not be renamed");
     else
         problem = OpenFile(log.file, path, true);
     if (!problem.isEmpty()) {
@@ -158,7 +154,9 @@ QString Open(const QString& path, qint64 maxBytes) {
     LogFile& log = Log();
     const QString problem = OpenFile(log.file, path, false);
     if (!problem.isEmpty())
-        return Tr("Kerbo cannot write the protocol log %1: %2.").arg(path, problem);
+        return QCoreApplication::translate("ProtocolLog",
+                                           "Kerbo cannot write the protocol log %1: %2.")
+            .arg(path, problem);
     log.path = path;
     log.size = log.file.size();
     log.maxBytes = maxBytes;

@@ -75,19 +75,21 @@ OAuthGrant GrantFrom(QNetworkReply& reply) {
     const QString error = json.value(QStringLiteral("error")).toString();
     if (!error.isEmpty()) {
         const QString description = json.value(QStringLiteral("error_description")).toString();
-        return Failure(QStringLiteral("The provider refused: %1")
+        return Failure(QCoreApplication::translate("OAuthClient", "The provider refused: %1")
                            .arg(description.isEmpty() ? error : error + ": " + description)
                            .left(300),
                        error == QStringLiteral("invalid_grant"));
     }
     if (reply.error() != QNetworkReply::NoError && httpStatus == 0)
         return Failure(
-            QStringLiteral("The provider could not be reached: %1").arg(reply.errorString()));
+            QCoreApplication::translate("OAuthClient", "The provider could not be reached: %1")
+                .arg(reply.errorString()));
     OAuthGrant grant;
     grant.accessToken = json.value(QStringLiteral("access_token")).toString();
     grant.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
     if (httpStatus != 200 || grant.accessToken.isEmpty())
-        return Failure(QStringLiteral("The provider's answer holds no access token (HTTP %1)")
+        return Failure(QCoreApplication::translate(
+                           "OAuthClient", "The provider's answer holds no access token (HTTP %1)")
                            .arg(httpStatus));
     const qint64 lifetime = json.value(QStringLiteral("expires_in")).toVariant().toLongLong();
     grant.expiresAt =
@@ -127,10 +129,6 @@ FormFields CodeExchangeFields(const QString& code, const QString& redirectUri,
 FormFields RefreshFields(const QString& refreshToken) {
     return {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
             {QStringLiteral("refresh_token"), refreshToken}};
-}
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate("OAuthClient", text);
 }
 
 // An answer over the size limit, or not finished in time, is cut off.
@@ -175,14 +173,18 @@ QCoro::Task<OAuthGrant> RequestToken(const OAuthClientSettings& settings,
     const QString endpoint = request.url().host();
     OAuthGrant grant;
     if (limit.tooLarge)
-        grant = Failure(Tr("The token endpoint %1 sent an answer larger than %2 KiB; it was not "
-                           "read.")
+        grant = Failure(QCoreApplication::translate(
+                            "OAuthClient",
+                            "The token endpoint %1 sent an answer larger than %L2 KiB; it was not "
+                            "read.")
                             .arg(endpoint)
                             .arg(limits.maxAnswerSize / 1024));
     else if (limit.tooLate)
-        grant = Failure(Tr("The token endpoint %1 did not answer within %2 seconds.")
-                            .arg(endpoint)
-                            .arg(std::chrono::duration<double>(limits.timeLimit).count()));
+        grant =
+            Failure(QCoreApplication::translate(
+                        "OAuthClient", "The token endpoint %1 did not answer within %L2 seconds.")
+                        .arg(endpoint)
+                        .arg(std::chrono::duration<double>(limits.timeLimit).count()));
     else
         grant = GrantFrom(*reply);
     if (grant.error.isEmpty())
@@ -203,9 +205,11 @@ OAuthClientSettings OAuthSettingsOf(const CMailConfig& config) {
 
 QString OAuthSettingsProblem(const OAuthClientSettings& settings) {
     if (settings.clientId.isEmpty())
-        return QStringLiteral("No client id is set for the OAuth 2.0 sign-in.");
+        return QCoreApplication::translate("OAuthClient",
+                                           "No client id is set for the OAuth 2.0 sign-in.");
     if (!IsSafeEndpoint(settings.authorizationUrl) || !IsSafeEndpoint(settings.tokenUrl))
-        return QStringLiteral("The OAuth 2.0 endpoints must be https addresses.");
+        return QCoreApplication::translate("OAuthClient",
+                                           "The OAuth 2.0 endpoints must be https addresses.");
     return {};
 }
 
@@ -217,7 +221,8 @@ QCoro::Task<OAuthGrant> SignInWithBrowser(OAuthClientSettings settings,
         co_return Failure(problem);
     CLoopbackRedirect redirect;
     if (!redirect.Listen())
-        co_return Failure(QStringLiteral("Kerbo could not listen for the browser's answer."));
+        co_return Failure(QCoreApplication::translate(
+            "OAuthClient", "Kerbo could not listen for the browser's answer."));
     const QString verifier = QString::fromLatin1(RandomText(32));
     const QString challenge = QString::fromLatin1(
         Base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)));
@@ -239,6 +244,6 @@ QCoro::Task<OAuthGrant> RefreshAccessToken(OAuthClientSettings settings, QString
     if (const QString problem = OAuthSettingsProblem(settings); !problem.isEmpty())
         co_return Failure(problem);
     if (refreshToken.isEmpty())
-        co_return Failure(QStringLiteral("Not signed in yet."), true);
+        co_return Failure(QCoreApplication::translate("OAuthClient", "Not signed in yet."), true);
     co_return co_await RequestToken(settings, RefreshFields(refreshToken), limits);
 }

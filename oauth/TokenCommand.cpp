@@ -2,6 +2,7 @@
 
 #include "oauth/ProcessGroup.h"
 
+#include <QCoreApplication>
 #include <QCoroProcess>
 #include <QProcess>
 #include <QRegularExpression>
@@ -172,7 +173,9 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
     const std::optional<QStringList> words = SplitCommandLine(commandLine);
     if (!words)
         co_return TokenCommandResult{
-            {}, QStringLiteral("The token command is empty or has a quote left open.")};
+            {},
+            QCoreApplication::translate("TokenCommand",
+                                        "The token command is empty or has a quote left open.")};
     const QString program = words->first();
     // A program that is not there is told at once, rather than when the time limit passes.
     const QString executable = QStandardPaths::findExecutable(program);
@@ -187,15 +190,18 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
     if (executable.isEmpty() || process.error() == QProcess::FailedToStart)
         co_return TokenCommandResult{
             {},
-            QStringLiteral("The token command \"%1\" could not be started: %2")
-                .arg(program, executable.isEmpty() ? QStringLiteral("no such program")
-                                                   : process.errorString())};
+            QCoreApplication::translate("TokenCommand",
+                                        "The token command \"%1\" could not be started: %2")
+                .arg(program, executable.isEmpty()
+                                  ? QCoreApplication::translate("TokenCommand", "no such program")
+                                  : process.errorString())};
     if (!finished) {
         group.EndAll();
         process.waitForFinished(1000);
         co_return TokenCommandResult{
             {},
-            QStringLiteral("The token command did not finish within %1 seconds.")
+            QCoreApplication::translate("TokenCommand",
+                                        "The token command did not finish within %L1 seconds.")
                 .arg(std::chrono::duration<double>(timeLimit).count())};
     }
     output.Take(group, output.out, process.readAllStandardOutput());
@@ -203,23 +209,28 @@ QCoro::Task<TokenCommandResult> RunTokenCommand(QString commandLine,
     if (output.exceeded)
         co_return TokenCommandResult{
             {},
-            QStringLiteral("The token command printed more than %1 KiB and was stopped.")
+            QCoreApplication::translate(
+                "TokenCommand", "The token command printed more than %L1 KiB and was stopped.")
                 .arg(maxOutputSize / 1024)};
     const QString token = QString::fromUtf8(output.out.left(output.out.indexOf('\n'))).trimmed();
     const QString errorOutput = QString::fromUtf8(output.err);
     if (process.exitStatus() != QProcess::NormalExit)
         co_return TokenCommandResult{
-            {}, FailureText(QStringLiteral("The token command crashed"), errorOutput, token)};
+            {},
+            FailureText(QCoreApplication::translate("TokenCommand", "The token command crashed"),
+                        errorOutput, token)};
     if (process.exitCode() != 0)
         co_return TokenCommandResult{
             {},
-            FailureText(QStringLiteral("The token command failed with exit status %1")
+            FailureText(QCoreApplication::translate("TokenCommand",
+                                                    "The token command failed with exit status %1")
                             .arg(process.exitCode()),
                         errorOutput, token)};
     if (token.isEmpty())
         co_return TokenCommandResult{
             {},
-            FailureText(QStringLiteral("The token command printed no access token"), errorOutput,
-                        token)};
+            FailureText(QCoreApplication::translate("TokenCommand",
+                                                    "The token command printed no access token"),
+                        errorOutput, token)};
     co_return TokenCommandResult{token, {}};
 }

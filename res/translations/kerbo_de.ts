@@ -240,6 +240,126 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     </message>
 </context>
 <context>
+    <name>CImapSession</name>
+    <message>
+        <source>An access token is sent only over an encrypted connection</source>
+        <translation>Ein Zugriffstoken wird nur über eine verschlüsselte Verbindung gesendet</translation>
+    </message>
+    <message>
+        <source>The server offers no sign-in with an access token</source>
+        <translation>Der Server bietet keine Anmeldung mit Zugriffstoken an</translation>
+    </message>
+    <message>
+        <source>The user name or access token holds a character that cannot be sent</source>
+        <translation>Der Benutzername oder das Zugriffstoken enthält ein Zeichen, das nicht gesendet werden kann</translation>
+    </message>
+    <message>
+        <source>The server refused the access token: %1</source>
+        <translation>Der Server hat das Zugriffstoken abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>Der Server hat nicht rechtzeitig geantwortet</translation>
+    </message>
+    <message>
+        <source>The session is not logged in</source>
+        <translation>Die Sitzung ist nicht angemeldet</translation>
+    </message>
+    <message>
+        <source>The connection security setting %1 is not known</source>
+        <translation>Die Einstellung %1 für die Verbindungssicherheit ist unbekannt</translation>
+    </message>
+    <message>
+        <source>The connection failed</source>
+        <translation>Die Verbindung ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The server sent no greeting</source>
+        <translation>Der Server hat keine Begrüßung gesendet</translation>
+    </message>
+    <message>
+        <source>The server refused the connection: %1</source>
+        <translation>Der Server hat die Verbindung abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer as an IMAP server</source>
+        <translation>Der Server hat nicht wie ein IMAP-Server geantwortet</translation>
+    </message>
+    <message>
+        <source>The server offers no encryption</source>
+        <translation>Der Server bietet keine Verschlüsselung an</translation>
+    </message>
+    <message>
+        <source>The server refused to start encryption</source>
+        <translation>Der Server hat es abgelehnt, die Verschlüsselung zu beginnen</translation>
+    </message>
+    <message>
+        <source>The server sent data before encryption began</source>
+        <translation>Der Server hat Daten gesendet, bevor die Verschlüsselung begann</translation>
+    </message>
+    <message>
+        <source>The server does not accept a password on this connection</source>
+        <translation>Der Server nimmt auf dieser Verbindung kein Passwort an</translation>
+    </message>
+    <message>
+        <source>The user name or password holds a character that cannot be sent</source>
+        <translation>Der Benutzername oder das Passwort enthält ein Zeichen, das nicht gesendet werden kann</translation>
+    </message>
+    <message>
+        <source>The server refused the login: %1</source>
+        <translation>Der Server hat die Anmeldung abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The server sent a reply larger than %L1 MiB</source>
+        <translation>Der Server hat eine Antwort gesendet, die größer als %L1 MiB ist</translation>
+    </message>
+    <message>
+        <source>The server ended the session: %1</source>
+        <translation>Der Server hat die Sitzung beendet: %1</translation>
+    </message>
+    <message>
+        <source>The connection was closed</source>
+        <translation>Die Verbindung wurde geschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>CLoopbackRedirect</name>
+    <message>
+        <source>No answer came from the browser in time.</source>
+        <translation>Vom Browser kam nicht rechtzeitig eine Antwort.</translation>
+    </message>
+    <message>
+        <source>This is not the sign-in Kerbo is waiting for. Nothing was signed in.</source>
+        <translation>Das ist nicht die Anmeldung, auf die Kerbo wartet. Es wurde nichts angemeldet.</translation>
+    </message>
+    <message>
+        <source>The sign-in did not succeed. You can close this window.</source>
+        <translation>Die Anmeldung ist nicht gelungen. Sie können dieses Fenster schließen.</translation>
+    </message>
+    <message>
+        <source>The provider did not grant access: %1</source>
+        <translation>Der Anbieter hat den Zugriff nicht gewährt: %1</translation>
+    </message>
+    <message>
+        <source>Kerbo is signed in. You can close this window.</source>
+        <translation>Kerbo ist angemeldet. Sie können dieses Fenster schließen.</translation>
+    </message>
+</context>
+<context>
+    <name>CMailboxSlot</name>
+    <message>
+        <source>An access token is sent only over an encrypted connection: choose STARTTLS or SSL/TLS for this configuration.</source>
+        <translation>Ein Zugriffstoken wird nur über eine verschlüsselte Verbindung gesendet: Wählen Sie STARTTLS oder SSL/TLS für diese Konfiguration.</translation>
+    </message>
+</context>
+<context>
+    <name>CMailboxTable</name>
+    <message>
+        <source>it could not be stored.</source>
+        <translation>sie konnte nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
     <name>CMuteState</name>
     <message>
         <source>muted by the desktop</source>
@@ -471,6 +591,58 @@ Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</trans
 <context>
     <name>CMyPropertyPage2</name>
     <message>
+        <source>Show the unread count on the tray icon</source>
+        <translation>Anzahl ungelesener E-Mails am Symbol im Infobereich anzeigen</translation>
+    </message>
+    <message>
+        <source>Quiet hours from</source>
+        <translation>Ruhezeit von</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <comment>quiet hours</comment>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>Quiet hours begin</source>
+        <translation>Beginn der Ruhezeit</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <comment>Monday</comment>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <comment>Tuesday</comment>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <comment>Wednesday</comment>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <comment>Thursday</comment>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <comment>Friday</comment>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <comment>Saturday</comment>
+        <translation>Sa</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <comment>Sunday</comment>
+        <translation>So</translation>
+    </message>
+    <message>
         <source>Icon Files (*.ico)</source>
         <translation>Symboldateien (*.ico)</translation>
     </message>
@@ -581,58 +753,6 @@ Argumente mit Leerzeichen in &apos;...&apos; oder &quot;...&quot; setzen.</trans
         <source>What Kerbo and the mail servers say to each other goes to %1 for a bug report, with passwords and tokens masked</source>
         <translation>Was Kerbo und die Mailserver einander senden, kommt für einen Fehlerbericht in %1; Passwörter und Token werden unkenntlich gemacht</translation>
     </message>
-    <message>
-        <source>Show the unread count on the tray icon</source>
-        <translation>Anzahl ungelesener E-Mails am Symbol im Infobereich anzeigen</translation>
-    </message>
-    <message>
-        <source>Quiet hours from</source>
-        <translation>Ruhezeit von</translation>
-    </message>
-    <message>
-        <source>to</source>
-        <comment>quiet hours</comment>
-        <translation>bis</translation>
-    </message>
-    <message>
-        <source>Quiet hours begin</source>
-        <translation>Beginn der Ruhezeit</translation>
-    </message>
-    <message>
-        <source>Mon</source>
-        <comment>Monday</comment>
-        <translation>Mo</translation>
-    </message>
-    <message>
-        <source>Tue</source>
-        <comment>Tuesday</comment>
-        <translation>Di</translation>
-    </message>
-    <message>
-        <source>Wed</source>
-        <comment>Wednesday</comment>
-        <translation>Mi</translation>
-    </message>
-    <message>
-        <source>Thu</source>
-        <comment>Thursday</comment>
-        <translation>Do</translation>
-    </message>
-    <message>
-        <source>Fri</source>
-        <comment>Friday</comment>
-        <translation>Fr</translation>
-    </message>
-    <message>
-        <source>Sat</source>
-        <comment>Saturday</comment>
-        <translation>Sa</translation>
-    </message>
-    <message>
-        <source>Sun</source>
-        <comment>Sunday</comment>
-        <translation>So</translation>
-    </message>
 </context>
 <context>
     <name>CMyPropertySheet</name>
@@ -711,6 +831,41 @@ Ihre Änderungen sind nicht gespeichert.</translation>
     </message>
 </context>
 <context>
+    <name>ImapConnection</name>
+    <message>
+        <source>Connecting to %1 port %2 timed out</source>
+        <translation>Zeitüberschreitung beim Verbinden mit %1 auf Port %2</translation>
+    </message>
+    <message>
+        <source>The encrypted connection was not set up in time</source>
+        <translation>Die verschlüsselte Verbindung wurde nicht rechtzeitig aufgebaut</translation>
+    </message>
+    <message>
+        <source>The server sent a response longer than %L1 MiB</source>
+        <translation>Der Server hat eine Antwort gesendet, die länger als %L1 MiB ist</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted: %1</source>
+        <translation>Dem Zertifikat des Servers wird nicht vertraut: %1</translation>
+    </message>
+    <message>
+        <source>The encrypted connection failed: %1</source>
+        <translation>Die verschlüsselte Verbindung ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1 port %2: %3</source>
+        <translation>Verbindung mit %1 auf Port %2 nicht möglich: %3</translation>
+    </message>
+    <message>
+        <source>The server closed the connection</source>
+        <translation>Der Server hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>The connection failed: %1</source>
+        <translation>Die Verbindung ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
     <name>MyPropertyPage3</name>
     <message>
         <source>E-Mail Client</source>
@@ -747,6 +902,72 @@ Ihre Änderungen sind nicht gespeichert.</translation>
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>OAuthClient</name>
+    <message>
+        <source>The provider refused: %1</source>
+        <translation>Der Anbieter hat abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The provider could not be reached: %1</source>
+        <translation>Der Anbieter ist nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>The provider&apos;s answer holds no access token (HTTP %1)</source>
+        <translation>Die Antwort des Anbieters enthält kein Zugriffstoken (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>The token endpoint %1 sent an answer larger than %L2 KiB; it was not read.</source>
+        <translation>Der Token-Endpunkt %1 hat eine Antwort gesendet, die größer als %L2 KiB ist; sie wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The token endpoint %1 did not answer within %L2 seconds.</source>
+        <translation>Der Token-Endpunkt %1 hat nicht innerhalb von %L2 Sekunden geantwortet.</translation>
+    </message>
+    <message>
+        <source>No client id is set for the OAuth 2.0 sign-in.</source>
+        <translation>Für die Anmeldung mit OAuth 2.0 ist keine Client-ID eingetragen.</translation>
+    </message>
+    <message>
+        <source>The OAuth 2.0 endpoints must be https addresses.</source>
+        <translation>Die Endpunkte für OAuth 2.0 müssen https-Adressen sein.</translation>
+    </message>
+    <message>
+        <source>Kerbo could not listen for the browser&apos;s answer.</source>
+        <translation>Kerbo konnte nicht auf die Antwort des Browsers warten.</translation>
+    </message>
+    <message>
+        <source>Not signed in yet.</source>
+        <translation>Noch nicht angemeldet.</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolLog</name>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>sie ist eine symbolische Verknüpfung</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>sie gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>it cannot be made private</source>
+        <translation>sie kann nicht privat gemacht werden</translation>
+    </message>
+    <message>
+        <source>it could not be renamed</source>
+        <translation>sie konnte nicht umbenannt werden</translation>
+    </message>
+    <message>
+        <source>Kerbo cannot write the protocol log %1: %2.</source>
+        <translation>Kerbo kann die Protokolldatei %1 nicht schreiben: %2.</translation>
     </message>
 </context>
 <context>
@@ -865,6 +1086,41 @@ Ihre Änderungen sind nicht gespeichert.</translation>
     <message>
         <source>Reset Counters for ALL Configurations</source>
         <translation>Zähler für ALLE Konfigurationen zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>TokenCommand</name>
+    <message>
+        <source>The token command is empty or has a quote left open.</source>
+        <translation>Der Token-Befehl ist leer oder hat ein nicht geschlossenes Anführungszeichen.</translation>
+    </message>
+    <message>
+        <source>The token command &quot;%1&quot; could not be started: %2</source>
+        <translation>Der Token-Befehl „%1“ konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>no such program</source>
+        <translation>kein solches Programm</translation>
+    </message>
+    <message>
+        <source>The token command did not finish within %L1 seconds.</source>
+        <translation>Der Token-Befehl wurde nicht innerhalb von %L1 Sekunden fertig.</translation>
+    </message>
+    <message>
+        <source>The token command printed more than %L1 KiB and was stopped.</source>
+        <translation>Der Token-Befehl hat mehr als %L1 KiB ausgegeben und wurde beendet.</translation>
+    </message>
+    <message>
+        <source>The token command crashed</source>
+        <translation>Der Token-Befehl ist abgestürzt</translation>
+    </message>
+    <message>
+        <source>The token command failed with exit status %1</source>
+        <translation>Der Token-Befehl ist mit dem Exit-Status %1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The token command printed no access token</source>
+        <translation>Der Token-Befehl hat kein Zugriffstoken ausgegeben</translation>
     </message>
 </context>
 <context>

@@ -240,6 +240,126 @@ Kerbo est fourni sans aucune garantie.</translation>
     </message>
 </context>
 <context>
+    <name>CImapSession</name>
+    <message>
+        <source>An access token is sent only over an encrypted connection</source>
+        <translation>Un jeton d’accès n’est envoyé que sur une connexion chiffrée</translation>
+    </message>
+    <message>
+        <source>The server offers no sign-in with an access token</source>
+        <translation>Le serveur ne propose pas d’authentification par jeton d’accès</translation>
+    </message>
+    <message>
+        <source>The user name or access token holds a character that cannot be sent</source>
+        <translation>Le nom d’utilisateur ou le jeton d’accès contient un caractère qui ne peut pas être envoyé</translation>
+    </message>
+    <message>
+        <source>The server refused the access token: %1</source>
+        <translation>Le serveur a refusé le jeton d’accès : %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>Le serveur n’a pas répondu à temps</translation>
+    </message>
+    <message>
+        <source>The session is not logged in</source>
+        <translation>La session n’est pas authentifiée</translation>
+    </message>
+    <message>
+        <source>The connection security setting %1 is not known</source>
+        <translation>Le réglage de sécurité de connexion %1 est inconnu</translation>
+    </message>
+    <message>
+        <source>The connection failed</source>
+        <translation>La connexion a échoué</translation>
+    </message>
+    <message>
+        <source>The server sent no greeting</source>
+        <translation>Le serveur n’a pas envoyé de message d’accueil</translation>
+    </message>
+    <message>
+        <source>The server refused the connection: %1</source>
+        <translation>Le serveur a refusé la connexion : %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer as an IMAP server</source>
+        <translation>Le serveur n’a pas répondu comme un serveur IMAP</translation>
+    </message>
+    <message>
+        <source>The server offers no encryption</source>
+        <translation>Le serveur ne propose aucun chiffrement</translation>
+    </message>
+    <message>
+        <source>The server refused to start encryption</source>
+        <translation>Le serveur a refusé de démarrer le chiffrement</translation>
+    </message>
+    <message>
+        <source>The server sent data before encryption began</source>
+        <translation>Le serveur a envoyé des données avant le début du chiffrement</translation>
+    </message>
+    <message>
+        <source>The server does not accept a password on this connection</source>
+        <translation>Le serveur n’accepte pas de mot de passe sur cette connexion</translation>
+    </message>
+    <message>
+        <source>The user name or password holds a character that cannot be sent</source>
+        <translation>Le nom d’utilisateur ou le mot de passe contient un caractère qui ne peut pas être envoyé</translation>
+    </message>
+    <message>
+        <source>The server refused the login: %1</source>
+        <translation>Le serveur a refusé l’authentification : %1</translation>
+    </message>
+    <message>
+        <source>The server sent a reply larger than %L1 MiB</source>
+        <translation>Le serveur a envoyé une réponse de plus de %L1 Mio</translation>
+    </message>
+    <message>
+        <source>The server ended the session: %1</source>
+        <translation>Le serveur a mis fin à la session : %1</translation>
+    </message>
+    <message>
+        <source>The connection was closed</source>
+        <translation>La connexion a été fermée</translation>
+    </message>
+</context>
+<context>
+    <name>CLoopbackRedirect</name>
+    <message>
+        <source>No answer came from the browser in time.</source>
+        <translation>Le navigateur n’a pas répondu à temps.</translation>
+    </message>
+    <message>
+        <source>This is not the sign-in Kerbo is waiting for. Nothing was signed in.</source>
+        <translation>Ce n’est pas la connexion que Kerbo attend. Aucune connexion n’a été faite.</translation>
+    </message>
+    <message>
+        <source>The sign-in did not succeed. You can close this window.</source>
+        <translation>La connexion n’a pas abouti. Vous pouvez fermer cette fenêtre.</translation>
+    </message>
+    <message>
+        <source>The provider did not grant access: %1</source>
+        <translation>Le fournisseur n’a pas accordé l’accès : %1</translation>
+    </message>
+    <message>
+        <source>Kerbo is signed in. You can close this window.</source>
+        <translation>Kerbo est connecté. Vous pouvez fermer cette fenêtre.</translation>
+    </message>
+</context>
+<context>
+    <name>CMailboxSlot</name>
+    <message>
+        <source>An access token is sent only over an encrypted connection: choose STARTTLS or SSL/TLS for this configuration.</source>
+        <translation>Un jeton d’accès n’est envoyé que sur une connexion chiffrée : choisissez STARTTLS ou SSL/TLS pour cette configuration.</translation>
+    </message>
+</context>
+<context>
+    <name>CMailboxTable</name>
+    <message>
+        <source>it could not be stored.</source>
+        <translation>elle n’a pas pu être enregistrée.</translation>
+    </message>
+</context>
+<context>
     <name>CMuteState</name>
     <message>
         <source>muted by the desktop</source>
@@ -471,6 +591,58 @@ Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&qu
 <context>
     <name>CMyPropertyPage2</name>
     <message>
+        <source>Show the unread count on the tray icon</source>
+        <translation>Afficher le nombre de messages non lus sur l’icône de la zone de notification</translation>
+    </message>
+    <message>
+        <source>Quiet hours from</source>
+        <translation>Heures calmes de</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <comment>quiet hours</comment>
+        <translation>à</translation>
+    </message>
+    <message>
+        <source>Quiet hours begin</source>
+        <translation>Début des heures calmes</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <comment>Monday</comment>
+        <translation>lun.</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <comment>Tuesday</comment>
+        <translation>mar.</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <comment>Wednesday</comment>
+        <translation>mer.</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <comment>Thursday</comment>
+        <translation>jeu.</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <comment>Friday</comment>
+        <translation>ven.</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <comment>Saturday</comment>
+        <translation>sam.</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <comment>Sunday</comment>
+        <translation>dim.</translation>
+    </message>
+    <message>
         <source>Icon Files (*.ico)</source>
         <translation>Fichiers d’icône (*.ico)</translation>
     </message>
@@ -581,58 +753,6 @@ Mettez les arguments contenant des espaces entre &apos;...&apos; ou &quot;...&qu
         <source>What Kerbo and the mail servers say to each other goes to %1 for a bug report, with passwords and tokens masked</source>
         <translation>Ce que Kerbo et les serveurs de courrier s’envoient est écrit dans %1 pour un rapport de bogue, mots de passe et jetons masqués</translation>
     </message>
-    <message>
-        <source>Show the unread count on the tray icon</source>
-        <translation>Afficher le nombre de messages non lus sur l’icône de la zone de notification</translation>
-    </message>
-    <message>
-        <source>Quiet hours from</source>
-        <translation>Heures calmes de</translation>
-    </message>
-    <message>
-        <source>to</source>
-        <comment>quiet hours</comment>
-        <translation>à</translation>
-    </message>
-    <message>
-        <source>Quiet hours begin</source>
-        <translation>Début des heures calmes</translation>
-    </message>
-    <message>
-        <source>Mon</source>
-        <comment>Monday</comment>
-        <translation>lun.</translation>
-    </message>
-    <message>
-        <source>Tue</source>
-        <comment>Tuesday</comment>
-        <translation>mar.</translation>
-    </message>
-    <message>
-        <source>Wed</source>
-        <comment>Wednesday</comment>
-        <translation>mer.</translation>
-    </message>
-    <message>
-        <source>Thu</source>
-        <comment>Thursday</comment>
-        <translation>jeu.</translation>
-    </message>
-    <message>
-        <source>Fri</source>
-        <comment>Friday</comment>
-        <translation>ven.</translation>
-    </message>
-    <message>
-        <source>Sat</source>
-        <comment>Saturday</comment>
-        <translation>sam.</translation>
-    </message>
-    <message>
-        <source>Sun</source>
-        <comment>Sunday</comment>
-        <translation>dim.</translation>
-    </message>
 </context>
 <context>
     <name>CMyPropertySheet</name>
@@ -711,6 +831,41 @@ Vos modifications ne sont pas enregistrées.</translation>
     </message>
 </context>
 <context>
+    <name>ImapConnection</name>
+    <message>
+        <source>Connecting to %1 port %2 timed out</source>
+        <translation>Le délai de connexion à %1 sur le port %2 est dépassé</translation>
+    </message>
+    <message>
+        <source>The encrypted connection was not set up in time</source>
+        <translation>La connexion chiffrée n’a pas été établie à temps</translation>
+    </message>
+    <message>
+        <source>The server sent a response longer than %L1 MiB</source>
+        <translation>Le serveur a envoyé une réponse de plus de %L1 Mio</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted: %1</source>
+        <translation>Le certificat du serveur n’est pas approuvé : %1</translation>
+    </message>
+    <message>
+        <source>The encrypted connection failed: %1</source>
+        <translation>La connexion chiffrée a échoué : %1</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1 port %2: %3</source>
+        <translation>Impossible de se connecter à %1 sur le port %2 : %3</translation>
+    </message>
+    <message>
+        <source>The server closed the connection</source>
+        <translation>Le serveur a fermé la connexion</translation>
+    </message>
+    <message>
+        <source>The connection failed: %1</source>
+        <translation>La connexion a échoué : %1</translation>
+    </message>
+</context>
+<context>
     <name>MyPropertyPage3</name>
     <message>
         <source>E-Mail Client</source>
@@ -747,6 +902,72 @@ Vos modifications ne sont pas enregistrées.</translation>
     <message>
         <source>All files (*)</source>
         <translation>Tous les fichiers (*)</translation>
+    </message>
+</context>
+<context>
+    <name>OAuthClient</name>
+    <message>
+        <source>The provider refused: %1</source>
+        <translation>Le fournisseur a refusé : %1</translation>
+    </message>
+    <message>
+        <source>The provider could not be reached: %1</source>
+        <translation>Le fournisseur est injoignable : %1</translation>
+    </message>
+    <message>
+        <source>The provider&apos;s answer holds no access token (HTTP %1)</source>
+        <translation>La réponse du fournisseur ne contient aucun jeton d’accès (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>The token endpoint %1 sent an answer larger than %L2 KiB; it was not read.</source>
+        <translation>Le point de terminaison de jeton %1 a envoyé une réponse de plus de %L2 Kio ; elle n’a pas été lue.</translation>
+    </message>
+    <message>
+        <source>The token endpoint %1 did not answer within %L2 seconds.</source>
+        <translation>Le point de terminaison de jeton %1 n’a pas répondu dans les %L2 secondes.</translation>
+    </message>
+    <message>
+        <source>No client id is set for the OAuth 2.0 sign-in.</source>
+        <translation>Aucun ID client n’est défini pour la connexion OAuth 2.0.</translation>
+    </message>
+    <message>
+        <source>The OAuth 2.0 endpoints must be https addresses.</source>
+        <translation>Les points de terminaison OAuth 2.0 doivent être des adresses https.</translation>
+    </message>
+    <message>
+        <source>Kerbo could not listen for the browser&apos;s answer.</source>
+        <translation>Kerbo n’a pas pu attendre la réponse du navigateur.</translation>
+    </message>
+    <message>
+        <source>Not signed in yet.</source>
+        <translation>Pas encore connecté.</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolLog</name>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>c’est un lien symbolique</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n’est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>il appartient à un autre utilisateur</translation>
+    </message>
+    <message>
+        <source>it cannot be made private</source>
+        <translation>il ne peut pas être rendu privé</translation>
+    </message>
+    <message>
+        <source>it could not be renamed</source>
+        <translation>il n’a pas pu être renommé</translation>
+    </message>
+    <message>
+        <source>Kerbo cannot write the protocol log %1: %2.</source>
+        <translation>Kerbo ne peut pas écrire le journal du protocole %1 : %2.</translation>
     </message>
 </context>
 <context>
@@ -865,6 +1086,41 @@ Vos modifications ne sont pas enregistrées.</translation>
     <message>
         <source>Reset Counters for ALL Configurations</source>
         <translation>Réinitialiser les compteurs de TOUTES les configurations</translation>
+    </message>
+</context>
+<context>
+    <name>TokenCommand</name>
+    <message>
+        <source>The token command is empty or has a quote left open.</source>
+        <translation>La commande de jeton est vide ou contient un guillemet non fermé.</translation>
+    </message>
+    <message>
+        <source>The token command &quot;%1&quot; could not be started: %2</source>
+        <translation>La commande de jeton « %1 » n’a pas pu être lancée : %2</translation>
+    </message>
+    <message>
+        <source>no such program</source>
+        <translation>programme introuvable</translation>
+    </message>
+    <message>
+        <source>The token command did not finish within %L1 seconds.</source>
+        <translation>La commande de jeton ne s’est pas terminée dans les %L1 secondes.</translation>
+    </message>
+    <message>
+        <source>The token command printed more than %L1 KiB and was stopped.</source>
+        <translation>La commande de jeton a affiché plus de %L1 Kio et a été arrêtée.</translation>
+    </message>
+    <message>
+        <source>The token command crashed</source>
+        <translation>La commande de jeton a planté</translation>
+    </message>
+    <message>
+        <source>The token command failed with exit status %1</source>
+        <translation>La commande de jeton a échoué avec le code de sortie %1</translation>
+    </message>
+    <message>
+        <source>The token command printed no access token</source>
+        <translation>La commande de jeton n’a affiché aucun jeton d’accès</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 
 #include "Scenes.h"
 #include "imap/SocketErrors.h"
+#include "oauth/OAuthClient.h"
+#include "oauth/TokenCommand.h"
 #include "res/Translations.h"
 
 #include <QAbstractButton>
@@ -196,6 +198,36 @@ private slots:
         QCOMPARE(SocketErrorText(0), unknown);
         Scenes::Stage stage;
         QCOMPARE(stage.Open("IMAP error")->windowTitle(), title);
+    }
+
+    // What the layers below the windows tell the user (a sign-in that cannot start, a token
+    // command that fails) comes in the language of the window that shows it.
+    void problemTextsInOtherLanguages_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("signIn");
+        QTest::addColumn<QString>("tokenCommand");
+        QTest::newRow("German")
+            << "de_DE"
+            << "Für die Anmeldung mit OAuth 2.0 ist keine Client-ID eingetragen."
+            << "Der Token-Befehl ist leer oder hat ein nicht geschlossenes "
+               "Anführungszeichen.";
+        QTest::newRow("French") << "fr_FR"
+                                << "Aucun ID client n’est défini pour la connexion OAuth 2.0."
+                                << "La commande de jeton est vide ou contient un guillemet non "
+                                   "fermé.";
+        QTest::newRow("English") << "en_US"
+                                 << "No client id is set for the OAuth 2.0 sign-in."
+                                 << "The token command is empty or has a quote left open.";
+    }
+    void problemTextsInOtherLanguages() {
+        QFETCH(QString, locale);
+        QFETCH(QString, signIn);
+        QFETCH(QString, tokenCommand);
+        InstallTranslations(QLocale(locale));
+        QCOMPARE(OAuthSettingsProblem({}), signIn);
+        const TokenCommandResult result =
+            QCoro::waitFor(RunTokenCommand(QStringLiteral("'open"), std::chrono::seconds(5)));
+        QCOMPARE(result.error, tokenCommand);
     }
 
     // Under C and English every text is the one written in the sources.
