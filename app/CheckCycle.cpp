@@ -2,8 +2,6 @@
 // notifications of the table's announcements.
 #include "app/NotifierDlg.h"
 
-#include "res/Strings.h"
-
 #include <QPushButton>
 #include <climits>
 
@@ -22,8 +20,10 @@ QString CutTo(const QString& text, qsizetype length) {
     return text.left(cut) + QChar(0x2026);
 }
 
+// The tip at the start of a cycle reads as the title does: the program's name (string 116),
+// then " - No New Mail".
 QString NoNewMailText() {
-    return Strings::Load(Ids::ProgramName) + QStringLiteral(" - No New Mail");
+    return CNotifierDlg::tr("Kerbo - No New Mail");
 }
 } // namespace
 
@@ -39,14 +39,13 @@ QCoro::Task<> CNotifierDlg::NotifyNewMail(CNewMailArrival arrival) {
 }
 
 void CNotifierDlg::ShowProvisionalState() {
-    ShowState(QStringLiteral("Kerbo - No New Mail"), NoNewMailText(), m_hNoMailIcon);
+    ShowState(NoNewMailText(), NoNewMailText(), m_hNoMailIcon);
 }
 
 void CNotifierDlg::ShowMailState() {
     StartFlashingWhenWanted();
     if (!AnyNewMail()) {
-        ShowState(QStringLiteral("Kerbo - NO NEW Mail"), QStringLiteral("Kerbo = No New Mail"),
-                  m_hNoMailIcon);
+        ShowState(tr("Kerbo - NO NEW Mail"), tr("Kerbo = No New Mail"), m_hNoMailIcon);
         return;
     }
     const std::optional<CPendingMail> newest = m_table.NewestPendingMail();
@@ -55,8 +54,7 @@ void CNotifierDlg::ShowMailState() {
         detail = SenderAndSubject(*newest->message);
     else if (newest)
         detail = tr("New mail in %1").arg(newest->folder);
-    ShowState(QStringLiteral("Kerbo - NEW Mail"), QStringLiteral(" Kerbo - NEW Mail"),
-              m_hNewMailIcon, detail);
+    ShowState(tr("Kerbo - NEW Mail"), tr(" Kerbo - NEW Mail"), m_hNewMailIcon, detail);
 }
 
 void CNotifierDlg::ShowState(const QString& title, const QString& tip, const QIcon& icon,
@@ -102,8 +100,8 @@ QString CNotifierDlg::StateNote() const {
     const QStringList unreachable = m_table.UnreachableNames();
     QString note = unreachable.isEmpty()
                        ? QString()
-                       : QStringLiteral(" - unreachable: ") + unreachable.join(", ");
+                       : tr(" - unreachable: %1").arg(unreachable.join(QStringLiteral(", ")));
     if (IsDemo())
-        note += QStringLiteral(" (demo)");
+        note += tr(" (demo)");
     return note;
 }

@@ -66,9 +66,10 @@ QString StartFailure(const QString& serverDir) {
             ? QString::fromUtf8(missing.readAll()).split(u'\n', Qt::SkipEmptyParts)
             : QStringList();
     if (packages.isEmpty())
-        return QStringLiteral("the demo IMAP server (Dovecot) did not start");
-    return QStringLiteral("its mail server needs packages that are not installed: ") +
-           packages.join(QStringLiteral(", "));
+        return QCoreApplication::translate("CDemo", "the demo IMAP server (Dovecot) did not start");
+    return QCoreApplication::translate("CDemo",
+                                       "its mail server needs packages that are not installed: %1")
+        .arg(packages.join(QStringLiteral(", ")));
 }
 
 #ifdef Q_OS_WIN
@@ -114,16 +115,19 @@ CDemo::~CDemo() {
 
 bool CDemo::Start() {
 #ifdef Q_OS_WIN
-    return Fail(QStringLiteral("it needs the Dovecot mail server, which runs on Linux only"));
+    return Fail(QCoreApplication::translate(
+        "CDemo", "it needs the Dovecot mail server, which runs on Linux only"));
 #endif
     if (!m_dir.isValid())
-        return Fail(QStringLiteral("no temporary directory could be made"));
+        return Fail(QCoreApplication::translate("CDemo", "no temporary directory could be made"));
     m_strServerDir = m_dir.filePath(QStringLiteral("server"));
     const QString password = RandomPassword();
     if (!QDir().mkpath(m_strServerDir) ||
         !WriteFile(m_strServerDir + QStringLiteral("/users"),
                    DemoUser.toUtf8() + '\t' + password.toUtf8() + '\n'))
-        return Fail(QStringLiteral("the demo files could not be written in ") + m_dir.path());
+        return Fail(
+            QCoreApplication::translate("CDemo", "the demo files could not be written in %1")
+                .arg(m_dir.path()));
     // The server must be readable by Dovecot's own users; the settings stay private.
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
@@ -133,7 +137,7 @@ bool CDemo::Start() {
     if (port == 0)
         return Fail(StartFailure(m_strServerDir));
     if (!WriteSettings(port, password))
-        return Fail(QStringLiteral("the demo settings could not be written"));
+        return Fail(QCoreApplication::translate("CDemo", "the demo settings could not be written"));
     QuitOnTerminationSignals();
     // A first message before the window opens, so the first poll has one to announce: it
     // counts as arrived since an earlier check that saw the mailbox empty.

@@ -36,9 +36,9 @@ void CNotifierDlg::ReportKeyFile() {
     if (keyFile.isEmpty())
         return;
     m_tasks.Start(ShowMessageBox(this,
-                                 QStringLiteral("The desktop's keyring did not keep the key that "
-                                                "protects Kerbo's passwords, so Kerbo keeps it "
-                                                "in the file %1, which only you can read.")
+                                 tr("The desktop's keyring did not keep the key that "
+                                    "protects Kerbo's passwords, so Kerbo keeps it "
+                                    "in the file %1, which only you can read.")
                                      .arg(keyFile),
                                  QMessageBox::Information));
 }

@@ -7,13 +7,13 @@ namespace {
 QString LoginFailureText(const CMailboxTableUser::LoginFailure& failure) {
     // A token or the program that gives it failed: the password is not the question.
     if (!failure.problem.isEmpty())
-        return QStringLiteral("Unable to sign in: %1").arg(failure.problem);
+        return CNotifierDlg::tr("Unable to sign in: %1").arg(failure.problem);
     // No password was sent: saying it was wrong would mislead.
     if (failure.error == SessionError::LoginDisabled)
-        return QStringLiteral("Unable to login: this server accepts no password on a connection "
-                              "without encryption.\nChoose STARTTLS or TLS for this "
-                              "configuration in the options.");
-    return QStringLiteral("Unable to login.  Please check your user name and password.");
+        return CNotifierDlg::tr("Unable to login: this server accepts no password on a connection "
+                                "without encryption.\nChoose STARTTLS or TLS for this "
+                                "configuration in the options.");
+    return CNotifierDlg::tr("Unable to login.  Please check your user name and password.");
 }
 } // namespace
 

@@ -118,8 +118,7 @@ int CNotifierApp::InitInstance() {
                 &CNotifierDlg::OnUnmuteRequest);
         dialog.show();
         if (demo && !demoRuns) {
-            ShowMessageBox(&dialog,
-                           QStringLiteral("The demo could not be started: %1.").arg(demo->Error()),
+            ShowMessageBox(&dialog, tr("The demo could not be started: %1.").arg(demo->Error()),
                            QMessageBox::Warning);
         }
         exec();

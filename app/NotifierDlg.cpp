@@ -1,6 +1,7 @@
 #include "app/NotifierDlg.h"
 
 #include "config/SettingsStore.h"
+#include "platform/Accessibility.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/IconFile.h"
 #include "platform/MessageBox.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -77,31 +79,29 @@ CNotifierDlg::~CNotifierDlg() {
 }
 
 void CNotifierDlg::BuildControls() {
-    m_btnCheckMail = MakeButton(QStringLiteral("Check &New Mail"), Id::CheckMail, false, this);
-    m_btnResetCounter =
-        MakeButton(QStringLiteral("&Reset Current Counter"), Id::ResetCounter, false, this);
-    m_btnRunMailClient =
-        MakeButton(QStringLiteral("Run &Mail Client"), Id::RunMailClient, true, this);
-    auto* quit = MakeButton(QStringLiteral("&Quit"), Id::Quit, true, this);
-    auto* help = MakeButton(QStringLiteral("&Help"), Id::Help, true, this);
-    m_btnResetAll = MakeButton(QStringLiteral("Reset &All Counters"), Id::ResetAll, false, this);
+    m_btnCheckMail = MakeButton(tr("Check &New Mail"), Id::CheckMail, false, this);
+    m_btnResetCounter = MakeButton(tr("&Reset Current Counter"), Id::ResetCounter, false, this);
+    m_btnRunMailClient = MakeButton(tr("Run &Mail Client"), Id::RunMailClient, true, this);
+    auto* quit = MakeButton(tr("&Quit"), Id::Quit, true, this);
+    auto* help = MakeButton(tr("&Help", "button"), Id::Help, true, this);
+    m_btnResetAll = MakeButton(tr("Reset &All Counters"), Id::ResetAll, false, this);
 
     m_lblUnread = MakeCounter(this);
     m_lblTotal = MakeCounter(this);
     m_lblDeleted = MakeCounter(this);
-    auto* status = new QGroupBox(QStringLiteral("Message Status"), this);
+    auto* status = new QGroupBox(tr("Message Status"), this);
     auto* counters = new QGridLayout(status);
-    counters->addWidget(new QLabel(QStringLiteral("Unread Messages"), status), 0, 0);
+    counters->addWidget(new QLabel(tr("Unread Messages"), status), 0, 0);
     counters->addWidget(m_lblUnread, 0, 1);
-    counters->addWidget(new QLabel(QStringLiteral("Total Messages"), status), 1, 0);
+    counters->addWidget(new QLabel(tr("Total Messages"), status), 1, 0);
     counters->addWidget(m_lblTotal, 1, 1);
-    counters->addWidget(new QLabel(QStringLiteral("Deleted Messages"), status), 2, 0);
+    counters->addWidget(new QLabel(tr("Deleted Messages"), status), 2, 0);
     counters->addWidget(m_lblDeleted, 2, 1);
 
     m_cbConfig = new CDropDownComboBox(this);
     m_cbConfig->setMinimumContentsLength(18);
-    auto* configLabel = new QLabel(QStringLiteral("Configuration:"), this);
-    configLabel->setBuddy(m_cbConfig);
+    auto* configLabel = new QLabel(tr("Configuration:"), this);
+    SetLabel(configLabel, m_cbConfig);
 
     auto* left = new QVBoxLayout;
     left->addWidget(configLabel);
@@ -133,30 +133,30 @@ void CNotifierDlg::BuildControls() {
 void CNotifierDlg::BuildMenus() {
     m_trayMenu = new QMenu(this);
     m_pTrayPopup = m_trayMenu;
-    AddItem(m_pTrayPopup, QStringLiteral("&Open"), Id::TrayOpen);
-    AddItem(m_pTrayPopup, QStringLiteral("O&ptions"), Id::TrayOptions);
-    AddItem(m_pTrayPopup, QStringLiteral("&About"), Id::TrayAbout);
+    AddItem(m_pTrayPopup, tr("&Open"), Id::TrayOpen);
+    AddItem(m_pTrayPopup, tr("O&ptions"), Id::TrayOptions);
+    AddItem(m_pTrayPopup, tr("&About"), Id::TrayAbout);
     m_pTrayPopup->addSeparator();
-    AddItem(m_pTrayPopup, QStringLiteral("&Check New Mail"), Id::TrayCheckMail);
-    AddItem(m_pTrayPopup, QStringLiteral("&Reset Counter"), Id::TrayResetCounter);
-    AddItem(m_pTrayPopup, QStringLiteral("Re&set All Counters"), Id::TrayResetAll);
+    AddItem(m_pTrayPopup, tr("&Check New Mail"), Id::TrayCheckMail);
+    AddItem(m_pTrayPopup, tr("&Reset Counter"), Id::TrayResetCounter);
+    AddItem(m_pTrayPopup, tr("Re&set All Counters"), Id::TrayResetAll);
     m_pTrayPopup->addSeparator();
-    AddItem(m_pTrayPopup, QStringLiteral("Run &Mail Client"), Id::RunMailClient);
+    AddItem(m_pTrayPopup, tr("Run &Mail Client"), Id::RunMailClient);
     m_pTrayPopup->addSeparator();
     AddMuteItems();
     m_pTrayPopup->addSeparator();
-    AddItem(m_pTrayPopup, QStringLiteral("&Exit"), Id::Exit);
+    AddItem(m_pTrayPopup, tr("&Exit"), Id::Exit);
 
     m_mainMenu = new QMenuBar(this);
-    QMenu* file = m_mainMenu->addMenu(QStringLiteral("&File"));
-    AddItem(file, QStringLiteral("&Exit\tAlt-F4"), Id::Exit);
-    QMenu* mail = m_mainMenu->addMenu(QStringLiteral("&Mail"));
-    AddItem(mail, QStringLiteral("Check For &New Mail"), Id::CheckMail);
-    AddItem(mail, QStringLiteral("Run &Mail Client"), Id::RunMailClient);
-    QMenu* view = m_mainMenu->addMenu(QStringLiteral("&View"));
-    AddItem(view, QStringLiteral("&Options..."), Id::Options);
-    QMenu* help = m_mainMenu->addMenu(QStringLiteral("&Help"));
-    AddItem(help, QStringLiteral("&About..."), Id::About);
+    QMenu* file = m_mainMenu->addMenu(tr("&File"));
+    AddItem(file, tr("&Exit\tAlt-F4"), Id::Exit);
+    QMenu* mail = m_mainMenu->addMenu(tr("&Mail"));
+    AddItem(mail, tr("Check For &New Mail"), Id::CheckMail);
+    AddItem(mail, tr("Run &Mail Client"), Id::RunMailClient);
+    QMenu* view = m_mainMenu->addMenu(tr("&View"));
+    AddItem(view, tr("&Options..."), Id::Options);
+    QMenu* help = m_mainMenu->addMenu(tr("&Help", "menu"));
+    AddItem(help, tr("&About..."), Id::About);
     layout()->setMenuBar(m_mainMenu);
     ConnectCommands();
 }
@@ -202,10 +202,10 @@ void CNotifierDlg::OnInitDialog() {
     ShowTip(m_hNoMailIcon);
     if (IsDemo()) {
         setWindowTitle(windowTitle() + StateNote());
-        m_tasks.Start(OfferOwnMailbox(QStringLiteral(
-            "Kerbo is showing its demo: a private mail server on this computer "
-            "that receives a message every 30 seconds.\n\nAdd your own mailbox "
-            "now? You can also do it later with Options in the View or tray menu.")));
+        m_tasks.Start(OfferOwnMailbox(
+            tr("Kerbo is showing its demo: a private mail server on this computer "
+               "that receives a message every 30 seconds.\n\nAdd your own mailbox "
+               "now? You can also do it later with Options in the View or tray menu.")));
     } else if (m_bOfferFirstMailbox) {
         m_tasks.Start(
             OfferOwnMailbox(tr("Kerbo watches no mailbox yet.\n\nAdd your own mailbox now? You "
@@ -233,9 +233,9 @@ void CNotifierDlg::OnInitDialog() {
 void CNotifierDlg::ReportDamagedSettings() {
     if (m_store.IsDamaged()) {
         m_tasks.Start(ShowMessageBox(this,
-                                     QStringLiteral("The settings file %1 could not be read. Kerbo "
-                                                    "runs without configurations and leaves the "
-                                                    "file as it is.")
+                                     tr("The settings file %1 could not be read. Kerbo "
+                                        "runs without configurations and leaves the "
+                                        "file as it is.")
                                          .arg(m_store.FileName()),
                                      QMessageBox::Warning));
         return;
@@ -297,9 +297,10 @@ void CNotifierDlg::ShowSelectedStatus() {
         return;
     }
     const CMailboxStatus& status = Status(slot);
-    SetDeletedText(QString::number(status.GetDeleted()));
-    SetTotalText(QString::number(status.GetTotal()));
-    SetUnreadText(QString::number(status.GetUnread()));
+    const QLocale locale;
+    SetDeletedText(locale.toString(status.GetDeleted()));
+    SetTotalText(locale.toString(status.GetTotal()));
+    SetUnreadText(locale.toString(status.GetUnread()));
 }
 
 void CNotifierDlg::SetTotalText(const QString& text) {

@@ -76,8 +76,8 @@ QCoro::Task<> CNotifierDlg::OnOptions() {
 
     const QMessageBox::StandardButton answer = co_await ShowMessageBox(
         this,
-        QStringLiteral("Connection information changed.\nChanges will not take effect until the "
-                       "program is restarted.\nExit now?"),
+        tr("Connection information changed.\nChanges will not take effect until the "
+           "program is restarted.\nExit now?"),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
     if (self && answer == QMessageBox::Yes)
         EndAfterCycle(-3);

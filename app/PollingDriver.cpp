@@ -54,21 +54,19 @@ void CNotifierDlg::WatchTable() {
     // What a slot does on its own shows in the title as the poll cycle's attempts do.
     connect(table, &CMailboxTable::connecting, this, [this](int slot) {
         m_titleBeforeAttempt[slot] = windowTitle();
-        setWindowTitle(QStringLiteral("Kerbo - ") + m_strConfigName +
-                       QStringLiteral(" - Connecting..."));
+        setWindowTitle(tr("Kerbo - %1 - Connecting...").arg(m_strConfigName));
     });
     connect(table, &CMailboxTable::connected, this,
-            [this] { setWindowTitle(QStringLiteral("Kerbo - Connected")); });
+            [this] { setWindowTitle(tr("Kerbo - Connected")); });
     connect(table, &CMailboxTable::quietAttemptFailed, this,
             [this](int slot) { setWindowTitle(m_titleBeforeAttempt[slot]); });
     connect(table, &CMailboxTable::loginStepStarted, this,
             [this] { m_titleBeforeLogin = windowTitle(); });
     connect(table, &CMailboxTable::loggingIn, this, [this] {
-        setWindowTitle(m_titleBeforeLogin + QStringLiteral(" - ") + m_strConfigName +
-                       QStringLiteral("- Logging In "));
+        setWindowTitle(m_titleBeforeLogin + tr(" - %1- Logging In ").arg(m_strConfigName));
     });
     connect(table, &CMailboxTable::loggedIn, this,
-            [this] { setWindowTitle(m_titleBeforeLogin + QStringLiteral(" - Logged In ")); });
+            [this] { setWindowTitle(m_titleBeforeLogin + tr(" - Logged In ")); });
     connect(table, &CMailboxTable::loginStepEnded, this,
             [this] { m_btnCheckMail->setEnabled(true); });
 }
@@ -93,8 +91,8 @@ void CNotifierDlg::TellConnectFailure(int slot, SessionError error, QString erro
         return;
     }
     const CMailConfig& config = Config(slot);
-    QString text = QStringLiteral("Unable to Connect to Host ") + config.Server +
-                   QStringLiteral(".\nPlease check server options.");
+    QString text =
+        tr("Unable to Connect to Host %1.\nPlease check server options.").arg(config.Server);
     // Say why a server that was reached is not used.
     if (error == SessionError::NoEncryptionOffered)
         text += QStringLiteral("\n\n") + errorText;

@@ -9,16 +9,15 @@
 #include <QPushButton>
 
 QCoro::Task<bool> CNotifierDlg::AskToSignInAgain(int slot, QString problem) {
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Kerbo"),
-        QStringLiteral("The sign-in of \"%1\" no longer works (%2).\nSign in again in your "
-                       "browser to go on watching this mailbox.")
-            .arg(Config(slot).Name(), problem),
-        QMessageBox::NoButton, this);
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Kerbo"),
+                        tr("The sign-in of \"%1\" no longer works (%2).\nSign in again in your "
+                           "browser to go on watching this mailbox.")
+                            .arg(Config(slot).Name(), problem),
+                        QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("signInBox"));
     box->setProperty("slot", slot);
-    const QPushButton* signIn =
-        box->addButton(QStringLiteral("&Sign In..."), QMessageBox::AcceptRole);
+    const QPushButton* signIn = box->addButton(tr("&Sign In..."), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Close);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -37,7 +36,6 @@ void CNotifierDlg::OpenSignInPage(const QUrl& url) {
 
 QCoro::Task<> CNotifierDlg::TellSignInFailed(int slot, QString error) {
     co_await ShowMessageBox(
-        this,
-        QStringLiteral("The sign-in of \"%1\" did not succeed: %2").arg(Config(slot).Name(), error),
+        this, tr("The sign-in of \"%1\" did not succeed: %2").arg(Config(slot).Name(), error),
         QMessageBox::Warning);
 }

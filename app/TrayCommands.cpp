@@ -60,10 +60,10 @@ void CNotifierDlg::changeEvent(QEvent* event) {
         hide();
     } else if (!std::exchange(m_bToldNoTray, true)) {
         m_tasks.Start(ShowMessageBox(this,
-                                     QStringLiteral("No system tray is available on this "
-                                                    "desktop, so Kerbo stays in the taskbar when "
-                                                    "minimised. Its tray icon appears as soon as "
-                                                    "a tray starts."),
+                                     tr("No system tray is available on this "
+                                        "desktop, so Kerbo stays in the taskbar when "
+                                        "minimised. Its tray icon appears as soon as "
+                                        "a tray starts."),
                                      QMessageBox::Information));
     }
 }

@@ -3,6 +3,7 @@
 #include "imap/Charsets.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 namespace {
 
@@ -240,7 +241,7 @@ MessageSummary Summarize(QByteArrayView header) {
     if (const std::optional<QByteArray> subject = FieldValue(header, "Subject"))
         summary.subject = DecodeText(*subject);
     if (summary.subject.isEmpty())
-        summary.subject = QStringLiteral("(no subject)");
+        summary.subject = QCoreApplication::translate("MailHeaders", "(no subject)");
     return summary;
 }
 

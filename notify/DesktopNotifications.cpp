@@ -120,7 +120,7 @@ void CDesktopNotifications::SendNotify(const QString& key, const NewMailNotice& 
         if (notice.offerMute)
             actions << MuteAction << tr("Mute for 1 hour");
         if (notice.offerMailClient)
-            actions << RunMailClientAction << QStringLiteral("Run Mail Client");
+            actions << RunMailClientAction << tr("Run Mail Client");
     }
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("kerbo")},
                             {QStringLiteral("category"), QStringLiteral("email.arrived")}};

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 CNewMailDlg::CNewMailDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Kerbo - New Mail"));
+    setWindowTitle(tr("Kerbo - New Mail"));
     // A caption without a system menu, so without a close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
@@ -18,7 +18,7 @@ CNewMailDlg::CNewMailDlg(QWidget* parent) : QDialog(parent) {
     m_message->setMinimumWidth(240);
 
     m_buttons = new QDialogButtonBox(this);
-    QPushButton* ok = m_buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = m_buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CNewMailDlg::OnOK);
 

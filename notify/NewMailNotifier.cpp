@@ -18,7 +18,7 @@ QStringList NewestMessageLines(const CNewMailArrival& arrival) {
         for (const MessageSummary& message : arrival.newest)
             lines << SenderAndSubject(message);
         if (arrival.moreNew > 0 && !lines.isEmpty())
-            lines << QStringLiteral("and %1 more").arg(arrival.moreNew);
+            lines << CNewMailNotifier::tr("and %n more", nullptr, arrival.moreNew);
     }
     for (const CFolderArrival& folder : arrival.inMoreFolders)
         lines << CNewMailNotifier::tr("%1: %2 new").arg(folder.folder).arg(folder.count);
@@ -264,9 +264,9 @@ void CNewMailNotifier::ShowNewMailWindow(const CNewMailArrival& arrival,
                                          const QStringList& folders) {
     const CMailConfig& config = arrival.config;
     // A line for each folder the mail arrived in.
-    QString text = QStringLiteral("New Mail on \nSERVER: ") + config.Server;
+    QString text = tr("New Mail on \nSERVER: %1").arg(config.Server);
     for (const QString& folder : folders)
-        text += QStringLiteral("\nMAILBOX: ") + folder;
+        text += tr("\nMAILBOX: %1").arg(folder);
     m_bMessageWindowShown = true;
     auto* window = new CNewMailDlg(m_window);
     m_newMailWindows.prepend(window);

@@ -5,17 +5,14 @@
 #include "notify/DesktopNotifications.h"
 #endif
 
-#include <QCoreApplication>
-
 CNotifications::~CNotifications() = default;
 
 QString NotificationBody(const NewMailNotice& notice, bool markup) {
-    QStringList shown{QStringLiteral("Server: ") + notice.config.Server,
-                      QStringLiteral("Mailbox: ") + notice.config.MailBoxName,
-                      QStringLiteral("Unread: ") + QString::number(notice.unread)};
+    QStringList shown{CNotifications::tr("Server: %1").arg(notice.config.Server),
+                      CNotifications::tr("Mailbox: %1").arg(notice.config.MailBoxName),
+                      CNotifications::tr("Unread: %L1").arg(notice.unread)};
     if (notice.newCount > 1)
-        shown << QCoreApplication::translate("CNotifications", "%n new messages", nullptr,
-                                             notice.newCount);
+        shown << CNotifications::tr("%n new messages", nullptr, notice.newCount);
     shown += notice.lines;
     if (markup) {
         for (QString& line : shown)

@@ -125,6 +125,33 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     </message>
 </context>
 <context>
+    <name>CDemo</name>
+    <message>
+        <source>the demo IMAP server (Dovecot) did not start</source>
+        <translation>der IMAP-Server der Demo (Dovecot) ist nicht gestartet</translation>
+    </message>
+    <message>
+        <source>its mail server needs packages that are not installed: %1</source>
+        <translation>ihr Mailserver braucht Pakete, die nicht installiert sind: %1</translation>
+    </message>
+    <message>
+        <source>it needs the Dovecot mail server, which runs on Linux only</source>
+        <translation>sie braucht den Mailserver Dovecot, der nur unter Linux läuft</translation>
+    </message>
+    <message>
+        <source>no temporary directory could be made</source>
+        <translation>es konnte kein temporärer Ordner angelegt werden</translation>
+    </message>
+    <message>
+        <source>the demo files could not be written in %1</source>
+        <translation>die Dateien der Demo konnten nicht in %1 geschrieben werden</translation>
+    </message>
+    <message>
+        <source>the demo settings could not be written</source>
+        <translation>die Einstellungen der Demo konnten nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>CDesktop</name>
     <message>
         <source>Kerbo cannot play the sound file %1: this system plays WAV files and the types its media framework decodes, which this one&apos;s is not.</source>
@@ -156,6 +183,10 @@ Kerbo wird ohne jegliche Gewährleistung bereitgestellt.</translation>
     <message>
         <source>Mute for 1 hour</source>
         <translation>1 Stunde stummschalten</translation>
+    </message>
+    <message>
+        <source>Run Mail Client</source>
+        <translation>E-Mail-Programm starten</translation>
     </message>
 </context>
 <context>
@@ -773,6 +804,14 @@ Ihre Änderungen sind nicht gespeichert.</translation>
         <source>Mark as read</source>
         <translation>Als gelesen markieren</translation>
     </message>
+    <message>
+        <source>Kerbo - New Mail</source>
+        <translation>Kerbo - Neue E-Mails</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
 </context>
 <context>
     <name>CNewMailNotifier</name>
@@ -803,9 +842,57 @@ Ihre Änderungen sind nicht gespeichert.</translation>
         <source>The new mail of %1 was not marked as read: the server refused (%2).</source>
         <translation>Die neuen E-Mails von %1 wurden nicht als gelesen markiert: Der Server hat abgelehnt (%2).</translation>
     </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
     <message>
         <source>%1: %2 new</source>
         <translation>%1: %2 neu</translation>
+    </message>
+    <message>
+        <source>New Mail on 
+SERVER: %1</source>
+        <translation>Neue E-Mails auf
+SERVER: %1</translation>
+    </message>
+    <message>
+        <source>
+MAILBOX: %1</source>
+        <translation>
+POSTFACH: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CNotifications</name>
+    <message>
+        <source>Server: %1</source>
+        <translation>Server: %1</translation>
+    </message>
+    <message>
+        <source>Mailbox: %1</source>
+        <translation>Postfach: %1</translation>
+    </message>
+    <message>
+        <source>Unread: %L1</source>
+        <translation>Ungelesen: %L1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n new messages</source>
+        <translation>
+            <numerusform>%n neue Nachricht</numerusform>
+            <numerusform>%n neue Nachrichten</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CNotifierApp</name>
+    <message>
+        <source>The demo could not be started: %1.</source>
+        <translation>Die Demo konnte nicht gestartet werden: %1.</translation>
     </message>
 </context>
 <context>
@@ -821,6 +908,248 @@ Ihre Änderungen sind nicht gespeichert.</translation>
     <message>
         <source>&amp;Unmute</source>
         <translation>Stummschaltung a&amp;ufheben</translation>
+    </message>
+    <message>
+        <source>Kerbo - No New Mail</source>
+        <translation>Kerbo - Keine neuen E-Mails</translation>
+    </message>
+    <message>
+        <source>Kerbo - NO NEW Mail</source>
+        <translation>Kerbo - KEINE NEUEN E-Mails</translation>
+    </message>
+    <message>
+        <source>Kerbo = No New Mail</source>
+        <translation>Kerbo = Keine neuen E-Mails</translation>
+    </message>
+    <message>
+        <source>Kerbo - NEW Mail</source>
+        <translation>Kerbo - NEUE E-Mails</translation>
+    </message>
+    <message>
+        <source> Kerbo - NEW Mail</source>
+        <translation> Kerbo - NEUE E-Mails</translation>
+    </message>
+    <message>
+        <source> - unreachable: %1</source>
+        <translation> - nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source> (demo)</source>
+        <translation> (Demo)</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s keyring did not keep the key that protects Kerbo&apos;s passwords, so Kerbo keeps it in the file %1, which only you can read.</source>
+        <translation>Der Schlüsselbund der Arbeitsfläche hat den Schlüssel, der Kerbos Passwörter schützt, nicht behalten. Daher bewahrt Kerbo ihn in der Datei %1 auf, die nur Sie lesen können.</translation>
+    </message>
+    <message>
+        <source>Unable to sign in: %1</source>
+        <translation>Anmeldung nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>Unable to login: this server accepts no password on a connection without encryption.
+Choose STARTTLS or TLS for this configuration in the options.</source>
+        <translation>Anmeldung nicht möglich: Dieser Server nimmt auf einer unverschlüsselten Verbindung kein Passwort an.
+Wählen Sie in den Einstellungen STARTTLS oder TLS für diese Konfiguration.</translation>
+    </message>
+    <message>
+        <source>Unable to login.  Please check your user name and password.</source>
+        <translation>Anmeldung nicht möglich. Bitte prüfen Sie Benutzername und Passwort.</translation>
+    </message>
+    <message>
+        <source>Check &amp;New Mail</source>
+        <translation>Auf &amp;neue E-Mails prüfen</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Current Counter</source>
+        <translation>Aktuellen Zähler &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Run &amp;Mail Client</source>
+        <translation>E-&amp;Mail-Programm starten</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Reset &amp;All Counters</source>
+        <translation>A&amp;lle Zähler zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Message Status</source>
+        <translation>Nachrichtenstatus</translation>
+    </message>
+    <message>
+        <source>Unread Messages</source>
+        <translation>Ungelesene Nachrichten</translation>
+    </message>
+    <message>
+        <source>Total Messages</source>
+        <translation>Nachrichten insgesamt</translation>
+    </message>
+    <message>
+        <source>Deleted Messages</source>
+        <translation>Gelöschte Nachrichten</translation>
+    </message>
+    <message>
+        <source>Configuration:</source>
+        <translation>Konfiguration:</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>O&amp;ptions</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;Über</translation>
+    </message>
+    <message>
+        <source>&amp;Check New Mail</source>
+        <translation>Auf neue E-Mails &amp;prüfen</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Counter</source>
+        <translation>Zähler &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Re&amp;set All Counters</source>
+        <translation>&amp;Alle Zähler zurücksetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Exit	Alt-F4</source>
+        <translation>&amp;Beenden	Alt+F4</translation>
+    </message>
+    <message>
+        <source>&amp;Mail</source>
+        <translation>&amp;E-Mail</translation>
+    </message>
+    <message>
+        <source>Check For &amp;New Mail</source>
+        <translation>Auf &amp;neue E-Mails prüfen</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Einstellungen...</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>&amp;Über...</translation>
+    </message>
+    <message>
+        <source>Kerbo is showing its demo: a private mail server on this computer that receives a message every 30 seconds.
+
+Add your own mailbox now? You can also do it later with Options in the View or tray menu.</source>
+        <translation>Kerbo zeigt seine Demo: einen privaten Mailserver auf diesem Rechner, der alle 30 Sekunden eine Nachricht erhält.
+
+Jetzt Ihr eigenes Postfach hinzufügen? Sie können das auch später mit „Einstellungen“ im Menü „Ansicht“ oder im Menü des Kerbo-Symbols tun.</translation>
+    </message>
+    <message>
+        <source>Kerbo watches no mailbox yet.
+
+Add your own mailbox now? You can also do it later with Options in the View or tray menu.</source>
+        <translation>Kerbo überwacht noch kein Postfach.
+
+Jetzt Ihr eigenes Postfach hinzufügen? Sie können das auch später mit „Einstellungen“ im Menü „Ansicht“ oder im Menü des Kerbo-Symbols tun.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be read. Kerbo runs without configurations and leaves the file as it is.</source>
+        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden. Kerbo läuft ohne Konfigurationen und lässt die Datei unverändert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;, line %2: %3</source>
+        <translation>„%1“, Zeile %2: %3</translation>
+    </message>
+    <message>
+        <source>The settings file %1 has a damaged line in these configurations:
+%2
+Kerbo watches the others, and leaves these in the file as they are until you save them in Options.</source>
+        <translation>Die Einstellungsdatei %1 hat in diesen Konfigurationen eine beschädigte Zeile:
+%2
+Kerbo überwacht die anderen und lässt diese unverändert in der Datei, bis Sie sie in den Einstellungen speichern.</translation>
+    </message>
+    <message>
+        <source>Connection information changed.
+Changes will not take effect until the program is restarted.
+Exit now?</source>
+        <translation>Die Verbindungsdaten wurden geändert.
+Die Änderungen werden erst nach einem Neustart des Programms wirksam.
+Jetzt beenden?</translation>
+    </message>
+    <message>
+        <source>Kerbo - %1 - Connecting...</source>
+        <translation>Kerbo - %1 - Verbindung wird hergestellt...</translation>
+    </message>
+    <message>
+        <source>Kerbo - Connected</source>
+        <translation>Kerbo - Verbunden</translation>
+    </message>
+    <message>
+        <source> - %1- Logging In </source>
+        <translation> - %1- Anmeldung </translation>
+    </message>
+    <message>
+        <source> - Logged In </source>
+        <translation> - Angemeldet </translation>
+    </message>
+    <message>
+        <source>Unable to Connect to Host %1.
+Please check server options.</source>
+        <translation>Keine Verbindung zum Server %1 möglich.
+Bitte prüfen Sie die Servereinstellungen.</translation>
+    </message>
+    <message>
+        <source>The sign-in of &quot;%1&quot; no longer works (%2).
+Sign in again in your browser to go on watching this mailbox.</source>
+        <translation>Die Anmeldung von „%1“ funktioniert nicht mehr (%2).
+Melden Sie sich im Browser erneut an, damit dieses Postfach weiter überwacht wird.</translation>
+    </message>
+    <message>
+        <source>&amp;Sign In...</source>
+        <translation>&amp;Anmelden...</translation>
+    </message>
+    <message>
+        <source>The sign-in of &quot;%1&quot; did not succeed: %2</source>
+        <translation>Die Anmeldung von „%1“ ist nicht gelungen: %2</translation>
+    </message>
+    <message>
+        <source>No system tray is available on this desktop, so Kerbo stays in the taskbar when minimised. Its tray icon appears as soon as a tray starts.</source>
+        <translation>Auf dieser Arbeitsfläche gibt es keinen Infobereich, daher bleibt Kerbo beim Minimieren in der Taskleiste. Sein Symbol erscheint, sobald ein Infobereich startet.</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <comment>button</comment>
+        <translation>H&amp;ilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <comment>menu</comment>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>New mail in %1</source>
+        <translation>Neue E-Mails in %1</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; is not on the server %2.
+Kerbo watches the other folders of this configuration, and this one again once it is back.</source>
+        <translation>Der Ordner „%1“ ist nicht auf dem Server %2.
+Kerbo überwacht die anderen Ordner dieser Konfiguration und diesen wieder, sobald er zurück ist.</translation>
     </message>
 </context>
 <context>
@@ -863,6 +1192,13 @@ Ihre Änderungen sind nicht gespeichert.</translation>
     <message>
         <source>The connection failed: %1</source>
         <translation>Die Verbindung ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MailHeaders</name>
+    <message>
+        <source>(no subject)</source>
+        <translation>(kein Betreff)</translation>
     </message>
 </context>
 <context>

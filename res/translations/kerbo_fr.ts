@@ -125,6 +125,33 @@ Kerbo est fourni sans aucune garantie.</translation>
     </message>
 </context>
 <context>
+    <name>CDemo</name>
+    <message>
+        <source>the demo IMAP server (Dovecot) did not start</source>
+        <translation>le serveur IMAP de la démo (Dovecot) n’a pas démarré</translation>
+    </message>
+    <message>
+        <source>its mail server needs packages that are not installed: %1</source>
+        <translation>son serveur de messagerie nécessite des paquets qui ne sont pas installés : %1</translation>
+    </message>
+    <message>
+        <source>it needs the Dovecot mail server, which runs on Linux only</source>
+        <translation>elle nécessite le serveur de messagerie Dovecot, qui ne fonctionne que sous Linux</translation>
+    </message>
+    <message>
+        <source>no temporary directory could be made</source>
+        <translation>aucun dossier temporaire n’a pu être créé</translation>
+    </message>
+    <message>
+        <source>the demo files could not be written in %1</source>
+        <translation>les fichiers de la démo n’ont pas pu être écrits dans %1</translation>
+    </message>
+    <message>
+        <source>the demo settings could not be written</source>
+        <translation>les paramètres de la démo n’ont pas pu être écrits</translation>
+    </message>
+</context>
+<context>
     <name>CDesktop</name>
     <message>
         <source>Kerbo cannot play the sound file %1: this system plays WAV files and the types its media framework decodes, which this one&apos;s is not.</source>
@@ -156,6 +183,10 @@ Kerbo est fourni sans aucune garantie.</translation>
     <message>
         <source>Mute for 1 hour</source>
         <translation>Sourdine pendant 1 heure</translation>
+    </message>
+    <message>
+        <source>Run Mail Client</source>
+        <translation>Lancer le client de messagerie</translation>
     </message>
 </context>
 <context>
@@ -773,6 +804,14 @@ Vos modifications ne sont pas enregistrées.</translation>
         <source>Mark as read</source>
         <translation>Marquer comme lu</translation>
     </message>
+    <message>
+        <source>Kerbo - New Mail</source>
+        <translation>Kerbo - Nouveau courrier</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
 </context>
 <context>
     <name>CNewMailNotifier</name>
@@ -803,9 +842,57 @@ Vos modifications ne sont pas enregistrées.</translation>
         <source>The new mail of %1 was not marked as read: the server refused (%2).</source>
         <translation>Les nouveaux messages de %1 n’ont pas été marqués comme lus : le serveur a refusé (%2).</translation>
     </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>et %n autre</numerusform>
+            <numerusform>et %n autres</numerusform>
+        </translation>
+    </message>
     <message>
         <source>%1: %2 new</source>
-        <translation>%1 : %2 nouveau(x)</translation>
+        <translation>%1 : %2 nouveaux</translation>
+    </message>
+    <message>
+        <source>New Mail on 
+SERVER: %1</source>
+        <translation>Nouveau courrier sur
+SERVEUR : %1</translation>
+    </message>
+    <message>
+        <source>
+MAILBOX: %1</source>
+        <translation>
+BOÎTE AUX LETTRES : %1</translation>
+    </message>
+</context>
+<context>
+    <name>CNotifications</name>
+    <message>
+        <source>Server: %1</source>
+        <translation>Serveur : %1</translation>
+    </message>
+    <message>
+        <source>Mailbox: %1</source>
+        <translation>Boîte aux lettres : %1</translation>
+    </message>
+    <message>
+        <source>Unread: %L1</source>
+        <translation>Non lus : %L1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n new messages</source>
+        <translation>
+            <numerusform>%n nouveau message</numerusform>
+            <numerusform>%n nouveaux messages</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CNotifierApp</name>
+    <message>
+        <source>The demo could not be started: %1.</source>
+        <translation>La démo n’a pas pu être démarrée : %1.</translation>
     </message>
 </context>
 <context>
@@ -821,6 +908,248 @@ Vos modifications ne sont pas enregistrées.</translation>
     <message>
         <source>&amp;Unmute</source>
         <translation>Rétablir les &amp;notifications</translation>
+    </message>
+    <message>
+        <source>Kerbo - No New Mail</source>
+        <translation>Kerbo - Aucun nouveau courrier</translation>
+    </message>
+    <message>
+        <source>Kerbo - NO NEW Mail</source>
+        <translation>Kerbo - AUCUN NOUVEAU courrier</translation>
+    </message>
+    <message>
+        <source>Kerbo = No New Mail</source>
+        <translation>Kerbo = Aucun nouveau courrier</translation>
+    </message>
+    <message>
+        <source>Kerbo - NEW Mail</source>
+        <translation>Kerbo - NOUVEAU courrier</translation>
+    </message>
+    <message>
+        <source> Kerbo - NEW Mail</source>
+        <translation> Kerbo - NOUVEAU courrier</translation>
+    </message>
+    <message>
+        <source> - unreachable: %1</source>
+        <translation> - injoignable : %1</translation>
+    </message>
+    <message>
+        <source> (demo)</source>
+        <translation> (démo)</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s keyring did not keep the key that protects Kerbo&apos;s passwords, so Kerbo keeps it in the file %1, which only you can read.</source>
+        <translation>Le trousseau de clés du bureau n’a pas conservé la clé qui protège les mots de passe de Kerbo : Kerbo la conserve donc dans le fichier %1, que vous seul pouvez lire.</translation>
+    </message>
+    <message>
+        <source>Unable to sign in: %1</source>
+        <translation>Impossible de se connecter : %1</translation>
+    </message>
+    <message>
+        <source>Unable to login: this server accepts no password on a connection without encryption.
+Choose STARTTLS or TLS for this configuration in the options.</source>
+        <translation>Impossible de s’identifier : ce serveur n’accepte pas de mot de passe sur une connexion non chiffrée.
+Choisissez STARTTLS ou TLS pour cette configuration dans les options.</translation>
+    </message>
+    <message>
+        <source>Unable to login.  Please check your user name and password.</source>
+        <translation>Impossible de s’identifier. Veuillez vérifier votre nom d’utilisateur et votre mot de passe.</translation>
+    </message>
+    <message>
+        <source>Check &amp;New Mail</source>
+        <translation>Vérifier les &amp;nouveaux messages</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Current Counter</source>
+        <translation>&amp;Réinitialiser le compteur actuel</translation>
+    </message>
+    <message>
+        <source>Run &amp;Mail Client</source>
+        <translation>Lancer le client de &amp;messagerie</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>Reset &amp;All Counters</source>
+        <translation>Réinitialiser &amp;tous les compteurs</translation>
+    </message>
+    <message>
+        <source>Message Status</source>
+        <translation>État des messages</translation>
+    </message>
+    <message>
+        <source>Unread Messages</source>
+        <translation>Messages non lus</translation>
+    </message>
+    <message>
+        <source>Total Messages</source>
+        <translation>Total des messages</translation>
+    </message>
+    <message>
+        <source>Deleted Messages</source>
+        <translation>Messages supprimés</translation>
+    </message>
+    <message>
+        <source>Configuration:</source>
+        <translation>Configuration :</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Ouvrir</translation>
+    </message>
+    <message>
+        <source>O&amp;ptions</source>
+        <translation>O&amp;ptions</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>À propo&amp;s</translation>
+    </message>
+    <message>
+        <source>&amp;Check New Mail</source>
+        <translation>&amp;Vérifier les nouveaux messages</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Counter</source>
+        <translation>&amp;Réinitialiser le compteur</translation>
+    </message>
+    <message>
+        <source>Re&amp;set All Counters</source>
+        <translation>Réinitialiser &amp;tous les compteurs</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>&amp;Exit	Alt-F4</source>
+        <translation>&amp;Quitter	Alt+F4</translation>
+    </message>
+    <message>
+        <source>&amp;Mail</source>
+        <translation>&amp;Courrier</translation>
+    </message>
+    <message>
+        <source>Check For &amp;New Mail</source>
+        <translation>Vérifier les &amp;nouveaux messages</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>Affic&amp;hage</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Options...</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>À &amp;propos...</translation>
+    </message>
+    <message>
+        <source>Kerbo is showing its demo: a private mail server on this computer that receives a message every 30 seconds.
+
+Add your own mailbox now? You can also do it later with Options in the View or tray menu.</source>
+        <translation>Kerbo montre sa démo : un serveur de messagerie privé sur cet ordinateur, qui reçoit un message toutes les 30 secondes.
+
+Ajouter votre propre boîte aux lettres maintenant ? Vous pouvez aussi le faire plus tard avec « Options » dans le menu « Affichage » ou dans le menu de l’icône de Kerbo.</translation>
+    </message>
+    <message>
+        <source>Kerbo watches no mailbox yet.
+
+Add your own mailbox now? You can also do it later with Options in the View or tray menu.</source>
+        <translation>Kerbo ne surveille encore aucune boîte aux lettres.
+
+Ajouter votre propre boîte aux lettres maintenant ? Vous pouvez aussi le faire plus tard avec « Options » dans le menu « Affichage » ou dans le menu de l’icône de Kerbo.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be read. Kerbo runs without configurations and leaves the file as it is.</source>
+        <translation>Le fichier de paramètres %1 n’a pas pu être lu. Kerbo fonctionne sans configuration et laisse le fichier tel quel.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;, line %2: %3</source>
+        <translation>« %1 », ligne %2 : %3</translation>
+    </message>
+    <message>
+        <source>The settings file %1 has a damaged line in these configurations:
+%2
+Kerbo watches the others, and leaves these in the file as they are until you save them in Options.</source>
+        <translation>Le fichier de paramètres %1 contient une ligne endommagée dans ces configurations :
+%2
+Kerbo surveille les autres et laisse celles-ci telles quelles dans le fichier jusqu’à ce que vous les enregistriez dans les options.</translation>
+    </message>
+    <message>
+        <source>Connection information changed.
+Changes will not take effect until the program is restarted.
+Exit now?</source>
+        <translation>Les informations de connexion ont changé.
+Les modifications ne prendront effet qu’au redémarrage du programme.
+Quitter maintenant ?</translation>
+    </message>
+    <message>
+        <source>Kerbo - %1 - Connecting...</source>
+        <translation>Kerbo - %1 - Connexion...</translation>
+    </message>
+    <message>
+        <source>Kerbo - Connected</source>
+        <translation>Kerbo - Connecté</translation>
+    </message>
+    <message>
+        <source> - %1- Logging In </source>
+        <translation> - %1- Identification </translation>
+    </message>
+    <message>
+        <source> - Logged In </source>
+        <translation> - Identifié </translation>
+    </message>
+    <message>
+        <source>Unable to Connect to Host %1.
+Please check server options.</source>
+        <translation>Impossible de se connecter à l’hôte %1.
+Veuillez vérifier les options du serveur.</translation>
+    </message>
+    <message>
+        <source>The sign-in of &quot;%1&quot; no longer works (%2).
+Sign in again in your browser to go on watching this mailbox.</source>
+        <translation>La connexion de « %1 » ne fonctionne plus (%2).
+Reconnectez-vous dans votre navigateur pour continuer à surveiller cette boîte aux lettres.</translation>
+    </message>
+    <message>
+        <source>&amp;Sign In...</source>
+        <translation>&amp;Se connecter...</translation>
+    </message>
+    <message>
+        <source>The sign-in of &quot;%1&quot; did not succeed: %2</source>
+        <translation>La connexion de « %1 » n’a pas abouti : %2</translation>
+    </message>
+    <message>
+        <source>No system tray is available on this desktop, so Kerbo stays in the taskbar when minimised. Its tray icon appears as soon as a tray starts.</source>
+        <translation>Aucune zone de notification n’est disponible sur ce bureau : Kerbo reste donc dans la barre des tâches quand il est réduit. Son icône apparaît dès qu’une zone de notification démarre.</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <comment>button</comment>
+        <translation>A&amp;ide</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <comment>menu</comment>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>New mail in %1</source>
+        <translation>Nouveau courrier dans %1</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; is not on the server %2.
+Kerbo watches the other folders of this configuration, and this one again once it is back.</source>
+        <translation>Le dossier « %1 » n’est pas sur le serveur %2.
+Kerbo surveille les autres dossiers de cette configuration, et celui-ci de nouveau dès qu’il est de retour.</translation>
     </message>
 </context>
 <context>
@@ -863,6 +1192,13 @@ Vos modifications ne sont pas enregistrées.</translation>
     <message>
         <source>The connection failed: %1</source>
         <translation>La connexion a échoué : %1</translation>
+    </message>
+</context>
+<context>
+    <name>MailHeaders</name>
+    <message>
+        <source>(no subject)</source>
+        <translation>(sans objet)</translation>
     </message>
 </context>
 <context>

@@ -95,10 +95,8 @@ void AddLanguageRows() {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("locale");
     for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
-        for (const char* scene : {"options: Configuration", "options: Server Information",
-                                  "options: Notification Options", "options: E-Mail Client",
-                                  "about", "certificate", "IMAP error", "message box"})
-            QTest::addRow("%s %s", locale, scene) << QString::fromLatin1(scene) << locale;
+        for (const QString& scene : Scenes::Names())
+            QTest::addRow("%s %s", locale, qPrintable(scene)) << scene << locale;
     }
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Scenes.h"
 #include "imap/SocketErrors.h"
+#include "notify/Notifications.h"
 #include "oauth/OAuthClient.h"
 #include "oauth/TokenCommand.h"
 #include "res/Translations.h"
@@ -13,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTranslator>
@@ -49,6 +52,16 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// The texts of the menu's items (a menu bar's: its menus' titles), separators left out.
+QString ItemTexts(const QWidget* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts.join('|');
+}
+
 bool Marked(const QString& text) {
     return text.isEmpty() || (text.contains(u'\u27e6') && text.contains(u'\u27e7'));
 }
@@ -81,6 +94,12 @@ QStringList ReadableTexts(QWidget* window) {
             add(widget, "group", group->title());
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             add(widget, "placeholder", edit->placeholderText());
+        if (qobject_cast<QMenu*>(widget) || qobject_cast<QMenuBar*>(widget)) {
+            for (const QAction* action : widget->actions()) {
+                if (!action->isSeparator())
+                    add(widget, "menu item", action->text());
+            }
+        }
         if (auto* bar = qobject_cast<QTabBar*>(widget)) {
             for (int i = 0; i < bar->count(); ++i)
                 add(widget, "tab", bar->tabText(i));
@@ -154,6 +173,139 @@ private slots:
         QWidget* aboutBox = stage.Open("about");
         QCOMPARE(aboutBox->windowTitle(), about);
         QCOMPARE(LabelText(aboutBox, "memory"), memory);
+    }
+
+    // The main window after a check that found new mail, its menus and the tray menu speak the
+    // locale's language, the counts are written as the locale writes numbers, and the first
+    // start's question asks in it.
+    void mainWindowInOtherLanguages_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("menus");
+        QTest::addColumn<QString>("trayMenu");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("German")
+            << "de_DE"
+            << "Kerbo - NEUE E-Mails"
+            << " Kerbo - NEUE E-Mails"
+            << "A&lle Zähler zurücksetzen|Aktuellen Zähler &zurücksetzen|Auf &neue E-Mails "
+               "prüfen|E-&Mail-Programm starten|H&ilfe|&Beenden"
+            << "&Datei|&E-Mail|&Ansicht|&Hilfe"
+            << "Ö&ffnen|&Einstellungen|&Über|Auf neue E-Mails &prüfen|Zähler &zurücksetzen|&Alle "
+               "Zähler zurücksetzen|E-&Mail-Programm starten|&Beenden"
+            << "Kerbo überwacht noch kein Postfach.";
+        QTest::newRow("French")
+            << "fr_FR"
+            << "Kerbo - NOUVEAU courrier"
+            << " Kerbo - NOUVEAU courrier"
+            << "A&ide|Lancer le client de &messagerie|Réinitialiser &tous les "
+               "compteurs|Vérifier les &nouveaux messages|&Quitter|&Réinitialiser le compteur "
+               "actuel"
+            << "&Fichier|&Courrier|Affic&hage|&Aide"
+            << "&Ouvrir|O&ptions|À propo&s|&Vérifier les nouveaux messages|&Réinitialiser le "
+               "compteur|Réinitialiser &tous les compteurs|Lancer le client de &messagerie|&Quitter"
+            << "Kerbo ne surveille encore aucune boîte aux lettres.";
+    }
+    void mainWindowInOtherLanguages() {
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        QFETCH(QString, tip);
+        QFETCH(QString, buttons);
+        QFETCH(QString, menus);
+        QFETCH(QString, trayMenu);
+        QFETCH(QString, question);
+        InstallTranslations(QLocale(locale));
+        {
+            Scenes::Stage stage;
+            auto* window = static_cast<CNotifierDlg*>(stage.Open("main window"));
+            QCOMPARE(window->windowTitle(), title);
+            QCOMPARE(window->Tray().Tip(), tip);
+            QStringList captions;
+            for (const QPushButton* button : window->findChildren<QPushButton*>())
+                captions << button->text();
+            QStringList expected = buttons.split('|');
+            captions.sort();
+            expected.sort();
+            QCOMPARE(captions, expected);
+            QCOMPARE(ItemTexts(window->MainMenu()), menus);
+            QCOMPARE(ItemTexts(window->TrayPopup()), trayMenu);
+            QCOMPARE(window->ShownCounters(), (QStringList{"5", "12", "1"}));
+        }
+        Scenes::Stage stage;
+        auto* box = static_cast<QMessageBox*>(stage.Open("first-start question"));
+        QCOMPARE(box->text().section('\n', 0, 0), question);
+    }
+
+    // The new-mail window and the desktop's notification tell of new mail in the locale's
+    // language, with the number of new messages in its plural forms.
+    void newMailInOtherLanguages_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("notification");
+        QTest::newRow("German") << "de_DE"
+                                << "Kerbo - Neue E-Mails"
+                                << "Neue E-Mails auf\nSERVER: 127.0.0.1\nPOSTFACH: INBOX"
+                                << "Server: 127.0.0.1\nPostfach: INBOX\nUngelesen: 1.234\n"
+                                   "2 neue Nachrichten\nAnn: Hello\nund 1 weitere";
+        QTest::newRow("French")
+            << "fr_FR"
+            << "Kerbo - Nouveau courrier"
+            << "Nouveau courrier sur\nSERVEUR : 127.0.0.1\nBOÎTE AUX LETTRES : INBOX"
+            << "Serveur : 127.0.0.1\nBoîte aux lettres : INBOX\nNon lus : 1\u202f234\n"
+               "2 nouveaux messages\nAnn: Hello\net 1 autre";
+    }
+    void newMailInOtherLanguages() {
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, notification);
+        InstallTranslations(QLocale(locale));
+        Scenes::Stage stage;
+        auto* window = static_cast<CNewMailDlg*>(stage.Open("new-mail window"));
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(window->ShownMessage(), message);
+        QCOMPARE(window->findChild<QPushButton*>()->text(), "&OK");
+
+        NewMailNotice notice;
+        notice.config.Server = "127.0.0.1";
+        notice.config.MailBoxName = "INBOX";
+        notice.unread = 1234;
+        notice.newCount = 2;
+        notice.lines = {"Ann: Hello", CNewMailNotifier::tr("and %n more", nullptr, 1)};
+        QCOMPARE(NotificationBody(notice, false), notification);
+    }
+
+    // Counts are written as the locale groups digits (none under C).
+    void countsAsTheLocaleWritesThem_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C") << "C"
+                           << "12345";
+        QTest::newRow("en_US") << "en_US"
+                               << "12,345";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "12.345";
+        QTest::newRow("fr_FR") << "fr_FR" << QString("12\u202f345");
+    }
+    void countsAsTheLocaleWritesThem() {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        InstallTranslations(QLocale(locale));
+        KerboFixture kerbo;
+        ScriptedImapServer server;
+        QByteArray unseen;
+        for (int n = 1; n <= 12345; ++n)
+            unseen += (n > 1 ? " " : "") + QByteArray::number(n);
+        Dialogue::Session(server, {12345, "", "", unseen});
+        TestConfig work(QStringLiteral("Work"), server.Port());
+        work.useIdle = 0;
+        kerbo.AddConfig(work);
+        CNotifierDlg& window = kerbo.Open();
+        QVERIFY(kerbo.WaitForPoll());
+        QCOMPARE(window.ShownCounters(), (QStringList{shown, shown, "0"}));
     }
 
     // A refused field tells the user in the sheet's language, naming the field in it.
@@ -249,6 +401,17 @@ private slots:
         QCOMPARE(about->windowTitle(), "About Kerbo");
         QCOMPARE(LabelText(about, "version"), "Kerbo Version " KERBO_VERSION);
         QCOMPARE(LabelText(about, "memory"), locale == "C" ? "67108864 KB" : "67,108,864 KB");
+
+        auto* message = static_cast<CNewMailDlg*>(stage.Open("new-mail window"));
+        QCOMPARE(message->windowTitle(), "Kerbo - New Mail");
+        QCOMPARE(message->ShownMessage(), "New Mail on \nSERVER: 127.0.0.1\nMAILBOX: INBOX");
+        auto* window = static_cast<CNotifierDlg*>(message->parentWidget());
+        QCOMPARE(window->windowTitle(), "Kerbo - NEW Mail");
+        QCOMPARE(window->Tray().Tip(), " Kerbo - NEW Mail");
+        QCOMPARE(ItemTexts(window->MainMenu()), "&File|&Mail|&View|&Help");
+        QCOMPARE(ItemTexts(window->TrayPopup()),
+                 "&Open|O&ptions|&About|&Check New Mail|&Reset Counter|Re&set All Counters|Run "
+                 "&Mail Client|&Exit");
     }
 
     // Every text a window shows went through a translation.
