@@ -12,6 +12,8 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +23,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,11 +36,25 @@ QPushButton* MakeButton(const QString& caption, int id, bool enabled, QWidget* p
     return button;
 }
 
-QLabel* MakeCounter(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(60);
-    return label;
+// A counter is a read-only field that looks like the plain figure it shows: Tab reaches it, and
+// a screen reader speaks it with its label ("Unread Messages", 5).
+QLineEdit* MakeCounter(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(true);
+    field->setFrame(false);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setMinimumWidth(60);
+    QPalette palette = field->palette();
+    palette.setBrush(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+    return field;
+}
+
+// Screen readers announce the main window as the program's window, not as a dialog it opened.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("CNotifierDlg") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
@@ -52,6 +69,7 @@ CNotifierDlg::CNotifierDlg(const QString& configName, CSettingsStore& store, QWi
     : QDialog(parent), m_strConfigName(configName), m_notifier(this, &m_tray), m_store(store),
       m_table(store, *this) {
     m_notifier.SetMailboxTable(&m_table);
+    QAccessible::installFactory(MainWindowAccessible); // once: Qt keeps no factory twice
     setWindowTitle(QStringLiteral("Kerbo"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -79,29 +97,34 @@ CNotifierDlg::~CNotifierDlg() {
 }
 
 void CNotifierDlg::BuildControls() {
+    auto* status = new QGroupBox(tr("Message Status"), this);
+    auto* counters = new QGridLayout(status);
+    const auto addCounter = [&](const QString& caption) {
+        auto* label = new QLabel(caption, status);
+        QLineEdit* counter = MakeCounter(status);
+        SetLabel(label, counter);
+        const int row = counters->rowCount();
+        counters->addWidget(label, row, 0);
+        counters->addWidget(counter, row, 1);
+        return counter;
+    };
+    m_lblUnread = addCounter(tr("Unread Messages"));
+    m_lblTotal = addCounter(tr("Total Messages"));
+    m_lblDeleted = addCounter(tr("Deleted Messages"));
+
+    m_cbConfig = new CDropDownComboBox(this);
+    m_cbConfig->setMinimumContentsLength(18);
+    auto* configLabel = new QLabel(tr("Configuration:"), this);
+    SetLabel(configLabel, m_cbConfig);
+
+    // Made after the left column's controls: the window's first control, the one in focus
+    // when it opens, is the configuration box.
     m_btnCheckMail = MakeButton(tr("Check &New Mail"), Id::CheckMail, false, this);
     m_btnResetCounter = MakeButton(tr("&Reset Current Counter"), Id::ResetCounter, false, this);
     m_btnRunMailClient = MakeButton(tr("Run &Mail Client"), Id::RunMailClient, true, this);
     auto* quit = MakeButton(tr("&Quit"), Id::Quit, true, this);
     auto* help = MakeButton(tr("&Help", "button"), Id::Help, true, this);
     m_btnResetAll = MakeButton(tr("Reset &All Counters"), Id::ResetAll, false, this);
-
-    m_lblUnread = MakeCounter(this);
-    m_lblTotal = MakeCounter(this);
-    m_lblDeleted = MakeCounter(this);
-    auto* status = new QGroupBox(tr("Message Status"), this);
-    auto* counters = new QGridLayout(status);
-    counters->addWidget(new QLabel(tr("Unread Messages"), status), 0, 0);
-    counters->addWidget(m_lblUnread, 0, 1);
-    counters->addWidget(new QLabel(tr("Total Messages"), status), 1, 0);
-    counters->addWidget(m_lblTotal, 1, 1);
-    counters->addWidget(new QLabel(tr("Deleted Messages"), status), 2, 0);
-    counters->addWidget(m_lblDeleted, 2, 1);
-
-    m_cbConfig = new CDropDownComboBox(this);
-    m_cbConfig->setMinimumContentsLength(18);
-    auto* configLabel = new QLabel(tr("Configuration:"), this);
-    SetLabel(configLabel, m_cbConfig);
 
     auto* left = new QVBoxLayout;
     left->addWidget(configLabel);
@@ -122,6 +145,13 @@ void CNotifierDlg::BuildControls() {
     auto* columns = new QHBoxLayout(this);
     columns->addLayout(left, 1);
     columns->addLayout(right);
+
+    // Tab goes as the window reads: the left column from the top, then the right.
+    const QList<QWidget*> readingOrder = {
+        m_cbConfig,        m_lblUnread,   m_lblTotal,         m_lblDeleted, m_btnCheckMail,
+        m_btnResetCounter, m_btnResetAll, m_btnRunMailClient, quit,         help};
+    for (qsizetype i = 1; i < readingOrder.size(); ++i)
+        setTabOrder(readingOrder[i - 1], readingOrder[i]);
 
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cbConfig, &CDropDownComboBox::dropDown, this, &CNotifierDlg::RefillConfigCombo);

@@ -18,7 +18,7 @@
 class CDropDownComboBox;
 class CSettingsStore;
 class QAction;
-class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -215,9 +215,9 @@ private:
 
     CSettingsStore& m_store;
     CSettingsStore* m_pOwnStore = nullptr; // the user's own settings while the demo runs
-    QLabel* m_lblUnread = nullptr;
-    QLabel* m_lblTotal = nullptr;
-    QLabel* m_lblDeleted = nullptr;
+    QLineEdit* m_lblUnread = nullptr;
+    QLineEdit* m_lblTotal = nullptr;
+    QLineEdit* m_lblDeleted = nullptr;
     QTimer m_flashTimer;
     bool m_bInitialized = false;
 

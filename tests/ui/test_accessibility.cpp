@@ -11,13 +11,16 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 
 namespace {
-const QList<QAccessible::Role> Controls = {
-    QAccessible::PushButton, QAccessible::CheckBox,     QAccessible::RadioButton,
-    QAccessible::ComboBox,   QAccessible::EditableText, QAccessible::SpinBox,
-    QAccessible::PageTab,    QAccessible::Slider,       QAccessible::ButtonDropDown};
+const QList<QAccessible::Role> Controls = {QAccessible::PushButton,     QAccessible::CheckBox,
+                                           QAccessible::RadioButton,    QAccessible::ComboBox,
+                                           QAccessible::EditableText,   QAccessible::SpinBox,
+                                           QAccessible::PageTab,        QAccessible::Slider,
+                                           QAccessible::ButtonDropDown, QAccessible::MenuItem};
 
 QStringList GroupTitlesAround(QObject* object) {
     QStringList titles;
@@ -80,7 +83,15 @@ QStringList MnemonicClashes(QWidget* window) {
         else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
             for (int i = 0; i < bar->count(); ++i)
                 add(bar->tabText(i));
+        } else if (qobject_cast<QMenuBar*>(widget)) {
+            for (const QAction* menu : widget->actions())
+                add(menu->text());
         }
+    }
+    // A menu of its own: its items' keys.
+    if (qobject_cast<QMenu*>(window)) {
+        for (const QAction* item : window->actions())
+            add(item->text());
     }
     QStringList clashes;
     for (const QChar key : carriers.uniqueKeys()) {
@@ -100,6 +111,18 @@ void AddLanguageRows() {
     }
 }
 } // namespace
+
+// The widget that has the focus after Tab was pressed so many times from the window's first
+// control (the one the first Tab from the window itself reaches).
+QWidget* FocusedAfterTabs(QWidget* window, int tabs) {
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qFatal("the window did not become active");
+    window->setFocus();
+    for (int i = 0; i <= tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget();
+}
 
 class TestAccessibility : public QObject {
     Q_OBJECT
@@ -136,6 +159,65 @@ private slots:
         }
     }
 
+    // The main window is announced as a window; each counter is a read-only field that Tab
+    // reaches, named by its label and tied to it, with the count as its value; Tab goes down
+    // the left column, then down the right.
+    void mainWindowAsAScreenReaderMeetsIt_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("tabOrder");
+        QTest::newRow("en_US") << "en_US"
+                               << QStringList{"Configuration:",
+                                              "Unread Messages",
+                                              "Total Messages",
+                                              "Deleted Messages",
+                                              "Check New Mail",
+                                              "Reset Current Counter",
+                                              "Reset All Counters",
+                                              "Quit",
+                                              "Help"};
+        QTest::newRow("de_DE") << "de_DE"
+                               << QStringList{"Konfiguration:",
+                                              "Ungelesene Nachrichten",
+                                              "Nachrichten insgesamt",
+                                              "Gelöschte Nachrichten",
+                                              "Auf neue E-Mails prüfen",
+                                              "Aktuellen Zähler zurücksetzen",
+                                              "Alle Zähler zurücksetzen",
+                                              "Beenden",
+                                              "Hilfe"};
+    }
+    void mainWindowAsAScreenReaderMeetsIt() {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, tabOrder);
+        InstallTranslations(QLocale(locale));
+        Scenes::Stage stage;
+        QWidget* window = stage.Open("main window");
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
+
+        const QStringList counts = {"5", "12", "1"};
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            QWidget* field = FocusedAfterTabs(window, int(i) + 1);
+            QAccessibleInterface* counter = QAccessible::queryAccessibleInterface(field);
+            QCOMPARE(counter->role(), QAccessible::EditableText);
+            QVERIFY(counter->state().readOnly && counter->state().focusable);
+            QCOMPARE(counter->text(QAccessible::Name), tabOrder[i + 1]);
+            QCOMPARE(counter->text(QAccessible::Value), counts[i]);
+            QStringList labels; // its own label, and the group's title
+            for (const auto& [label, relation] : counter->relations(QAccessible::Label))
+                labels << label->text(QAccessible::Name);
+            QVERIFY2(labels.contains(tabOrder[i + 1]), qPrintable(labels.join(", ")));
+        }
+
+        QStringList visited;
+        for (int tabs = 0; tabs < tabOrder.size(); ++tabs) {
+            QWidget* focused = FocusedAfterTabs(window, tabs);
+            visited << QAccessible::queryAccessibleInterface(focused)
+                           ->text(QAccessible::Name)
+                           .remove(u'&');
+        }
+        QCOMPARE(visited, tabOrder);
+    }
+
     void mnemonicsDiffer_data() { AddLanguageRows(); }
     void mnemonicsDiffer() {
         QFETCH(QString, scene);
@@ -146,6 +228,11 @@ private slots:
         QEXPECT_FAIL("en_US options: Notification Options",
                      "the design gives all three Browse buttons of the page the caption "
                      "\"&Browse...\"; the translations give each its own key",
+                     Continue);
+        QEXPECT_FAIL("en_US main window",
+                     "the design gives the Help button and the Help menu \"&Help\", and the "
+                     "button \"Run &Mail Client\" the key of the \"&Mail\" menu; the "
+                     "translations give each its own key",
                      Continue);
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     }

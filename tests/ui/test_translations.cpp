@@ -85,7 +85,7 @@ QStringList ReadableTexts(QWidget* window) {
         add(widget, "tip", widget->toolTip());
         if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy() != nullptr)
             add(widget, "label", label->text());
-        else if (label && label->textInteractionFlags() == Qt::NoTextInteraction)
+        else if (label && !(label->textInteractionFlags() & Qt::TextSelectableByMouse))
             add(widget, "text", label->text());
         if (auto* button = qobject_cast<QAbstractButton*>(widget);
             button && !button->text().isEmpty())
