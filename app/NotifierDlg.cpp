@@ -26,6 +26,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -230,23 +231,15 @@ void CNotifierDlg::OnInitDialog() {
     m_strTipLine = Strings::Load(Ids::ProgramName) + StateNote();
     m_tray.Add(m_hNoMailIcon, m_strTipLine);
     ShowTip(m_hNoMailIcon);
-    if (IsDemo()) {
+    if (IsDemo())
         setWindowTitle(windowTitle() + StateNote());
-        m_tasks.Start(OfferOwnMailbox(
-            tr("Kerbo is showing its demo: a private mail server on this computer "
-               "that receives a message every 30 seconds.\n\nAdd your own mailbox "
-               "now? You can also do it later with Options in the View or tray menu.")));
-    } else if (m_bOfferFirstMailbox) {
-        m_tasks.Start(
-            OfferOwnMailbox(tr("Kerbo watches no mailbox yet.\n\nAdd your own mailbox now? You "
-                               "can also do it later with Options in the View or tray menu.")));
-    }
     if (QAction* item = FindMenuItem(m_mainMenu, Id::RunMailClient))
         item->setEnabled(false);
     m_btnCheckMail->setEnabled(true);
     LoadConfigurations();
-    if (m_store.IsDamaged() || !m_store.DamagedConfigurations().isEmpty())
-        ReportDamagedSettings();
+    // The first questions are asked once the window is on screen and in its place: a box
+    // asked earlier opens beside it, and a window manager stacks the window over it.
+    QTimer::singleShot(0, this, &CNotifierDlg::AskFirstQuestions);
 
     if (!m_store.EnumConfigurations())
         return; // no Configurations key: neither polling nor flashing in this run
@@ -258,6 +251,21 @@ void CNotifierDlg::OnInitDialog() {
     // Once the window is up, the connections and logins of the first poll begin without a
     // word; the poll takes what they found when its time comes.
     m_table.StartOpening();
+}
+
+void CNotifierDlg::AskFirstQuestions() {
+    if (IsDemo()) {
+        m_tasks.Start(OfferOwnMailbox(
+            tr("Kerbo is showing its demo: a private mail server on this computer "
+               "that receives a message every 30 seconds.\n\nAdd your own mailbox "
+               "now? You can also do it later with Options in the View or tray menu.")));
+    } else if (m_bOfferFirstMailbox) {
+        m_tasks.Start(
+            OfferOwnMailbox(tr("Kerbo watches no mailbox yet.\n\nAdd your own mailbox now? You "
+                               "can also do it later with Options in the View or tray menu.")));
+    }
+    if (m_store.IsDamaged() || !m_store.DamagedConfigurations().isEmpty())
+        ReportDamagedSettings();
 }
 
 void CNotifierDlg::ReportDamagedSettings() {

@@ -185,6 +185,7 @@ private:
     void FillConfigCombo();
     // What the table read from the store reaches what the user sees.
     void ShowLoadedSettings();
+    void AskFirstQuestions(); // the first start's offer, damaged settings
     void ReportDamagedSettings();
     // Tells once where the password key is kept when the keyring did not take it.
     void ReportKeyFile();

@@ -5,6 +5,8 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 
+#include <QApplication>
+
 namespace {
 constexpr int BeepFrequency = 400;
 constexpr int BeepMilliseconds = 400;
@@ -275,7 +277,12 @@ void CNewMailNotifier::ShowNewMailWindow(const CNewMailArrival& arrival,
     window->SetAnnounced(arrival.announced);
     window->SetMessage(text);
     window->UpdateData(false);
+    // A question waiting for its answer keeps the focus: the window could not be used before.
+    const bool questionWaits = QApplication::activeModalWidget() != nullptr;
+    window->setAttribute(Qt::WA_ShowWithoutActivating, questionWaits);
     window->show();
+    if (questionWaits)
+        return;
     window->raise();
     window->activateWindow();
 }
