@@ -104,7 +104,8 @@ int CNotifierApp::InitInstance() {
                       "Kerbo's View or tray menu.");
             std::fflush(stdout);
         }
-        CNotifierDlg dialog(m_strConfigName, demoRuns ? demo->Store() : store);
+        CNotifierDlg dialog(m_bConfigGiven ? m_strConfigName : QString(),
+                            demoRuns ? demo->Store() : store);
         if (demoRuns)
             dialog.RunAsDemo(store);
         else if (!demo && !store.IsDamaged() && (!stored || stored->isEmpty()))

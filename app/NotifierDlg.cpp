@@ -360,6 +360,10 @@ QStringList CNotifierDlg::ShownCounters() const {
     return {m_lblUnread->text(), m_lblTotal->text(), m_lblDeleted->text()};
 }
 
+QString CNotifierDlg::TitleConfigName() const {
+    return m_strConfigName.isEmpty() ? m_cbConfig->SelectedText() : m_strConfigName;
+}
+
 void CNotifierDlg::ShowCounterTexts() {
     m_lblTotal->setText(m_strTotal);
     m_lblUnread->setText(m_strUnread);

@@ -33,6 +33,7 @@ class CNotifierDlg : public QDialog, private CMailboxTableUser {
 public:
     static constexpr int MaxSlots = CMailboxTable::MaxSlots;
 
+    // configName: the configuration the command line named, empty where it named none.
     CNotifierDlg(const QString& configName, CSettingsStore& store, QWidget* parent = nullptr);
     ~CNotifierDlg() override;
 
@@ -191,6 +192,8 @@ private:
     void ReportKeyFile();
     void UpdateRunMailClientAvailability();
     void ShowCounterTexts();
+    // The configuration the title names: the command line's, else the one the window shows.
+    QString TitleConfigName() const;
 
     QString m_strConfigName;
     QPushButton* m_btnResetAll = nullptr;

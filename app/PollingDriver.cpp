@@ -54,7 +54,7 @@ void CNotifierDlg::WatchTable() {
     // What a slot does on its own shows in the title as the poll cycle's attempts do.
     connect(table, &CMailboxTable::connecting, this, [this](int slot) {
         m_titleBeforeAttempt[slot] = windowTitle();
-        setWindowTitle(tr("Kerbo - %1 - Connecting...").arg(m_strConfigName));
+        setWindowTitle(tr("Kerbo - %1 - Connecting...").arg(TitleConfigName()));
     });
     connect(table, &CMailboxTable::connected, this,
             [this] { setWindowTitle(tr("Kerbo - Connected")); });
@@ -63,7 +63,7 @@ void CNotifierDlg::WatchTable() {
     connect(table, &CMailboxTable::loginStepStarted, this,
             [this] { m_titleBeforeLogin = windowTitle(); });
     connect(table, &CMailboxTable::loggingIn, this, [this] {
-        setWindowTitle(m_titleBeforeLogin + tr(" - %1- Logging In ").arg(m_strConfigName));
+        setWindowTitle(m_titleBeforeLogin + tr(" - %1- Logging In ").arg(TitleConfigName()));
     });
     connect(table, &CMailboxTable::loggedIn, this,
             [this] { setWindowTitle(m_titleBeforeLogin + tr(" - Logged In ")); });

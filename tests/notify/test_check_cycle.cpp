@@ -112,8 +112,8 @@ private slots:
         QVERIFY(k->WaitForPoll());
         VERIFY_SCRIPT(server);
 
-        QCOMPARE(k->titles, (QStringList{"Kerbo - Default - Connecting...", "Kerbo - Connected",
-                                         "Kerbo - Connected - Default- Logging In ",
+        QCOMPARE(k->titles, (QStringList{"Kerbo - Home - Connecting...", "Kerbo - Connected",
+                                         "Kerbo - Connected - Home- Logging In ",
                                          "Kerbo - Connected - Logged In ", "Kerbo - No New Mail",
                                          "Kerbo - NEW Mail"}));
         QCOMPARE(dlg.Tray().Tip(), QStringLiteral(" Kerbo - NEW Mail"));
@@ -532,11 +532,25 @@ private slots:
         QVERIFY(k->titles.isEmpty());
         QVERIFY(k->Poll());
         VERIFY_SCRIPT(server);
-        QCOMPARE(k->titles, (QStringList{"Kerbo - Default - Connecting...", "Kerbo - Connected",
-                                         "Kerbo - Connected - Default- Logging In ",
+        QCOMPARE(k->titles, (QStringList{"Kerbo - A - Connecting...", "Kerbo - Connected",
+                                         "Kerbo - Connected - A- Logging In ",
                                          "Kerbo - Connected - Logged In ", "Kerbo - No New Mail",
                                          "Kerbo - NO NEW Mail"}));
         QCOMPARE(dlg.Status(0).GetTotal(), 1);
+    }
+
+    // Without a configuration named on the command line the title names the one the window
+    // shows (above); a configuration named there names the title.
+    void titleNamesTheCommandLinesConfiguration() {
+        ScriptedImapServer server;
+        Dialogue::Session(server, {1, "", "", "1"});
+        k->AddConfig(TestConfig(QStringLiteral("A"), server.Port()));
+        k->Open(QStringLiteral("Work"));
+        QVERIFY(k->WaitForPoll());
+        VERIFY_SCRIPT(server);
+        QCOMPARE(k->titles.mid(0, 3),
+                 (QStringList{"Kerbo - Work - Connecting...", "Kerbo - Connected",
+                              "Kerbo - Connected - Work- Logging In "}));
     }
 
     // The configurations connect and log in at once: the second server is asked to log in
@@ -562,13 +576,13 @@ private slots:
         VERIFY_SCRIPT(first);
         VERIFY_SCRIPT(second);
         QCOMPARE(firstLoggedInAtSecondLogin, std::optional<bool>(false));
-        QCOMPARE(k->titles,
-                 (QStringList{"Kerbo - Default - Connecting...", "Kerbo - Connected",
-                              "Kerbo - Connected - Default- Logging In ",
-                              "Kerbo - Connected - Logged In ", "Kerbo - Default - Connecting...",
-                              "Kerbo - Connected", "Kerbo - Connected - Default- Logging In ",
-                              "Kerbo - Connected - Logged In ", "Kerbo - No New Mail",
-                              "Kerbo - NO NEW Mail"}));
+        QCOMPARE(
+            k->titles,
+            (QStringList{"Kerbo - A - Connecting...", "Kerbo - Connected",
+                         "Kerbo - Connected - A- Logging In ", "Kerbo - Connected - Logged In ",
+                         "Kerbo - A - Connecting...", "Kerbo - Connected",
+                         "Kerbo - Connected - A- Logging In ", "Kerbo - Connected - Logged In ",
+                         "Kerbo - No New Mail", "Kerbo - NO NEW Mail"}));
         QCOMPARE(dlg.Status(1).GetTotal(), 2);
     }
 
@@ -714,7 +728,7 @@ private slots:
         k->SetPort(QStringLiteral("Home"), replacement.Port());
         QVERIFY(k->Poll());
         VERIFY_SCRIPT(replacement);
-        QCOMPARE(k->titles.first(), QStringLiteral("Kerbo - Default - Connecting..."));
+        QCOMPARE(k->titles.first(), QStringLiteral("Kerbo - Home - Connecting..."));
         QVERIFY(dlg.Table().Slot(0).IsConnected());
         QCOMPARE(dlg.Status(0).GetTotal(), 5);
         QVERIFY(!dlg.AnyNewMail());

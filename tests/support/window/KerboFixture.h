@@ -117,8 +117,9 @@ public:
                                QStringLiteral("Port"), port);
     }
 
-    // Opens the main window; its first poll starts 100 ms later.
-    CNotifierDlg& Open(const QString& configName = QStringLiteral("Default")) {
+    // Opens the main window (configName: the one a command line names; none by default); its
+    // first poll starts 100 ms later.
+    CNotifierDlg& Open(const QString& configName = QString()) {
         dlg = std::make_unique<CNotifierDlg>(configName, watched ? *watched : *store);
         if (ownStore)
             dlg->RunAsDemo(*ownStore); // store holds the demo's settings
