@@ -2,6 +2,7 @@
 
 #include "notify/NotifyLogging.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -21,14 +22,18 @@ constexpr int ServerDefaultExpiry = -1;
 } // namespace
 
 QString NotificationIcon() {
-    for (const char* installed :
-         {"icons/hicolor/scalable/apps/kerbo.svg", "icons/hicolor/48x48/apps/kerbo.png"}) {
-        if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, QLatin1String(installed))
+    const QString name = QStringLiteral("kerbo-new-mail");
+    for (const char* themed : {"icons/hicolor/scalable/apps/kerbo-new-mail.svg",
+                               "icons/hicolor/48x48/apps/kerbo-new-mail.png"}) {
+        if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, QLatin1String(themed))
                  .isEmpty())
-            return QStringLiteral("kerbo");
+            return name;
     }
-    const QString buildTreeIcon = QStringLiteral(KERBO_SOURCE_ICON);
-    return QFileInfo::exists(buildTreeIcon) ? buildTreeIcon : QStringLiteral("kerbo");
+    // Installed where the desktop does not look for icons (a prefix of its own): the file.
+    const QFileInfo besideProgram(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/../share/icons/hicolor/scalable/apps/") + name +
+                                  QStringLiteral(".svg"));
+    return besideProgram.exists() ? besideProgram.canonicalFilePath() : name;
 }
 
 CDesktopNotifications::CDesktopNotifications(std::unique_ptr<CNotifications> fallback,

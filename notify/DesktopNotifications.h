@@ -11,8 +11,8 @@
 class QDBusConnection;
 class QDBusPendingCallWatcher;
 
-// The icon the notification names: the installed theme icon "kerbo", or the icon file of the
-// source tree where the program runs from its build tree.
+// The icon the notification names: the new-mail icon by its theme name "kerbo-new-mail", or
+// its installed file where the icon theme does not hold it.
 QString NotificationIcon();
 
 // Notifications through the desktop's notification service (org.freedesktop.Notifications on

@@ -29,6 +29,8 @@ while IFS= read -r file; do
     share/applications/kerbo.desktop) ;;
     share/metainfo/org.example.kerbo.metainfo.xml | share/man/man1/kerbo.1.gz) ;;
     share/icons/hicolor/*/apps/kerbo.png | share/icons/hicolor/scalable/apps/kerbo.svg) ;;
+    share/icons/hicolor/*/apps/kerbo-new-mail.png) ;;
+    share/icons/hicolor/scalable/apps/kerbo-new-mail.svg) ;;
     share/doc/kerbo/*.html | share/doc/kerbo/*.png | share/doc/kerbo/style.css) ;;
     share/doc/kerbo/copyright | share/doc/kerbo/changelog.gz) ;;
     share/kerbo/translations/kerbo_*.qm) ;;
@@ -78,8 +80,9 @@ for file in .config/Orvane/Kerbo.conf .local/share/Orvane/Kerbo/password.key \
 done
 
 icons=$prefix/share/icons/hicolor
-for size in 16 22 24 32 48 64 128 256; do
-    png=$icons/${size}x$size/apps/kerbo.png
+for png in "$icons"/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/kerbo{,-new-mail}.png; do
+    size=${png#"$icons"/}
+    size=${size%%x*}
     # A PNG's width and height are the big-endian words at bytes 16 and 20.
     actual=$(python3 -c 'import struct, sys
 data = open(sys.argv[1], "rb").read(24)
@@ -87,7 +90,9 @@ assert data[:8] == b"\x89PNG\r\n\x1a\n"
 print("%dx%d" % struct.unpack(">II", data[16:24]))' "$png" 2>/dev/null) || actual="no PNG"
     [[ $actual == "${size}x$size" ]] || fail "$png is $actual, not ${size}x$size"
 done
-grep -q '<svg' "$icons/scalable/apps/kerbo.svg" || fail "the scalable icon is no SVG"
+for svg in kerbo kerbo-new-mail; do
+    grep -q '<svg' "$icons/scalable/apps/$svg.svg" || fail "the scalable icon $svg is no SVG"
+done
 
 ((failures == 0)) || { echo "install: $failures failed"; exit 1; }
 echo "install: all checks passed"

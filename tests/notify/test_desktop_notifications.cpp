@@ -165,9 +165,6 @@ class TestDesktopNotifications : public QObject {
         k->Open();
         return k->WaitForPoll() && Deliver(QStringLiteral("new"), mailbox) && k->Poll();
     }
-    static QString SourceIcon() {
-        return qEnvironmentVariable("KERBO_SOURCE_DIR") + QStringLiteral("/res/icons/postbox.svg");
-    }
 
 public slots:
     void OnClosed(uint id, uint reason) { m_closed.append({id, reason}); }
@@ -238,17 +235,43 @@ private slots:
         QCOMPARE(NotificationBody(notice, markup), body);
     }
 
-    // The installed theme icon is named; without one, the source tree's icon file.
-    void iconIsTheInstalledOneWhereItIs() {
-        QCOMPARE(NotificationIcon(), SourceIcon());
+    // The new-mail icon by its theme name; its file where only the program's own prefix holds
+    // it; never a file of the source tree.
+    void iconIsTheNewMailIcon_data() {
+        QTest::addColumn<bool>("inTheme");
+        QTest::addColumn<bool>("besideProgram");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("nowhere") << false << false << true;
+        QTest::newRow("in the icon theme") << true << false << true;
+        QTest::newRow("in the theme and beside the program") << true << true << true;
+        QTest::newRow("beside the program only") << false << true << false;
+    }
+    void iconIsTheNewMailIcon() {
+        QFETCH(bool, inTheme);
+        QFETCH(bool, besideProgram);
+        QFETCH(bool, named);
+        const QString apps = QStringLiteral("/share/icons/hicolor/scalable/apps");
         QTemporaryDir data;
-        QVERIFY(QDir().mkpath(data.filePath("icons/hicolor/scalable/apps")));
-        QVERIFY(WriteFile(data.filePath("icons/hicolor/scalable/apps/kerbo.svg"), "<svg/>"));
+        if (inTheme) {
+            QVERIFY(QDir().mkpath(data.path() + apps));
+            QVERIFY(WriteFile(data.path() + apps + "/kerbo-new-mail.svg", "<svg/>"));
+        }
+        // The program's prefix: the folder above the test's own.
+        const QString prefix = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+        const QString installed = prefix + apps + QStringLiteral("/kerbo-new-mail.svg");
+        if (besideProgram) {
+            QVERIFY(QDir().mkpath(prefix + apps));
+            QVERIFY(WriteFile(installed, "<svg/>"));
+        }
         const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-        qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+        qputenv("XDG_DATA_DIRS", (data.path() + "/share").toUtf8());
         const QString icon = NotificationIcon();
         qputenv("XDG_DATA_DIRS", dataDirs);
-        QCOMPARE(icon, QStringLiteral("kerbo"));
+        const QString expected =
+            named ? QStringLiteral("kerbo-new-mail") : QFileInfo(installed).canonicalFilePath();
+        if (besideProgram)
+            QVERIFY(QDir(prefix + QStringLiteral("/share")).removeRecursively());
+        QCOMPARE(icon, expected);
     }
 
     // With no notification service on the bus the check runs as ever: no Notify goes out, no
@@ -354,7 +377,7 @@ private slots:
         QCOMPARE(first.appName, QStringLiteral("Kerbo"));
         QCOMPARE(first.summary, QStringLiteral("Home"));
         QCOMPARE(first.body, QStringLiteral("Server: 127.0.0.1\nMailbox: INBOX\nUnread: 1"));
-        QCOMPARE(first.icon, SourceIcon());
+        QCOMPARE(first.icon, QStringLiteral("kerbo-new-mail"));
         QCOMPARE(first.category, QStringLiteral("email.arrived"));
         QCOMPARE(first.desktopEntry, QStringLiteral("kerbo"));
         // With no mail client set, the menu offers to open, to mark the mail read and to mute;
