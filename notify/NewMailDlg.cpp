@@ -1,6 +1,9 @@
 #include "notify/NewMailDlg.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,7 +18,7 @@ CNewMailDlg::CNewMailDlg(QWidget* parent) : QDialog(parent) {
     m_message->setObjectName(QString::number(MessageId));
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setMinimumWidth(240);
+    m_message->setMinimumWidth(std::max(240, TitleRoom()));
 
     m_buttons = new QDialogButtonBox(this);
     QPushButton* ok = m_buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
@@ -41,6 +44,16 @@ void CNewMailDlg::OnMarkAsRead() {
     const CAnnouncedMessages announced = m_announced;
     OnOK();
     emit markAsReadWanted(announced);
+}
+
+int CNewMailDlg::TitleRoom() const {
+    // Client-side decorations (Wayland) draw the title, often in bold and centred, beside
+    // three buttons within the window's own width: the whole title fits once it clears the
+    // buttons on one side, with as much room on the other.
+    constexpr int decorationButtons = 80;
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 2 * decorationButtons;
 }
 
 void CNewMailDlg::UpdateData(bool fromControls) {

@@ -38,6 +38,8 @@ signals:
 
 private:
     void OnMarkAsRead();
+    // The width the window's title needs beside a window decoration's buttons.
+    int TitleRoom() const;
 
     QString m_strMessage;
     QLabel* m_message = nullptr;

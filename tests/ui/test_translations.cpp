@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +268,11 @@ private slots:
         auto* window = static_cast<CNewMailDlg*>(stage.Open("new-mail window"));
         QCOMPARE(window->windowTitle(), title);
         QCOMPARE(window->ShownMessage(), message);
+        // The whole title fits, centred, beside the three buttons of decorations the window
+        // draws itself.
+        QFont titleFont = window->font();
+        titleFont.setBold(true);
+        QVERIFY(window->width() >= QFontMetrics(titleFont).horizontalAdvance(title) + 2 * 3 * 24);
         QCOMPARE(window->findChild<QPushButton*>()->text(), "&OK");
 
         NewMailNotice notice;
