@@ -899,11 +899,11 @@ POSTFACH: %1</translation>
     <name>CNotifierDlg</name>
     <message>
         <source>Mute for 1 &amp;hour</source>
-        <translation>&amp;Für 1 Stunde stummschalten</translation>
+        <translation>Für 1 &amp;Stunde stummschalten</translation>
     </message>
     <message>
         <source>Mute until &amp;tomorrow</source>
-        <translation>&amp;Bis morgen stummschalten</translation>
+        <translation>Bis morgen s&amp;tummschalten</translation>
     </message>
     <message>
         <source>&amp;Unmute</source>

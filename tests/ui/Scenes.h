@@ -93,6 +93,8 @@ public:
     // The main window once its first check found new mail in the configuration Work: 5 unread,
     // 12 in all, 1 deleted; with `messageWindow` the new-mail window of that mail is open too.
     CNotifierDlg* MainWindow(bool messageWindow = false) {
+        if (messageWindow)
+            Dialogue::ReadsArrivedUids(m_server); // to mark the announced mail read
         Dialogue::Session(m_server, {12, "11 12", "3", "4 5 9 11 12"});
         TestConfig work(QStringLiteral("Work"), m_server.Port());
         work.useIdle = 0;

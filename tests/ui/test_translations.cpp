@@ -195,7 +195,8 @@ private slots:
                "prüfen|E-&Mail-Programm starten|H&ilfe|&Beenden"
             << "&Datei|&E-Mail|&Ansicht|&Hilfe"
             << "Ö&ffnen|&Einstellungen|&Über|Auf neue E-Mails &prüfen|Zähler &zurücksetzen|&Alle "
-               "Zähler zurücksetzen|E-&Mail-Programm starten|&Beenden"
+               "Zähler zurücksetzen|E-&Mail-Programm starten|Für 1 &Stunde stummschalten|Bis "
+               "morgen s&tummschalten|Stummschaltung a&ufheben|&Beenden"
             << "Kerbo überwacht noch kein Postfach.";
         QTest::newRow("French")
             << "fr_FR"
@@ -206,7 +207,9 @@ private slots:
                "actuel"
             << "&Fichier|&Courrier|Affic&hage|&Aide"
             << "&Ouvrir|O&ptions|À propo&s|&Vérifier les nouveaux messages|&Réinitialiser le "
-               "compteur|Réinitialiser &tous les compteurs|Lancer le client de &messagerie|&Quitter"
+               "compteur|Réinitialiser &tous les compteurs|Lancer le client de "
+               "&messagerie|Sourdine pendant 1 &heure|Sourdine jusqu’à &demain|Rétablir les "
+               "&notifications|&Quitter"
             << "Kerbo ne surveille encore aucune boîte aux lettres.";
     }
     void mainWindowInOtherLanguages() {
@@ -417,7 +420,7 @@ private slots:
         QCOMPARE(ItemTexts(window->MainMenu()), "&File|&Mail|&View|&Help");
         QCOMPARE(ItemTexts(window->TrayPopup()),
                  "&Open|O&ptions|&About|&Check New Mail|&Reset Counter|Re&set All Counters|Run "
-                 "&Mail Client|&Exit");
+                 "&Mail Client|Mute for 1 &hour|Mute until &tomorrow|&Unmute|&Exit");
     }
 
     // Every text a window shows went through a translation.
