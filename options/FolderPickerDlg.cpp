@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -151,7 +152,7 @@ void CFolderPickerDlg::ShowFolders() {
             continue;
         QTreeWidgetItem* item = FolderItem(folder.name, folder.delimiter);
         if (folder.unseen)
-            item->setText(1, QString::number(*folder.unseen));
+            item->setText(1, QLocale().toString(*folder.unseen));
         if (folder.selectable) {
             checkable(item, folder.name);
             shown << folder.name;
