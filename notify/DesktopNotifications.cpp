@@ -22,7 +22,7 @@ constexpr int ServerDefaultExpiry = -1;
 } // namespace
 
 QString NotificationIcon() {
-    const QString name = QStringLiteral("kerbo-new-mail");
+    QString name = QStringLiteral("kerbo-new-mail");
     for (const char* themed : {"icons/hicolor/scalable/apps/kerbo-new-mail.svg",
                                "icons/hicolor/48x48/apps/kerbo-new-mail.png"}) {
         if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, QLatin1String(themed))
