@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -796,14 +797,22 @@ bool CSettingsStore::Impl::Edit(const Plan& plan, const QStringList& writtenTo,
         return true;
     changes = carried + *changes;
 
-    QTemporaryFile edited(fileName + QStringLiteral(".XXXXXX")); // created 0600
-    if (!edited.open() || edited.write(rest) != rest.size() || !edited.flush())
-        return false;
-    edited.close();
+    // A QTemporaryFile keeps its handle open until it is destroyed, and Windows replaces no
+    // file that is open (QSettings saves the copy by replacing it): the copy is made and its
+    // handle closed here, and removed below unless it became the file.
+    QString copyName;
+    {
+        QTemporaryFile made(fileName + QStringLiteral(".XXXXXX")); // created 0600
+        if (!made.open() || made.write(rest) != rest.size() || !made.flush())
+            return false;
+        made.setAutoRemove(false);
+        copyName = made.fileName();
+    }
+    auto removeCopy = qScopeGuard([&copyName] { QFile::remove(copyName); });
     KeyNode intended = root;
     {
         // QSettings saves the copy through QSaveFile, which keeps the copy's 0600 mode.
-        QSettings copy(edited.fileName(), QSettings::IniFormat);
+        QSettings copy(copyName, QSettings::IniFormat);
         for (const Change& change : *changes) {
             Apply(copy, change);
             Apply(intended, change);
@@ -812,12 +821,12 @@ bool CSettingsStore::Impl::Edit(const Plan& plan, const QStringList& writtenTo,
         if (copy.status() != QSettings::NoError)
             return false;
     }
-    if (!AppendLines(edited.fileName(), kept))
+    if (!AppendLines(copyName, kept))
         return false;
     // QSettings misses a short write (a disk that fills up in the middle of a long value) and
     // reports success for a cut-off file, so the copy is read back and compared with what the
     // file held before plus the changes.
-    QFile written(edited.fileName());
+    QFile written(copyName);
     if (!written.open(QIODevice::ReadOnly))
         return false;
     const QByteArray writtenBytes = written.readAll();
@@ -833,9 +842,9 @@ bool CSettingsStore::Impl::Edit(const Plan& plan, const QStringList& writtenTo,
     stamp = StampOfOpenFile(written.handle());
     written.close();
 #endif
-    if (!MoveOverFile(edited.fileName(), fileName))
+    if (!MoveOverFile(copyName, fileName))
         return false;
-    edited.setAutoRemove(false);
+    removeCopy.dismiss();
 #ifndef Q_OS_WIN
     stamp = StampOfOpenFile(written.handle()); // the move gave it a new change time
 #endif
