@@ -18,6 +18,7 @@ jobs=${KERBO_WINDOWS_JOBS:-8}
 qcoro_suite=trixie
 
 log() { echo "windows-toolchain: $*" >&2; }
+source "$root/scripts/apt.sh"
 
 key=$(cat "$0" "$toolchain_file" "$package_list" | sha256sum | cut -c1-16)
 prefix=$cache_root/$key
@@ -26,20 +27,6 @@ if [[ -f $prefix/.complete ]]; then
   echo "$prefix"
   exit 0
 fi
-
-install_packages() {
-  local wanted missing=() pkg status
-  mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$package_list")
-  for pkg in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$pkg")
-  done
-  ((${#missing[@]})) || return 0
-  log "installing ${missing[*]}"
-  apt-get update -q >&2
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-    --no-install-recommends "${missing[@]}" >&2
-}
 
 # apt with a sources file, lists and cache of its own, so that the system's apt
 # configuration stays as it is.
@@ -99,7 +86,7 @@ build_qcoro() {
   ninja -C "$work/qcoro-build" -j "$jobs" install >&2
 }
 
-install_packages
+install_missing "$package_list" >&2
 log "cache miss: building into $prefix"
 mkdir -p "$cache_root"
 work=$(mktemp -d "$cache_root/work-$key.XXXXXX")
