@@ -2,8 +2,9 @@
 # Builds the Windows cross toolchain Kerbo's Windows build needs - Qt's qtbase (the same
 # 6.4.2 as the installed Linux Qt, whose moc, rcc and uic it uses) and QCoro - from
 # Debian's source packages with MinGW-w64, into a cache folder outside the clone.
-# The folder's name is a hash of this script, the CMake toolchain file and the package
-# list, so a change to any of them builds afresh; otherwise the cache is reused.
+# The sources come from the deb-src counterparts of this machine's own apt sources
+# (scripts/apt-sources.sh). The folder's name is a hash of what makes the toolchain (see
+# below), so a change to that builds afresh; otherwise the cache is reused.
 #
 # Prints the toolchain prefix as its only standard output; progress goes to stderr.
 #   KERBO_WINDOWS_CACHE  where the caches live (default /var/cache/kerbo-windows)
@@ -20,39 +21,12 @@ qcoro_suite=trixie
 log() { echo "windows-toolchain: $*" >&2; }
 source "$root/scripts/apt.sh"
 
-key=$(cat "$0" "$toolchain_file" "$package_list" | sha256sum | cut -c1-16)
-prefix=$cache_root/$key
-if [[ -f $prefix/.complete ]]; then
-  log "cache hit: $prefix"
-  echo "$prefix"
-  exit 0
-fi
-
-# apt with a sources file, lists and cache of its own, so that the system's apt
-# configuration stays as it is.
-private_apt=()
-setup_private_apt() {
-  local dir=$1
-  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
-  cat >"$dir/sources.sources" <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm $qcoro_suite
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  private_apt=(apt-get -q -o "Dir::Etc::sourcelist=$dir/sources.sources" -o Dir::Etc::sourceparts=-
-    -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache" -o APT::Sandbox::User=root)
-  "${private_apt[@]}" update >&2
-}
-
 # The cross Qt: host tools from the Linux Qt, Schannel for TLS, Qt's own copies of the
 # image, font and regular-expression libraries, nothing Kerbo does not use on Windows.
 # The tablet support stays off: Debian's repacked tarball lacks the wintab.h it includes.
 build_qt() {
-  local work=$1 out=$2 version
-  version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
-  (cd "$work" && "${private_apt[@]}" source "qt6-base=$version" >&2)
+  local work=$1 out=$2
+  (cd "$work" && "${private_apt[@]}" source "qt6-base=$qt_version" >&2)
   cmake -S "$work"/qt6-base-*/ -B "$work/qt-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$out" \
@@ -84,6 +58,32 @@ build_qcoro() {
     -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF \
     -DQCORO_WITH_QTWEBSOCKETS=OFF -DQCORO_WITH_QTNETWORK=ON >&2
   ninja -C "$work/qcoro-build" -j "$jobs" install >&2
+}
+
+# The cache's key: the two recipes above, the versions they build, the CMake toolchain file
+# and the package list; not how the sources are found.
+qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+key=$( (declare -f build_qt build_qcoro; echo "qt6-base $qt_version, qcoro of $qcoro_suite"
+  cat "$toolchain_file" "$package_list") | sha256sum | cut -c1-16)
+prefix=$cache_root/$key
+if [[ -f $prefix/.complete ]]; then
+  log "cache hit: $prefix"
+  echo "$prefix"
+  exit 0
+fi
+
+# apt with sources, lists and cache of its own, so that the system's apt configuration
+# stays as it is.
+private_apt=()
+setup_private_apt() {
+  local dir=$1 release
+  release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  bash "$root/scripts/apt-sources.sh" "$dir/etc" "$release" "$qcoro_suite"
+  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
+  private_apt=(apt-get -q -o "Dir::Etc::sourcelist=$dir/etc/sources.list"
+    -o "Dir::Etc::sourceparts=$dir/etc/sources.list.d" -o "Dir::State::Lists=$dir/lists"
+    -o "Dir::Cache=$dir/cache" -o APT::Sandbox::User=root)
+  "${private_apt[@]}" update >&2
 }
 
 install_missing "$package_list" >&2
