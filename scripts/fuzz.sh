@@ -13,15 +13,19 @@ dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
 targets=(line_reader mailbox_state quoting command_line settings_write mail_headers redirect_request)
+source "$root/scripts/phase.sh"
 
-if [[ ! -f $dir/build.ninja ]]; then
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKERBO_FUZZ=ON -DKERBO_BUILD_TESTS=OFF -DKERBO_BUILD_BENCH=OFF
-fi
-ninja -C "$dir" -j "$jobs" fuzz_targets
+build() {
+  if [[ ! -f $dir/build.ninja ]]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKERBO_FUZZ=ON -DKERBO_BUILD_TESTS=OFF -DKERBO_BUILD_BENCH=OFF || return
+  fi
+  ninja -C "$dir" -j "$jobs" fuzz_targets
+}
+phase "fuzz build" build
 mkdir -p "$dir/artifacts" "$dir/logs"
 
 fuzz_one() {
@@ -32,26 +36,28 @@ fuzz_one() {
     >"$dir/logs/$name.log" 2>&1
 }
 
-failed=0
-running=0
-for name in "${targets[@]}"; do
-  fuzz_one "$name" &
-  if ((++running >= jobs)); then
+fuzz_all() {
+  local failed=0 running=0 name runs
+  for name in "${targets[@]}"; do
+    fuzz_one "$name" &
+    if ((++running >= jobs)); then
+      wait -n || failed=1
+      ((running--))
+    fi
+  done
+  while ((running > 0)); do
     wait -n || failed=1
     ((running--))
-  fi
-done
-while ((running > 0)); do
-  wait -n || failed=1
-  ((running--))
-done
+  done
 
-for name in "${targets[@]}"; do
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/logs/$name.log")
-  echo "fuzz: $name: ${runs:-?} executions in ${seconds} s"
-done
-if ((failed)); then
-  echo "fuzz: a target failed; see $dir/logs and $dir/artifacts" >&2
-  grep -l -e 'ERROR: ' -e 'check failed' "$dir"/logs/*.log >&2 || true
-  exit 1
-fi
+  for name in "${targets[@]}"; do
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/logs/$name.log")
+    echo "fuzz: $name: ${runs:-?} executions in ${seconds} s"
+  done
+  if ((failed)); then
+    echo "fuzz: a target failed; see $dir/logs and $dir/artifacts" >&2
+    grep -l -e 'ERROR: ' -e 'check failed' "$dir"/logs/*.log >&2 || true
+    return 1
+  fi
+}
+phase fuzz fuzz_all

@@ -9,24 +9,29 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=$root/build-win
 jobs=${KERBO_WINDOWS_JOBS:-8}
 
-prefix=$(bash "$root/scripts/windows-toolchain.sh")
+source "$root/scripts/phase.sh"
 
-# A tree configured with another toolchain is configured afresh.
-if [[ -f $dir/CMakeCache.txt ]] && ! grep -qx "KERBO_WINDOWS_PREFIX:[A-Z]*=$prefix" \
-  "$dir/CMakeCache.txt"; then
-  rm -rf "$dir"
-fi
-if [[ ! -f $dir/build.ninja ]]; then
-  # Compiled objects are kept in ccache's folder outside the tree, for the next fresh tree.
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-toolchain.cmake" -DKERBO_WINDOWS_PREFIX="$prefix" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_BUILD_BENCH=OFF
-fi
-ninja -C "$dir" -j "$jobs"
+prefix=$(phase "Windows toolchain" bash "$root/scripts/windows-toolchain.sh")
+
+build() {
+  # A tree configured with another toolchain is configured afresh.
+  if [[ -f $dir/CMakeCache.txt ]] && ! grep -qx "KERBO_WINDOWS_PREFIX:[A-Z]*=$prefix" \
+    "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  if [[ ! -f $dir/build.ninja ]]; then
+    # Compiled objects are kept in ccache's folder outside the tree, for the next fresh tree.
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-toolchain.cmake" \
+      -DKERBO_WINDOWS_PREFIX="$prefix" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_BUILD_BENCH=OFF || return
+  fi
+  ninja -C "$dir" -j "$jobs"
+}
+phase "Windows build" build
 
 [[ ${1:-} == --no-test ]] && exit 0
-cd "$dir"
-ctest --output-on-failure -j "$jobs"
+phase "Windows tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
