@@ -2,8 +2,6 @@
 # Configures and builds one build tree: scripts/build.sh DIR [cmake options...] [-- targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# ccache, where it is installed, may reuse objects compiled in another checkout of the tree.
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=$1
 shift
 options=()
@@ -14,8 +12,7 @@ done
 (($#)) && shift
 if [[ ! -f $dir/build.ninja ]]; then
   # Compiled objects are kept in ccache's folder outside the tree, for the next fresh tree.
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}"
+  command -v ccache >/dev/null && options=(-DKERBO_CCACHE=ON "${options[@]}")
+  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}"
 fi
 ninja -C "$dir" "$@"

@@ -7,8 +7,6 @@
 # only read); an input that fails is written to build-fuzz/artifacts/ and fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# ccache, where it is installed, may reuse objects compiled in another checkout of the tree.
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
@@ -17,9 +15,9 @@ source "$root/scripts/phase.sh"
 
 build() {
   if [[ ! -f $dir/build.ninja ]]; then
-    launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" \
+    local ccache=OFF
+    command -v ccache >/dev/null && ccache=ON
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja -DKERBO_CCACHE=$ccache \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DKERBO_FUZZ=ON -DKERBO_BUILD_TESTS=OFF -DKERBO_BUILD_BENCH=OFF || return
   fi

@@ -4,8 +4,6 @@
 #   scripts/windows.sh [--no-test]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# ccache, where it is installed, may reuse objects compiled in another checkout of the tree.
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=$root/build-win
 jobs=${KERBO_WINDOWS_JOBS:-8}
 
@@ -21,9 +19,9 @@ build() {
   fi
   if [[ ! -f $dir/build.ninja ]]; then
     # Compiled objects are kept in ccache's folder outside the tree, for the next fresh tree.
-    launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" \
+    local ccache=OFF
+    command -v ccache >/dev/null && ccache=ON
+    cmake -S "$root" -B "$dir" -G Ninja -DKERBO_CCACHE=$ccache \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-toolchain.cmake" \
       -DKERBO_WINDOWS_PREFIX="$prefix" \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
