@@ -19,8 +19,10 @@ cd "$root"
 folders=(about app config engine imap notify oauth options platform res sound)
 header_filter="^$(printf '%s' "$root" | sed 's/[][\\.^$*+?(){}|]/\\&/g')/($(IFS='|'; echo "${folders[*]}"))/"
 
-# clang does not know g++'s switch for coroutines; C++20 has them anyway.
-sed 's/ -fcoroutines//g' "$build/compile_commands.json" > "$work/compile_commands.json"
+# clang does not know g++'s switch for coroutines; C++20 has them anyway. Nor can it read
+# g++'s precompiled header: each file is checked with the headers it includes itself.
+sed -e 's/ -fcoroutines//g' -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//g' \
+  "$build/compile_commands.json" > "$work/compile_commands.json"
 common=$( (cat .clang-tidy scripts/tidy.sh; git ls-files -z '*.h' | xargs -0 cat) | sha256sum | cut -c1-64)
 
 # The product's sources that this build compiles (the Win32 ones are not among them here).
