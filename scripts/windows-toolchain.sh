@@ -22,11 +22,15 @@ log() { echo "windows-toolchain: $*" >&2; }
 source "$root/scripts/apt.sh"
 
 # The cross Qt: host tools from the Linux Qt, Schannel for TLS, Qt's own copies of the
-# image, font and regular-expression libraries, nothing Kerbo does not use on Windows.
+# image, font and regular-expression libraries, nothing Kerbo does not use on Windows: no
+# printing, XML module, graphics view, TUIO input or Direct2D platform (nor the DirectWrite
+# font database, which Qt Gui builds only with Direct2D, and which is chosen only on request),
+# and of HarfBuzz only the shaping (Qt never calls its font subsetter).
 # The tablet support stays off: Debian's repacked tarball lacks the wintab.h it includes.
 build_qt() {
   local work=$1 out=$2
   (cd "$work" && "${private_apt[@]}" source "qt6-base=$qt_version" >&2)
+  sed -i '/src\/hb-subset/d' "$work"/qt6-base-*/src/3rdparty/harfbuzz-ng/CMakeLists.txt
   cmake -S "$work"/qt6-base-*/ -B "$work/qt-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$out" \
@@ -36,6 +40,8 @@ build_qt() {
     -DFEATURE_dbus=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_icu=OFF -DFEATURE_sql=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
+    -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF -DFEATURE_graphicsview=OFF \
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_tuiotouch=OFF \
     -DFEATURE_tabletevent=OFF >&2
   ninja -C "$work/qt-build" -j "$jobs" >&2
   ninja -C "$work/qt-build" install >&2
