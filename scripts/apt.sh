@@ -14,8 +14,18 @@ apt_as_root=()
 
 # apt waits for dpkg's own lock itself (DPkg::Lock::Timeout) and says so; the lists lock of
 # `update` and the download folder's lock it does not wait for, so a run that failed on one
-# of them is repeated until the lock is free or the time is up.
+# of them is repeated until the lock is free or the time is up. What apt repeats while it
+# waits (the same line each second, each run's first line) is said once.
 apt_get() {
+  local line last=
+  apt_get_waiting "$@" | while IFS= read -r line; do
+    [[ $line == "$last" ]] || printf '%s\n' "$line"
+    last=$line
+  done
+  return "${PIPESTATUS[0]}"
+}
+
+apt_get_waiting() {
   local timeout=${KERBO_APT_LOCK_TIMEOUT:-900} errors status lock holder told=
   local deadline=$((SECONDS + timeout))
   errors=$(mktemp)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the scripts' apt-get (scripts/apt.sh) waits while another process holds one of
-# the package manager's locks, says what it waits for, gives up when its time is up, and
-# reports any other failure at once. apt works on a private state here (APT_CONFIG): its
+# the package manager's locks, says once what it waits for, gives up when its time is up,
+# and reports any other failure at once. apt works on a private state here (APT_CONFIG): its
 # own package lists, download folder and dpkg status, with no package source, so that the
 # machine's own locks are never taken.
 #
@@ -62,8 +62,9 @@ for case in "update state/lists/lock" "install cache/archives/lock" "install dpk
   hold "$work/$lock" 3
   if run_apt_get "$command" -y; then
     [[ -e $work/released ]] || fail "$command ran while $lock was still held"
-    grep -q "Waiting for cache lock\|check: waiting for $work/$lock, held by process $holder" \
-      "$work/out" || fail "$command did not say it waits for $lock: $(cat "$work/out")"
+    said=$(grep -c "Waiting for cache lock\|check: waiting for $work/$lock, held by process $holder" \
+      "$work/out" || true)
+    ((said == 1)) || fail "$command said $said times that it waits for $lock: $(cat "$work/out")"
   else
     fail "$command failed while waiting for $lock: $(cat "$work/out")"
   fi
