@@ -2,6 +2,8 @@
 # Builds Kerbo for 64-bit Windows into build-win/ with the cross toolchain (built first
 # when its cache is missing) and runs the Windows tests under Wine:
 #   scripts/windows.sh [--no-test]
+# The Linux build's packages come first (scripts/setup.sh): its Qt gives the toolchain's
+# version and host tools.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$root/build-win
@@ -9,6 +11,7 @@ jobs=${KERBO_WINDOWS_JOBS:-8}
 
 source "$root/scripts/phase.sh"
 
+bash "$root/scripts/setup.sh"
 prefix=$(phase "Windows toolchain" bash "$root/scripts/windows-toolchain.sh")
 
 build() {
