@@ -6,7 +6,8 @@
 # alone, which every target has, and holds no header that depends on which Qt modules a
 # target links (QtTest's qtest.h looks at QT_GUI_LIB and QT_WIDGETS_LIB): the same header
 # serves the targets with and without widgets. A target it does not fit fails to compile
-# (-Winvalid-pch, a warning, is an error here).
+# (-Werror=invalid-pch), in package builds too, rather than reading the header's text
+# without the folders of its libraries.
 #
 # Every file thus sees these declarations; the clang builds (clang-tidy, the fuzz
 # targets) compile without them, so a product file that misses an include still fails.
@@ -45,7 +46,7 @@ function(kerbo_share_precompiled_headers)
       set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kerbo_pch)
       # The C library's headers look at _REENTRANT, which -pthread defines: the libraries
       # that need threads give it, and so every target compiles with it.
-      target_compile_options(${target} PRIVATE -pthread)
+      target_compile_options(${target} PRIVATE -pthread -Werror=invalid-pch)
     endif()
   endforeach()
 endfunction()
