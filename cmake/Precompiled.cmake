@@ -7,7 +7,8 @@
 # target links (QtTest's qtest.h looks at QT_GUI_LIB and QT_WIDGETS_LIB): the same header
 # serves the targets with and without widgets. A target it does not fit fails to compile
 # (-Werror=invalid-pch), in package builds too, rather than reading the header's text
-# without the folders of its libraries.
+# without the folders of its libraries. Nor does it hold <QApplication>: that redefines qApp
+# as a QApplication, which a target without widgets would then cast to and refer to.
 #
 # Every file thus sees these declarations; the clang builds (clang-tidy, the fuzz
 # targets) compile without them, so a product file that misses an include still fails.
@@ -33,7 +34,7 @@ function(kerbo_share_precompiled_headers)
     <QTemporaryFile> <QTimer> <QUrl> <QVariant>
     <QSslCertificate> <QSslSocket> <QTcpSocket>
     <QCoroTask> <QCoroSignal>
-    <QAction> <QApplication> <QComboBox> <QDialog> <QDialogButtonBox> <QGridLayout>
+    <QAction> <QComboBox> <QDialog> <QDialogButtonBox> <QGridLayout>
     <QGroupBox> <QHBoxLayout> <QIcon> <QLabel> <QLineEdit> <QMenu> <QMenuBar> <QMessageBox>
     <QPushButton> <QVBoxLayout> <QWidget>
     <QtTest/qtestcase.h> <QtTest/qsignalspy.h>)
