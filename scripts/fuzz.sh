@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (in build-fuzz, apart from the g++ builds)
 # and fuzzes each for a bounded time, FUZZ_JOBS targets at a time:
-#   bash scripts/fuzz.sh                      # 60 s per target, 2 at a time: about 2 minutes
+#   bash scripts/fuzz.sh                      # 60 s per target, 2 at a time: about 4 minutes
 #   FUZZ_SECONDS=3600 FUZZ_JOBS=4 bash scripts/fuzz.sh   # a longer run
 # Inputs that found new paths are kept in build-fuzz/corpus/NAME (the seeds in fuzz/corpus are
 # only read); an input that fails is written to build-fuzz/artifacts/ and fails the script.
