@@ -42,8 +42,11 @@ function(kerbo_share_precompiled_headers)
   kerbo_targets_in(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
+    # A Windows program of the graphical subsystem gets Qt's entry point, whose QT_NEEDS_QMAIN
+    # makes Qt Gui's headers rename main: it compiles its few files without the shared header.
+    get_target_property(windows_gui ${target} WIN32_EXECUTABLE)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-       AND NOT target STREQUAL kerbo_pch)
+       AND NOT target STREQUAL kerbo_pch AND NOT (WIN32 AND windows_gui))
       set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kerbo_pch)
       # The C library's headers look at _REENTRANT, which -pthread defines: the libraries
       # that need threads give it, and so every target compiles with it.
