@@ -18,5 +18,5 @@ struct RedirectRequest {
 qsizetype RequestHeadEnd(QByteArrayView bytes);
 
 // The parameters of a request head whose first line is "GET <target> HTTP/1.x" with the path
-// "/"; nothing for any other request.
+// "/" and a target of printable ASCII; nothing for any other request.
 std::optional<RedirectRequest> ParseRedirectRequest(QByteArrayView head);

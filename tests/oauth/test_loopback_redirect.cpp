@@ -137,6 +137,7 @@ private slots:
         QTest::newRow("other method")
             << QByteArray("POST /?state=s1&code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QTest::newRow("not HTTP") << QByteArray("\x16\x03\x01\x02\x00\r\n\r\n", 10);
+        QTest::newRow("8-bit bytes not encoded") << Request("/?state=s1&code=\xf0\xbf\xbf\xbf");
         QTest::newRow("head over the size limit")
             << QByteArray("GET /?state=s1&code=x HTTP/1.1\r\nX: " + QByteArray(20000, 'a'));
     }
