@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
+#include <QTest>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
@@ -53,3 +55,16 @@ private:
     pid_t m_pid = -1;
     QByteArray m_display;
 };
+
+// The main() of a widget test: its slots run on a private X server where one starts (else on
+// the platform the environment names).
+template <typename Test> int ExecOnPrivateXServer(int argc, char** argv) {
+    const XvfbServer server;
+    if (!server.Display().isEmpty()) {
+        qputenv("DISPLAY", server.Display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}

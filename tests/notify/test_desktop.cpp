@@ -288,14 +288,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    const XvfbServer server;
-    if (!server.Display().isEmpty()) {
-        qputenv("DISPLAY", server.Display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication app(argc, argv);
-    TestDesktop test;
-    return QTest::qExec(&test, argc, argv);
+    return ExecOnPrivateXServer<TestDesktop>(argc, argv);
 }
 
 #include "test_desktop.moc"

@@ -169,14 +169,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    const XvfbServer server;
-    if (!server.Display().isEmpty()) {
-        qputenv("DISPLAY", server.Display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication app(argc, argv);
-    TestTrayBalloon test;
-    return QTest::qExec(&test, argc, argv);
+    return ExecOnPrivateXServer<TestTrayBalloon>(argc, argv);
 }
 
 #include "test_tray_balloon.moc"
