@@ -12,11 +12,20 @@ start_private_session() {
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
-    # Xvfb writes its display number when it is ready.
-    Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    wait_for 10 test -s "$work/display" || return 1
-    export DISPLAY=:$(head -n1 "$work/display")
+    # Xvfb writes its display number when it is ready. One that then takes no connection (seen
+    # once in a while where many test servers start and stop at once) is replaced by another.
+    local attempt
+    for attempt in 1 2 3; do
+        Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$work/display" 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        if wait_for 10 test -s "$work/display"; then
+            export DISPLAY=:$(head -n1 "$work/display")
+            wait_for 5 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+            echo "e2e: the X server on $DISPLAY takes no connection (attempt $attempt)" >&2
+        fi
+        stop_private_session
+    done
+    return 1
 }
 
 # The outer half of an end-to-end run: a private session in a new folder ($work) and a private
