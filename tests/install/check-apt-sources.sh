@@ -36,22 +36,22 @@ expect() {
 # One-line form: options kept, comments and other distributions dropped.
 configure
 cat >"$work/etc/sources.list" <<'EOF'
-# deb http://commented.invalid/debian bookworm main
-deb [ signed-by=/usr/share/keyrings/mirror.gpg arch=amd64 ] http://mirror.invalid/debian bookworm main contrib # the mirror
-deb http://mirror.invalid/debian  bookworm-updates main
-deb-src http://sources.invalid/debian bookworm main
-deb http://mirror.invalid/debian-security bookworm-security main
-deb http://third-party.invalid/apt nodistro main
+# deb file:/srv/commented/debian bookworm main
+deb [ signed-by=/usr/share/keyrings/mirror.gpg arch=amd64 ] file:/srv/mirror/debian bookworm main contrib # the mirror
+deb file:/srv/mirror/debian  bookworm-updates main
+deb-src file:/srv/sources/debian bookworm main
+deb file:/srv/mirror/debian-security bookworm-security main
+deb file:/srv/third-party/apt nodistro main
 EOF
 cat >"$work/etc/sources.list.d/old.list.disabled" <<'EOF'
-deb http://disabled.invalid/debian bookworm main
+deb file:/srv/disabled/debian bookworm main
 EOF
 bash "$scripts/apt-sources.sh" "$work/out" bookworm trixie
 expect sources.list "one-line entries" <<'EOF'
-deb-src [ signed-by=/usr/share/keyrings/mirror.gpg arch=amd64 ] http://mirror.invalid/debian bookworm main contrib
-deb-src [ signed-by=/usr/share/keyrings/mirror.gpg arch=amd64 ] http://mirror.invalid/debian trixie main
-deb-src http://mirror.invalid/debian bookworm-updates main
-deb-src http://mirror.invalid/debian-security bookworm-security main
+deb-src [ signed-by=/usr/share/keyrings/mirror.gpg arch=amd64 ] file:/srv/mirror/debian bookworm main contrib
+deb-src [ signed-by=/usr/share/keyrings/mirror.gpg arch=amd64 ] file:/srv/mirror/debian trixie main
+deb-src file:/srv/mirror/debian bookworm-updates main
+deb-src file:/srv/mirror/debian-security bookworm-security main
 EOF
 expect sources.list.d/system.sources "no deb822 entries" </dev/null
 
@@ -72,20 +72,20 @@ Signed-By:
 Check-Valid-Until: no
 
 Types: deb
-URIs: http://disabled.invalid/debian
+URIs: file:/srv/disabled/debian
 Suites: bookworm
 Components: main
 Enabled: no
 EOF
 cat >"$work/etc/sources.list.d/security.sources" <<'EOF'
 Types: deb deb-src
-URIs: http://mirror.invalid/debian-security
+URIs: file:/srv/mirror/debian-security
 Suites: bookworm-security
 Components: main
 EOF
 cat >"$work/etc/sources.list.d/other.sources" <<'EOF'
 Types: deb
-URIs: http://third-party.invalid/apt
+URIs: file:/srv/third-party/apt
 Suites: nodistro
 Components: main
 EOF
@@ -116,7 +116,7 @@ Check-Valid-Until: no
 
 Types: deb-src
 Suites: bookworm-security
-URIs: http://mirror.invalid/debian-security
+URIs: file:/srv/mirror/debian-security
 Components: main
 
 EOF
@@ -132,14 +132,14 @@ if apt-get -q -o Dir::Etc::sourcelist="$work/out/sources.list" \
   done
   grep -q "debian-security/dists/bookworm-security/InRelease" "$work/uris" ||
     fail "apt would not read the security suite: $(cat "$work/uris")"
-  grep -q "invalid/apt\|disabled" "$work/uris" && fail "apt would read a source left out"
+  grep -q "third-party/apt\|disabled" "$work/uris" && fail "apt would read a source left out"
 else
   fail "apt does not read the entries: $(cat "$work/uris")"
 fi
 
 # Nothing of the release: a failure that says so.
 configure
-echo "deb http://third-party.invalid/apt nodistro main" >"$work/etc/sources.list"
+echo "deb file:/srv/third-party/apt nodistro main" >"$work/etc/sources.list"
 if bash "$scripts/apt-sources.sh" "$work/out" bookworm trixie 2>"$work/error"; then
   fail "sources without the release were accepted"
 else
